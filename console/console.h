@@ -1,0 +1,67 @@
+// The console a tool works on: the screen model, the keyboard, the bell, the clock,
+// and releasing the terminal for an external program. Backends: terminal (ncursesw),
+// test (scripted keys), stream (plain stdin/stdout, for tcode when piped).
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/keys.h"
+#include "console/screen.h"
+
+namespace tola {
+
+struct ClockReading {
+  std::string date;  // mm-dd-yyyy
+  std::string time;  // hh:mm:ss
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  Console() = default;
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+
+  // Teletype output at the cursor in the current colour (see Screen::write).
+  // Backends that mirror output elsewhere (the stream backend) see it through on_write.
+  void write(std::string_view text) { screen_.write(text); on_write(text); }
+  void write_line(std::string_view text) { write(text); write("\r"); }
+  void bell() { write("\a"); }
+
+  // Shows the screen model on the device (only what changed).
+  virtual void flush() {}
+
+  // A key if one is available, without waiting (flushes first).
+  virtual std::optional<Key> poll_key() = 0;
+  // Waits at most timeout_ms for a key; never spins (flushes first).
+  virtual std::optional<Key> wait_key_for(int timeout_ms) = 0;
+  // Waits for one key, without echo.
+  Key wait_key();
+
+  // Line input with echo at the cursor in the current colour: printable characters,
+  // Backspace, Esc empties the line, Enter ends it. max_length 0 = up to the end of
+  // the screen row.
+  virtual std::string read_line(int max_length = 0);
+
+  virtual ClockReading clock() const;
+
+  // Releases the terminal before an external program runs and takes it back after
+  // (the screen is redrawn in full).
+  virtual void suspend() {}
+  virtual void resume() {}
+
+  // True for a console that shows a real screen (the terminal backend).
+  virtual bool interactive() const { return false; }
+
+ protected:
+  virtual void on_write(std::string_view) {}
+
+ private:
+  Screen screen_;
+};
+
+}  // namespace tola

@@ -1,0 +1,101 @@
+// Files of the operating system as the system sees them: text files read by line,
+// by character and by numeric item; text written with CR LF; DOS patterns; delete,
+// rename, directory listing; case-insensitive lookup of DOS names.
+// Every failure throws tola::Failure with the system's code (see failure.h).
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tola {
+
+// The name to use for a DOS name: the exact name when it exists, else the first
+// case-insensitive match in its directory, else the name unchanged.
+std::string resolve_name(const std::string& name);
+bool file_exists(const std::string& name);  // after resolve_name
+
+// DOS pattern match: "*" any run, "?" one character, case-insensitive.
+bool matches_pattern(std::string_view pattern, std::string_view name);
+// Names (not paths) of the regular files in the pattern's directory that match, sorted
+// case-insensitively. The pattern may carry a directory part ("src/*.t").
+std::vector<std::string> matching_files(const std::string& pattern);
+
+// Deletes every file that matches; none matching is failure 53.
+void delete_files(const std::string& pattern);
+void delete_file_if_exists(const std::string& name);
+// Renames; a missing old name is 53, an existing new name is 58.
+void rename_file(const std::string& old_name, const std::string& new_name);
+// Free bytes on the file system that holds dir.
+std::uint64_t free_space(const std::string& dir = ".");
+// The lines of the "dir" listing: a header, the matching names in columns, the
+// count of files and the free space. No match is failure 53.
+std::vector<std::string> directory_listing(const std::string& pattern);
+
+// A text file opened for reading. Lines come decoded to CP437 (UTF-8 lines are
+// converted, other lines taken as they stand); CR LF, LF or a lone CR end a line.
+class TextReader {
+ public:
+  // Opening a missing file is failure 53 (context opening_file, file = name).
+  explicit TextReader(const std::string& name);
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  bool eof();
+  // The next line without its end. Past the end: failure 62.
+  std::string read_line();
+  // The next character (CP437), with every line end given as CR then LF.
+  // Past the end: failure 62.
+  int read_char();
+  // The next numeric item: blanks, commas and line ends before it are skipped;
+  // the item ends at a comma, blank or line end. Past the end: failure 62.
+  double read_number();
+  const std::string& name() const { return name_; }
+
+ private:
+  bool fill_line();
+  std::string name_;
+  std::FILE* file_ = nullptr;
+  std::string line_;      // decoded current line
+  std::size_t pos_ = 0;   // position in line_ for read_char / read_number
+  bool have_line_ = false;
+  bool line_ended_ = false;  // the current line had a line end on disk
+  int pending_lf_ = 0;
+};
+
+// A text sink: the screen, the printer or a file. Text is CP437; files get UTF-8
+// and CR LF for every "\r" or line end written.
+class TextWriter {
+ public:
+  virtual ~TextWriter() = default;
+  virtual void write(std::string_view text) = 0;
+  void write_line(std::string_view text) { write(text); write("\r\n"); }
+  // Finishes the output (flushes a file, hands a printout to the spooler); failures throw.
+  virtual void close() {}
+};
+
+// A file written as text. With atomic, the text goes to a file beside the target
+// that replaces it on close(); without close() (a failure) the old file stays whole.
+class FileWriter : public TextWriter {
+ public:
+  enum class Mode { create, append };
+  FileWriter(const std::string& name, Mode mode = Mode::create, bool atomic = false);
+  ~FileWriter() override;
+  void write(std::string_view text) override;
+  void close() override;
+
+ private:
+  std::string name_, temp_name_;
+  std::FILE* file_ = nullptr;
+  bool atomic_;
+  bool last_cr_ = false;
+};
+
+// Writes a whole file of raw bytes atomically / reads one whole (binary data).
+void write_file_atomically(const std::string& name, std::string_view bytes);
+std::string read_whole_file(const std::string& name);
+
+}  // namespace tola

@@ -1,0 +1,95 @@
+#include "console/screen.h"
+
+#include <algorithm>
+
+namespace tola {
+
+Screen::Screen() { cells_.fill(Cell{' ', 7}); damage_ = (1u << screen_rows) - 1; }
+
+void Screen::locate(int row, int col) {
+  row_ = std::clamp(row, 1, screen_rows);
+  col_ = std::clamp(col, 1, screen_cols);
+  pending_wrap_ = false;
+}
+
+void Screen::put(int row, int col, unsigned char ch, unsigned char attr) {
+  if (row < 1 || row > screen_rows || col < 1 || col > screen_cols) return;
+  Cell& c = cells_[index(row, col)];
+  if (c.ch == ch && c.attr == attr) return;
+  c = Cell{ch, attr};
+  touch(row);
+}
+
+void Screen::set_cell_attribute(int row, int col, unsigned char attr) {
+  if (row < 1 || row > screen_rows || col < 1 || col > screen_cols) return;
+  put(row, col, cells_[index(row, col)].ch, attr);
+}
+
+void Screen::scroll_up() {
+  std::move(cells_.begin() + screen_cols, cells_.end(), cells_.begin());
+  std::fill(cells_.end() - screen_cols, cells_.end(), Cell{' ', attr_});
+  damage_ = (1u << screen_rows) - 1;
+  ++version_;
+}
+
+void Screen::newline() {
+  pending_wrap_ = false;
+  col_ = 1;
+  if (row_ == screen_rows) scroll_up();
+  else ++row_;
+}
+
+// A character written in column 80 leaves the cursor there with a pending wrap,
+// so a full row 25 does not scroll until something more is written.
+void Screen::put_char(unsigned char ch) {
+  if (pending_wrap_) newline();
+  put(row_, col_, ch, attr_);
+  if (col_ == screen_cols) pending_wrap_ = true;
+  else ++col_;
+}
+
+void Screen::write(std::string_view text) {
+  for (unsigned char ch : text) {
+    switch (ch) {
+      case '\r': newline(); break;
+      case '\n': break;
+      case 7: ring_bell(); break;
+      case 8:
+        pending_wrap_ = false;
+        if (col_ > 1) --col_;
+        break;
+      default: put_char(ch); break;
+    }
+  }
+}
+
+void Screen::clear() {
+  cells_.fill(Cell{' ', attr_});
+  damage_ = (1u << screen_rows) - 1;
+  ++version_;
+  locate(1, 1);
+}
+
+ScreenImage Screen::save() const {
+  ScreenImage image{};
+  for (int i = 0; i < screen_rows * screen_cols; ++i) {
+    image[2 * i] = cells_[i].ch;
+    image[2 * i + 1] = cells_[i].attr;
+  }
+  return image;
+}
+
+void Screen::restore(const ScreenImage& image) {
+  for (int i = 0; i < screen_rows * screen_cols; ++i) cells_[i] = Cell{image[2 * i], image[2 * i + 1]};
+  damage_ = (1u << screen_rows) - 1;
+  ++version_;
+}
+
+std::string Screen::row_text(int row) const {
+  std::string s;
+  s.reserve(screen_cols);
+  for (int c = 1; c <= screen_cols; ++c) s += static_cast<char>(cells_[index(row, c)].ch);
+  return s;
+}
+
+}  // namespace tola

@@ -1,0 +1,86 @@
+// What the common initialisation sets up for the shell and for every tool: the
+// message catalogue, the two colour settings, the current colour; plus the key wait
+// and the full-line messages that every part of the system uses.
+// A Session is built fresh at every shell start and tool entry, so the catalogue and
+// the settings are read from disk each time.
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+namespace tola {
+
+inline constexpr int catalogue_size = 71;  // messages 0-70
+inline constexpr int default_menu_attribute = 23;
+inline constexpr int default_bar_attribute = 31;
+
+// Colour numbers 0-16 (16 is the blink offset added to a foreground).
+namespace colour {
+inline constexpr int black = 0, blue = 1, green = 2, cyan = 3, red = 4, magenta = 5, brown = 6,
+                     white = 7, grey = 8, bright_blue = 9, bright_green = 10, bright_cyan = 11,
+                     bright_red = 12, bright_magenta = 13, yellow = 14, bright_white = 15,
+                     blink = 16;
+}
+
+struct Catalogue {
+  std::array<std::string, catalogue_size> messages{};
+  const std::string& operator[](int n) const;  // empty outside 0-70
+};
+
+// Loads tola.msg: line N is message N; lines past 70 are not read. Missing file:
+// failure 53 (the caller decides how to go on).
+Catalogue load_catalogue(const std::string& path);
+
+struct Settings {
+  int menu_attribute = default_menu_attribute;
+  int bar_attribute = default_bar_attribute;
+};
+// Reads the two integers of tola.ini's first line (blanks or a comma between them).
+Settings load_settings(const std::string& path);
+
+class Session {
+ public:
+  // The common initialisation. A missing or unreadable tola.msg / tola.ini does not
+  // stop it: the catalogue stays empty or the default colours are used, and the
+  // problem is kept in problems() (plain Italian) for the shell to show.
+  explicit Session(Console& console);
+
+  Console& console() { return console_; }
+  Screen& screen() { return console_.screen(); }
+
+  const std::string& message(int n) const { return catalogue_[n]; }
+  const Catalogue& catalogue() const { return catalogue_; }
+  int menu_attribute() const { return menu_attribute_; }
+  int bar_attribute() const { return bar_attribute_; }
+  int video_segment() const { return 0xB800; }  // always a colour screen here
+
+  // Applies an attribute byte as the current colour (bit 7 ignored) and records it.
+  void set_attribute(int attribute);
+  int current_attribute() const { return current_attribute_; }
+  int current_foreground() const { return current_foreground_; }
+  int current_background() const { return current_background_; }
+  // Sets a fixed colour by colour numbers; the current attribute stays as recorded.
+  void set_colour(int foreground, int background);
+
+  // Cursor to row, column 1, text in the full-line field (80 characters).
+  void show_line(int row, std::string_view text);
+  // " T " at row 25, column 77, then waits for any key and discards it.
+  void key_wait();
+  // Catalogue message 6 on row 24, then the key wait.
+  void missing_parameter();
+
+  const std::vector<std::string>& problems() const { return problems_; }
+
+ private:
+  Console& console_;
+  Catalogue catalogue_;
+  int menu_attribute_ = default_menu_attribute;
+  int bar_attribute_ = default_bar_attribute;
+  int current_attribute_ = 7, current_foreground_ = 7, current_background_ = 0;
+  std::vector<std::string> problems_;
+};
+
+}  // namespace tola
