@@ -1,0 +1,293 @@
+// The state of one compilation and the operations the statement translators share.
+//
+// One Compiler object is one compilation: construct it, run compile() (or the passes
+// one by one), read the results. Every table is fixed-size; an index beyond a bound
+// is the run-time failure 9 (tola::Failure), which ends the compilation through the
+// failure handler of the driver.
+//
+// Conventions for translators (compiler/translators.h):
+// - A translator works on entry() = entries[entry_index] and replaces it by its
+//   T-Code text. It simply returns; the translation loop then advances
+//   (Esc check, progress, entry_index + 1). A translator that consumes further
+//   entries leaves entry_index on the last one it consumed.
+// - Errors: set error_column / error_suffix where needed and call report_error(n), or
+//   use report_error(n, column, suffix). Both reset the column to 1 and the suffix to
+//   empty afterwards.
+// - fatal_end() reports error 2 and ends the translation: it throws FatalEnd, which
+//   the translation loop catches. Code after it never runs.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/statement_state.h"
+#include "compiler/tables.h"
+#include "console/failure.h"
+#include "console/files.h"
+#include "shell/session.h"
+
+namespace tola {
+
+inline constexpr int max_entries = 2500;        // entries 0..2500
+inline constexpr int max_include_level = 8;     // include levels 0..8
+inline constexpr int include_name_slots = 11;   // include_names 0..10
+inline constexpr int max_words = 100;           // words 1..100
+inline constexpr int max_list_items = 20;       // list_items 0..20
+inline constexpr int max_line_names = 20;       // line_arrays / line_calls 0..20
+inline constexpr int max_functions = 25;        // function_names 1..25
+inline constexpr int max_arrays = 50;           // array_table rows 1..50
+inline constexpr int max_nesting = 50;          // nesting_stack 0..50
+inline constexpr int forward_start = 32766;     // proc_start of a FORWARD procedure
+
+// A fixed-size table indexed 0..N-1; any other index is the run-time failure 9.
+template <class T, std::size_t N>
+class BoundedTable {
+ public:
+  T& operator[](long i) {
+    if (i < 0 || i >= static_cast<long>(N)) fail(code::table_bound);
+    return items_[static_cast<std::size_t>(i)];
+  }
+  const T& operator[](long i) const {
+    if (i < 0 || i >= static_cast<long>(N)) fail(code::table_bound);
+    return items_[static_cast<std::size_t>(i)];
+  }
+  static constexpr long size() { return static_cast<long>(N); }
+  void fill(const T& value) { items_.fill(value); }
+
+ private:
+  std::array<T, N> items_{};
+};
+
+enum class ScanMode { checking, listing };
+
+// Thrown by Compiler::fatal_end(); caught by the translation loop.
+struct FatalEnd {};
+
+// Structure codes pushed on nesting_stack by the control structures.
+namespace structure {
+inline constexpr int while_loop = 1, repeat_loop = 2, if_block = 3, case_block = 4, for_loop = 5;
+}
+
+// What the driver asks of its surroundings while it translates (the tool: Esc polling
+// and the progress count in the top bar; tests: nothing, or a scripted abandon).
+class CompileHooks {
+ public:
+  virtual ~CompileHooks() = default;
+  // After the splitting pass (the tool writes an empty line to the screen).
+  virtual void after_splitting() {}
+  // Between two entries: true abandons the compilation (Esc).
+  virtual bool abandon_requested() { return false; }
+  // After each translated entry, with its index.
+  virtual void show_progress(int entry_index) { (void)entry_index; }
+};
+
+struct Compiler {
+  explicit Compiler(const CompilerTables& tables, const Catalogue& catalogue);
+
+  // ---- surroundings -------------------------------------------------------------
+  const CompilerTables& tables;
+  const Catalogue& catalogue;
+  TextWriter* listing = nullptr;     // error reports and summary; null = discarded
+  int listing_width = 0;             // caret blanks are taken modulo this (80 on the screen); 0 = none
+  CompileHooks* hooks = nullptr;
+  std::string temp_path = "temp.tmp";  // the expanded source
+
+  // ---- driver -------------------------------------------------------------------
+  BoundedTable<std::string, max_entries + 1> entries;
+  int entry_count = 0;
+  int entry_index = 0;
+  std::string current_text;          // the entry as it stood before its translation
+  BoundedTable<std::string, include_name_slots> include_names;
+  int include_level = 0;
+  std::string begin_text = ":";
+  static constexpr std::string_view hex_digits = "0123456789ABCDEF";
+  bool ended = false;                // fatal end happened
+
+  // ---- error reporting ------------------------------------------------------------
+  int error_count = 0;
+  int error_number = 0;
+  int error_column = 1;
+  std::string error_suffix;
+
+  // ---- scanning ---------------------------------------------------------------------
+  BoundedTable<std::string, max_words + 1> words;  // 1..word_count
+  int word_count = 0;
+  int paren_depth = 0;
+  int bracket_depth = 0;
+
+  // ---- expressions ------------------------------------------------------------------
+  BoundedTable<std::string, max_functions + 1> function_names;  // 1..function_count
+  int function_count = 3;
+  // Row m (1..array_count): column 0 name with "[", 1 dimensions in number form
+  // (" 2"), 2 bounds separated by single blanks ("10 20").
+  BoundedTable<std::array<std::string, 3>, max_arrays + 1> array_table;
+  int array_count = 0;
+  BoundedTable<std::string, max_line_names + 1> line_arrays;  // 0..line_array_count-1
+  int line_array_count = 0;
+  BoundedTable<std::string, max_line_names + 1> line_calls;   // 0..line_call_count-1
+  int line_call_count = 0;
+  int first_keyword = 0;
+
+  // ---- helpers ------------------------------------------------------------------------
+  BoundedTable<std::string, max_list_items + 1> list_items;   // 0..last_item
+  int last_item = 0;
+  int arrow_index = -1;
+  bool found = false;
+  int found_position = 0;
+  std::string name_text;
+  bool name_ok = false;
+  int name_suffix = 0;               // '$', '%' or 0
+  bool name_has_args = false;
+  std::array<int, max_nesting + 1> nesting_stack{};
+  int nesting_depth = 0;
+
+  // ---- sections and program structure ---------------------------------------------------
+  bool procs_seen = false;
+  bool main_seen = false;
+  int skip_goto_line = 0;
+  bool main_open = false;
+  int main_begin_line = 0;
+  bool get_keyboard_mode = false;
+
+  // ---- the statement translators' tables ---------------------------------------------------
+  StatementState st;
+
+  // ================================================================================================
+  // Operations for the translators.
+
+  // The current entry, entries[entry_index].
+  std::string& entry() { return entries[entry_index]; }
+  // Whether entry i exists (1..entry_count) and, if so, its text; empty otherwise.
+  std::string entry_text(int i) const;
+  // Appends a blank and the decimal digits of n (number form) to entry i.
+  void append_number(int i, long n);
+
+  // Writes one error report to the listing: the entry index and current_text, the
+  // caret under error_column, catalogue message 17 + number and error_suffix. Counts
+  // it, then resets error_column to 1 and error_suffix to empty.
+  void report_error(int number);
+  void report_error(int number, int column, std::string suffix = {});
+  // Error 2 for the current entry, then ends the translation (throws FatalEnd).
+  [[noreturn]] void fatal_end();
+
+  // Every occurrence of x in the current entry, left to right, replaced by y
+  // (plain text; a y that contains x is not rescanned).
+  void replace_text(std::string_view x, std::string_view y);
+  // Splits positions first..last of the current entry at top-level commas and at the
+  // first "->": list_items[0..last_item], arrow_index (-1 when none).
+  void split_list(int first, int last);
+  // First character `code` outside string literals in positions first..last of the
+  // current entry: found, found_position.
+  void find_char(int code, int first, int last);
+  // Checks name_text: name_ok, name_suffix, name_has_args. The overload sets
+  // name_text first and returns name_ok.
+  void check_name();
+  bool check_name(std::string_view text);
+  void push_structure(int code);
+  // Pops and compares; error 7 on a mismatch.
+  void pop_structure(int code);
+  // True when the last character of the current entry is not ")" (also when empty).
+  bool ends_without_bracket();
+
+  // Section checks after a declaration (PROGRAM, DIM, FUNCTION, directive) and after a
+  // block end (END PROCEDURE, END EXCEPTION) for the current entry. after_block may
+  // end the translation (fatal_end).
+  void after_declaration();
+  void after_block();
+
+  // The keyword number of a word (0 when it is none).
+  int keyword_number(std::string_view word) const;
+  // Cuts text into words[1..word_count]; in checking mode sets paren_depth and
+  // bracket_depth and reports errors 0 and 11.
+  void scan_line(std::string_view text, ScanMode mode);
+  // Error 6 with the suffix " : " and the word unless it is a valid numeric literal.
+  void check_number(const std::string& word);
+
+  // Literal rewriting (binary, hexadecimal, TRUE/FALSE/MAXINT) of the current entry;
+  // only outside string literals and on whole words.
+  void rewrite_literals();
+  // Word checks of the statement part: first_keyword, line_arrays, line_calls; errors
+  // 5 and 6.
+  void classify_words();
+  // Checks calls and array elements, adds the FN prefix, turns "[" "]" into "(" ")".
+  // False (error_suffix = " : " and the undeclared word) when a word is undeclared.
+  bool resolve_names();
+  // The preparation of a statement-part entry, for the current entry: current_text =
+  // entry, scan_line, rewrite_literals, bracket balance (error 10), classify_words,
+  // resolve_names. Reports error 14 and returns false when resolve_names fails.
+  bool prepare_statement();
+
+  // Translates the current entry (directive, declaration or statement part).
+  void dispatch();
+
+  // ---- driver passes (compiler/driver.cpp) -------------------------------------------------
+  // Include pass: source_path and its includes into temp_path.
+  void include_pass(const std::string& source_path);
+  // Splitting pass: temp_path into entries[1..entry_count].
+  void splitting_pass();
+  // Steps 5-7 of the entry and the translation loop with its end checks, call
+  // completion and summary. Returns false when the compilation was abandoned.
+  bool translate();
+  // Call completion (end of the pass).
+  void complete_calls();
+  void write_summary();
+  // Whether output line i is written (rule for lines of uncalled procedures).
+  bool line_written(int i) const;
+  // The T-Code text that is written: one line per kept entry 0..entry_count+1,
+  // "<n><text>\r\n".
+  std::string output_text();
+
+ private:
+  void write_listing(std::string_view text);
+};
+
+// ---- the core: one compilation without a screen ---------------------------------------------
+
+enum class CompileFailure { none, source_open, tables, other };
+
+struct CompileInput {
+  std::string source_path;
+  const CompilerTables* tables = nullptr;  // required
+  const Catalogue* catalogue = nullptr;    // required
+  // Opens the listing after the passes (the tool: the chosen device). Returning null
+  // discards the listing. The compile closes it.
+  std::function<std::unique_ptr<TextWriter>()> open_listing;
+  int listing_width = 0;
+  CompileHooks* hooks = nullptr;
+  std::string temp_path = "temp.tmp";
+};
+
+struct CompileResult {
+  int error_count = 0;
+  bool fatal = false;            // ended by error 2
+  bool abandoned = false;        // Esc
+  bool output_written = false;
+  std::string output_path;       // source name without its last two characters + ".BAS"
+  CompileFailure failure = CompileFailure::none;
+  int failure_code = 0;
+  std::string failure_file;      // for source_open: the include level's file name
+  int entry_count = 0;
+};
+
+// The output name: the source name without its last two characters, then ".BAS".
+std::string output_name_for(const std::string& source_path);
+
+// Runs the whole compilation: include pass, splitting pass, listing, translation, end
+// checks, summary and the output file (written atomically; untouched on errors).
+// temp.tmp is deleted at a normal end or an abandon and left after a failure.
+// Run-time failures are caught and described in the result.
+CompileResult compile(const CompileInput& input);
+
+// Free-standing line scanner (used by Compiler::scan_line and the cross-referencer).
+// In checking mode `pairs` must be given; on_error(number, column) is called for errors
+// 0 and 11. More than 100 words: failure 9.
+void scan_statement(std::string_view text, ScanMode mode, const PairTable* pairs,
+                    BoundedTable<std::string, max_words + 1>& words, int& word_count,
+                    int& paren_depth, int& bracket_depth,
+                    const std::function<void(int number, int column)>& on_error);
+
+}  // namespace tola
