@@ -1,0 +1,201 @@
+#include "shell/menus.h"
+
+#include "shell/utilities.h"
+
+namespace tola {
+
+namespace {
+
+// Box-drawing characters of code page 437.
+constexpr char box_top_left = '\xDA', box_top_right = '\xBF', box_bottom_left = '\xC0',
+               box_bottom_right = '\xD9', box_horizontal = '\xC4', box_vertical = '\xB3';
+
+const std::array<MenuDefinition, menu_count> menu_table{{
+    {" Files ", 5,
+     {{{" Directory ", "dir ", true},
+       {" Rename ", "ren ", true},
+       {" Type ", "type ", true},
+       {" Print ", "print ", true},
+       {" Delete ", "del ", true},
+       {}}}},
+    {" Comandi ", 6,
+     {{{" Compil ", "compil", false},
+       {" Format ", "format", false},
+       {" Reference ", "xref", false},
+       {" R.I.R. ", "rir", false},
+       {" Edit ", "edit ", true},
+       {" eXecute ", "", true}}}},
+    {" Utilit\x85 ", 3,
+     {{{" Help ", "help", false}, {" Colors ", "colors", false}, {" Exit ", "exit", false}, {}, {}, {}}}},
+}};
+
+std::string box_rule(char left, char right, int inner) {
+  std::string s(1, left);
+  s.append(inner, box_horizontal);
+  s += right;
+  return s;
+}
+
+}  // namespace
+
+const MenuDefinition& menu_definition(int menu) { return menu_table.at(menu - 1); }
+
+std::string entry_field(std::string_view text) {
+  std::string s(text.substr(0, entry_field_width));
+  s.resize(entry_field_width, ' ');
+  return s;
+}
+
+std::string clock_text(const ClockReading& clock) {
+  const std::string& d = clock.date;
+  std::string date = substring_between(d, 4, 5) + "-" + substring_between(d, 1, 2) + "-" +
+                     substring_between(d, static_cast<long>(d.size()) - 3, static_cast<long>(d.size()));
+  return "  " + date + "  " + clock.time + " ";
+}
+
+void Menus::draw_frame() {
+  Screen& s = screen();
+  s.clear();
+  session_.set_attribute(session_.bar_attribute());
+  s.locate(1, 1);
+  console().write(blank_line);
+  session_.show_line(25, session_.message(7));
+  session_.set_attribute(session_.menu_attribute());
+  const std::string shade(screen_cols, static_cast<char>(shade_char));
+  for (int row = 2; row <= 24; ++row) {
+    s.locate(row, 1);
+    console().write(shade);
+  }
+  shown_clock_.clear();
+}
+
+void Menus::draw_titles() {
+  Screen& s = screen();
+  for (int m = 1; m <= menu_count; ++m) {
+    if (m == selection_.menu)
+      session_.set_colour(colour::white, colour::black);
+    else
+      session_.set_attribute(session_.bar_attribute());
+    s.locate(1, menu_column(m));
+    console().write(menu_definition(m).title);
+  }
+  session_.set_attribute(session_.menu_attribute());
+}
+
+void Menus::draw_pull_down() {
+  Screen& s = screen();
+  const MenuDefinition& menu = menu_definition(selection_.menu);
+  const int left = menu_column(selection_.menu);
+  session_.set_attribute(session_.menu_attribute());
+  s.locate(2, left);
+  console().write(box_rule(box_top_left, box_top_right, entry_field_width));
+  for (int j = 1; j <= menu.entry_count; ++j) {
+    s.locate(j + 2, left);
+    console().write(std::string(1, box_vertical));
+    if (j == selection_.entry) session_.set_colour(colour::black, colour::white);
+    console().write(entry_field(menu.entries[j - 1].text));
+    session_.set_attribute(session_.menu_attribute());
+    console().write(std::string(1, box_vertical));
+  }
+  s.locate(menu.entry_count + 3, left);
+  console().write(box_rule(box_bottom_left, box_bottom_right, entry_field_width));
+}
+
+void Menus::erase_pull_down() {
+  Screen& s = screen();
+  const int left = menu_column(selection_.menu);
+  const std::string shade(entry_field_width + 2, static_cast<char>(shade_char));
+  session_.set_attribute(session_.menu_attribute());
+  for (int row = 2; row <= entry_count() + 3; ++row) {
+    s.locate(row, left);
+    console().write(shade);
+  }
+}
+
+void Menus::draw_clock() {
+  std::string text = clock_text(console().clock());
+  if (text == shown_clock_) return;
+  Screen& s = screen();
+  const int row = s.row(), col = s.col();
+  session_.set_attribute(session_.menu_attribute());
+  s.locate(1, 55);
+  console().write(text);
+  s.locate(row, col);
+  shown_clock_ = std::move(text);
+}
+
+Key Menus::wait_menu_key() {
+  for (;;) {
+    draw_clock();
+    if (auto k = console().wait_key_for(clock_poll_ms)) return *k;
+  }
+}
+
+void Menus::act_on_key(const Key& k) {
+  if (!k.extended) return;
+  const int n = entry_count();
+  switch (k.code) {
+    case key::right:
+      erase_pull_down();
+      selection_.menu = selection_.menu % menu_count + 1;
+      selection_.entry = 1;
+      draw_pull_down();
+      break;
+    case key::left:
+      erase_pull_down();
+      selection_.menu = (selection_.menu + menu_count - 2) % menu_count + 1;
+      selection_.entry = 1;
+      draw_pull_down();
+      break;
+    case key::up:
+      selection_.entry = (selection_.entry + n - 2) % n + 1;
+      break;
+    case key::down:
+      selection_.entry = selection_.entry % n + 1;
+      break;
+    default:
+      break;
+  }
+}
+
+std::string Menus::parameter_box() {
+  Screen& s = screen();
+  const int top = entry_count() + 5;
+  session_.set_attribute(session_.bar_attribute());
+  s.locate(top, 2);
+  console().write(box_rule(box_top_left, box_top_right, 76));
+  s.locate(top + 1, 2);
+  console().write(std::string(1, box_vertical) + " Parametri: " + std::string(parameter_length, ' ') +
+                  std::string(1, box_vertical));
+  s.locate(top + 2, 2);
+  console().write(box_rule(box_bottom_left, box_bottom_right, 76));
+  s.locate(top + 1, 15);
+  s.show_cursor(true);
+  return console().read_line(parameter_length);
+}
+
+std::string Menus::menu_step() {
+  std::string command_line;
+  // The selection may come from an older pass: keep it inside the table.
+  if (selection_.menu < 1 || selection_.menu > menu_count) selection_ = MenuSelection{};
+  if (selection_.entry < 1 || selection_.entry > entry_count()) selection_.entry = 1;
+  draw_frame();
+  screen().show_cursor(false);
+  for (;;) {
+    draw_titles();
+    draw_pull_down();
+    Key k = wait_menu_key();
+    if (k.is(key::enter)) break;
+    act_on_key(k);
+  }
+  const MenuEntry& chosen = menu_definition(selection_.menu).entries[selection_.entry - 1];
+  command_line = chosen.command;
+  if (chosen.parameters) {
+    std::string typed = parameter_box();
+    if (!typed.empty()) command_line += typed;
+  }
+  screen().show_cursor(true);
+  return command_line;
+}
+
+}  // namespace tola

@@ -1,0 +1,64 @@
+// The shell: its start (a fresh session, start-up problems shown once), the command
+// loop with its error handler, and the commands of the loop. The loop returns to the
+// caller when a tool is chosen or on exit; main then runs the tool and builds a new Shell.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/process.h"
+#include "shell/command_line.h"
+#include "shell/menus.h"
+#include "shell/session.h"
+
+namespace tola {
+
+enum class ToolChoice { exit, compiler, formatter, xref, rir };
+
+// How the shell starts external programs; tests put their own functions here.
+struct ProgramServices {
+  std::function<RunResult(Console&, const std::vector<std::string>&)> run = run_program;
+  std::function<std::optional<std::string>()> tcode = find_tcode;
+  std::function<std::optional<std::string>()> editor = find_editor;
+};
+
+class Shell {
+ public:
+  explicit Shell(Console& console, ProgramServices programs = {});
+
+  // The shell start: shows the start-up problems, then runs the command loop until a
+  // tool or exit is chosen. On exit the screen has been cleared.
+  ToolChoice run();
+
+  // One pass of the command loop (menu step, splitting, command); a value when the
+  // loop is to end. Failures are left to the caller (run() holds the handler).
+  std::optional<ToolChoice> pass();
+  // Carries out one command line (the pass without its menu step).
+  std::optional<ToolChoice> execute(std::string_view command_line);
+
+  Session& session() { return session_; }
+  const MenuSelection& selection() const { return selection_; }
+
+  static constexpr const char* loading_tcode = "Carico l'interprete di T-Code ....";
+  static constexpr const char* no_tcode = "Interprete T-Code non trovato.";
+  static constexpr const char* no_editor = "Impossibile avviare l'editor di testo.";
+
+ private:
+  void show_problems();
+  void error_handler();
+  void directory(const std::string& pattern);
+  void listing_copy(const std::string& name, const std::string& device);
+  void edit(const std::string& name);
+  void run_tcode_program(const std::string& word);
+  void report(const std::string& text);  // row 24, then the key wait
+
+  Console& console_;
+  Session session_;
+  ProgramServices programs_;
+  MenuSelection selection_;
+  Menus menus_;
+};
+
+}  // namespace tola

@@ -1,0 +1,283 @@
+// The command loop: every command of the table in a temporary directory, the run
+// path's argument vector, and the error handler.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "console/failure.h"
+#include "console/process.h"
+#include "console/test_console.h"
+#include "shell/shell.h"
+#include "shell/utilities.h"
+#include "temp_workspace.h"
+
+namespace tola {
+namespace {
+
+using testing_support::TempWorkspace;
+
+// A shell whose external programs are recorded instead of started.
+class ShellTest : public ::testing::Test {
+ protected:
+  TempWorkspace ws;
+  TestConsole console;
+  std::vector<std::vector<std::string>> runs;
+  bool programs_start = true;
+  std::optional<std::string> tcode_path = "/opt/tola/bin/tcode";
+  std::optional<std::string> editor_path = "nano";
+
+  ProgramServices recording_services() {
+    ProgramServices p;
+    p.run = [this](Console&, const std::vector<std::string>& argv) {
+      runs.push_back(argv);
+      return RunResult{programs_start, 0};
+    };
+    p.tcode = [this] { return tcode_path; };
+    p.editor = [this] { return editor_path; };
+    return p;
+  }
+  Shell shell{console, recording_services()};
+
+  std::string screen_text() const {
+    std::string s;
+    for (int r = 1; r <= screen_rows; ++r) s += console.screen().row_text(r) + "\n";
+    return s;
+  }
+  static std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+  }
+  int failure_code_of(const std::string& line) {
+    try {
+      shell.execute(line);
+    } catch (const Failure& f) {
+      return f.code();
+    }
+    return 0;
+  }
+};
+
+TEST_F(ShellTest, DirListsThePatternOrEverything) {
+  ws.write("uno.t", "x");
+  ws.write("due.t", "x");
+  ws.write("tre.bas", "x");
+  console.type("kk");
+  EXPECT_EQ(shell.execute("dir "), std::nullopt);
+  std::string all = lower(screen_text());
+  EXPECT_NE(all.find("uno"), std::string::npos);
+  EXPECT_NE(all.find("tre"), std::string::npos);
+  EXPECT_EQ(console.screen().row_text(25).substr(76, 3), " T ");
+  EXPECT_EQ(console.keys_left(), 1u);
+
+  shell.execute("dir *.t");
+  std::string sources = lower(screen_text());
+  EXPECT_NE(sources.find("uno"), std::string::npos);
+  EXPECT_NE(sources.find("due"), std::string::npos);
+  EXPECT_EQ(sources.find("tre"), std::string::npos);
+  EXPECT_EQ(console.keys_left(), 0u);
+
+  EXPECT_EQ(failure_code_of("dir *.xyz"), code::file_not_found);
+}
+
+TEST_F(ShellTest, DelRemovesEveryMatchSilently) {
+  ws.write("a1.t", "x");
+  ws.write("a2.t", "x");
+  ws.write("b.t", "x");
+  shell.execute("del a?.t");
+  EXPECT_FALSE(ws.exists("a1.t"));
+  EXPECT_FALSE(ws.exists("a2.t"));
+  EXPECT_TRUE(ws.exists("b.t"));
+  EXPECT_EQ(console.transcript(), "");  // nothing shown, no key wait
+  EXPECT_EQ(failure_code_of("del nessuno.*"), code::file_not_found);
+}
+
+TEST_F(ShellTest, MissingParametersNeedOneKeyOrTwoForListings) {
+  struct Case { std::string line; std::size_t keys; };
+  const Case cases[] = {{"del ", 1}, {"ren ", 1}, {"ren solo.t", 1}, {"type ", 2}, {"print ", 2}};
+  for (const Case& c : cases) {
+    console.screen().clear();
+    console.type("abc");
+    EXPECT_EQ(shell.execute(c.line), std::nullopt);
+    EXPECT_EQ(console.keys_left(), 3 - c.keys) << c.line;
+    EXPECT_EQ(console.screen().row_text(24), full_line(shell.session().message(6))) << c.line;
+    while (console.keys_left() > 0) console.wait_key();
+  }
+}
+
+TEST_F(ShellTest, RenRenamesTheFirstNameToTheSecondAndIgnoresTheRest) {
+  ws.write("vecchio.t", "contenuto");
+  shell.execute("ren vecchio.t nuovo.t terzo.t");
+  EXPECT_FALSE(ws.exists("vecchio.t"));
+  EXPECT_TRUE(ws.exists("nuovo.t"));
+  EXPECT_FALSE(ws.exists("terzo.t"));
+  ws.write("altro.t", "x");
+  EXPECT_EQ(failure_code_of("ren altro.t nuovo.t"), code::file_already_exists);
+  EXPECT_TRUE(ws.exists("altro.t"));
+  EXPECT_EQ(failure_code_of("ren assente.t x.t"), code::file_not_found);
+}
+
+TEST_F(ShellTest, TypeCopiesTheFileToTheScreen) {
+  const std::string text = "PROGRAM PROVA\r\n  PRINT 1\r\nEND PROGRAM\r\n";
+  ws.write("testo.t", text);
+  // The keyboard is looked at once after every character, line feeds included.
+  console.idle_polls(static_cast<int>(text.size())).type("k");
+  shell.execute("type testo.t");
+  EXPECT_EQ(console.row(1), "PROGRAM PROVA");
+  EXPECT_EQ(console.row(2), "  PRINT 1");
+  EXPECT_EQ(console.row(3), "END PROGRAM");
+  EXPECT_EQ(console.screen().row_text(25).substr(76, 3), " T ");
+  EXPECT_EQ(console.keys_left(), 0u);
+  EXPECT_EQ(failure_code_of("type nessuno.t"), code::file_not_found);
+}
+
+TEST_F(ShellTest, EscStopsTypeAtOnceAndOtherKeysAreDiscarded) {
+  std::string long_text;
+  for (int i = 0; i < 500; ++i) long_text += "riga numero " + std::to_string(i) + "\r\n";
+  ws.write("lungo.t", long_text);
+  // Keys looked at after characters 1-4: nothing, "x" (discarded), nothing, Esc.
+  console.idle_polls(1).type("x").idle_polls(1).press(key::esc).type("k");
+  shell.execute("type lungo.t");
+  EXPECT_EQ(console.row(1), "riga");
+  EXPECT_EQ(console.row(2), "");
+  EXPECT_EQ(console.keys_left(), 0u);  // the last key went to the key wait
+}
+
+TEST_F(ShellTest, PrintWithoutASpoolerIsAFailure) {
+  if (find_on_path("lp")) GTEST_SKIP() << "a print spooler is installed";
+  ws.write("testo.t", "riga\r\n");
+  EXPECT_NE(failure_code_of("print testo.t"), 0);
+}
+
+TEST_F(ShellTest, EditStartsTheEditorWithTheNameAsItsOwnArgument) {
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"edit prova.t", {"nano", "prova.t"}},
+      {"edit ", {"nano"}},
+      {"edit a;rm x", {"nano", "a;rm"}},  // a blank ends the word; nothing goes through a shell
+      {"edit -R", {"nano", "./-R"}},      // never taken for an option
+  };
+  for (const auto& [line, argv] : cases) {
+    runs.clear();
+    EXPECT_EQ(shell.execute(line), std::nullopt);
+    ASSERT_EQ(runs.size(), 1u) << line;
+    EXPECT_EQ(runs[0], argv) << line;
+  }
+  EXPECT_EQ(console.keys_left(), 0u);
+}
+
+TEST_F(ShellTest, AnEditorThatCannotStartIsReported) {
+  for (bool found : {false, true}) {
+    editor_path = found ? std::optional<std::string>("nano") : std::nullopt;
+    programs_start = false;
+    console.type("k");
+    shell.execute("edit prova.t");
+    EXPECT_EQ(console.screen().row_text(24), full_line(Shell::no_editor));
+    EXPECT_EQ(console.keys_left(), 0u);
+  }
+}
+
+TEST_F(ShellTest, AnyOtherWordRunsItsTcodeFile) {
+  ws.write("prova.BAS", "10 END\r\n");
+  ws.write("prova.bas", "10 END\r\n");
+  ws.write("prova.Bas.BAS", "10 END\r\n");
+  ws.write("GIOCO.BAS", "10 END\r\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {"prova", "prova.BAS"},
+      {"prova.bas", "prova.bas"},
+      {"prova.Bas", "prova.Bas.BAS"},
+      {"prova altre parole", "prova.BAS"},
+      {"gioco", "GIOCO.BAS"},  // DOS names: found whatever their case
+  };
+  for (const auto& [line, file] : cases) {
+    runs.clear();
+    EXPECT_EQ(shell.execute(line), std::nullopt);
+    ASSERT_EQ(runs.size(), 1u) << line;
+    EXPECT_EQ(runs[0], (std::vector<std::string>{"/opt/tola/bin/tcode", file, "/F:10"})) << line;
+    EXPECT_EQ(console.row(1), "Carico l'interprete di T-Code ....");
+    EXPECT_EQ(console.screen().row(), 2);
+  }
+  EXPECT_EQ(console.keys_left(), 0u);
+}
+
+TEST_F(ShellTest, AMissingProgramFailsBeforeAnythingRuns) {
+  for (const char* line : {"nessuno", "DIR", "", "Dir *.t"}) {
+    EXPECT_EQ(failure_code_of(line), code::file_not_found) << line;
+  }
+  EXPECT_TRUE(runs.empty());
+  ws.write(".BAS", "10 END\r\n");
+  shell.execute("");  // an empty eXecute line runs ".BAS"
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0][1], ".BAS");
+}
+
+TEST_F(ShellTest, AMissingInterpreterIsReported) {
+  ws.write("prova.BAS", "10 END\r\n");
+  for (bool found : {false, true}) {
+    tcode_path = found ? std::optional<std::string>("/x/tcode") : std::nullopt;
+    programs_start = false;
+    console.type("k");
+    shell.execute("prova");
+    EXPECT_EQ(console.row(1), "Carico l'interprete di T-Code ....");
+    EXPECT_EQ(console.screen().row_text(24), full_line(Shell::no_tcode));
+    EXPECT_EQ(console.keys_left(), 0u);
+  }
+}
+
+TEST_F(ShellTest, ToolWordsEndTheLoopAndHelpAndColorsReturnToTheMenus) {
+  const std::pair<std::string, std::optional<ToolChoice>> cases[] = {
+      {"compil", ToolChoice::compiler}, {"format", ToolChoice::formatter}, {"xref", ToolChoice::xref},
+      {"rir", ToolChoice::rir},          {"compil extra", ToolChoice::compiler},
+      {"help", std::nullopt},           {"colors", std::nullopt},
+  };
+  for (const auto& [line, choice] : cases) EXPECT_EQ(shell.execute(line), choice) << line;
+  EXPECT_TRUE(runs.empty());
+  console.screen().write("resto");
+  EXPECT_EQ(shell.execute("exit"), ToolChoice::exit);
+  EXPECT_EQ(console.row(1), "");
+  EXPECT_EQ(console.keys_left(), 0u);
+}
+
+TEST_F(ShellTest, CommandWordsAreCaseSensitiveAndElevenWordsAreTheLimit) {
+  ws.write("a.BAS", "10 END\r\n");
+  EXPECT_EQ(failure_code_of("EXIT"), code::file_not_found);  // tries EXIT.BAS
+  EXPECT_EQ(failure_code_of("a b c d e f g h i j k l"), code::table_bound);
+  EXPECT_EQ(failure_code_of("a b c d e f g h i j k "), code::table_bound);
+  EXPECT_TRUE(runs.empty());
+  EXPECT_EQ(failure_code_of("a b c d e f g h i j k"), 0);
+  EXPECT_EQ(runs.size(), 1u);
+}
+
+// The loop as the user drives it: eXecute (right, up, Enter) then a typed line.
+TEST_F(ShellTest, TheErrorHandlerShowsMessage8AndKeepsTheSelection) {
+  console.press_extended(key::right).press_extended(key::up).press(key::enter).type("dir *.niente\r");
+  console.type("k");  // the handler's key wait
+  EXPECT_THROW(shell.run(), ScriptExhausted);  // stopped in the next menu step
+  const std::string message8 = full_line(shell.session().message(8));
+  EXPECT_NE(console.transcript().find(message8), std::string::npos);
+  EXPECT_EQ(shell.selection(), (MenuSelection{2, 6}));
+  EXPECT_EQ(console.screen().row_text(3).substr(17, 10), " Compil   ");  // menus drawn again
+}
+
+TEST_F(ShellTest, TheLoopEndsWithTheToolChosenInTheMenus) {
+  console.press_extended(key::right).press(key::enter);
+  EXPECT_EQ(shell.run(), ToolChoice::compiler);
+  console.press_extended(key::left).press_extended(key::up).press(key::enter);
+  EXPECT_EQ(Shell(console, recording_services()).run(), ToolChoice::exit);
+}
+
+TEST(ShellStart, ShowsStartUpProblemsOnceThenGoesOnWithDefaultColours) {
+  TempWorkspace ws;
+  ws.write("tola.ini", "");
+  TestConsole console;
+  console.type("k").press_extended(key::left).press_extended(key::up).press(key::enter);
+  Shell shell(console);
+  EXPECT_EQ(shell.run(), ToolChoice::exit);
+  ASSERT_EQ(shell.session().problems().size(), 1u);
+  const std::string& problem = shell.session().problems()[0];
+  EXPECT_NE(console.transcript().find(full_line(problem)), std::string::npos);
+  EXPECT_EQ(console.transcript().find(problem), console.transcript().rfind(problem));
+  EXPECT_EQ(shell.session().bar_attribute(), default_bar_attribute);
+}
+
+}  // namespace
+}  // namespace tola
