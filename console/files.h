@@ -57,6 +57,8 @@ class TextReader {
 
  private:
   bool fill_line();
+  int peek_byte();  // the next raw byte, or -1 at the end of the file
+  void fill_buffer();
   std::string name_;
   std::FILE* file_ = nullptr;
   std::string line_;      // decoded current line
@@ -64,6 +66,10 @@ class TextReader {
   bool have_line_ = false;
   bool line_ended_ = false;  // the current line had a line end on disk
   int pending_lf_ = 0;
+  std::string buf_;          // raw bytes read ahead
+  std::size_t buf_pos_ = 0;
+  bool at_end_ = false;      // nothing more to read from the file
+  std::string raw_;          // the current line as read, before decoding
 };
 
 // A text sink: the screen, the printer or a file. Text is CP437; files get UTF-8

@@ -1,0 +1,122 @@
+#include "console/devices.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "console/cp437.h"
+#include "console/failure.h"
+#include "console/process.h"
+
+namespace tola {
+namespace {
+
+bool same_ignoring_case(const std::string& a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size() && b[i]; ++i) {
+    char x = a[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (x != b[i]) return false;
+  }
+  return i == a.size() && !b[i];
+}
+
+class ScreenWriter : public TextWriter {
+ public:
+  explicit ScreenWriter(Console& console) : console_(console) {}
+  void write(std::string_view text) override { console_.write(text); }
+  void close() override { console_.flush(); }
+
+ private:
+  Console& console_;
+};
+
+// Collects the printout and hands it to the spooler on close(). Dropped without
+// close() (a failure while printing), nothing is printed.
+class PrinterWriter : public TextWriter {
+ public:
+  void write(std::string_view text) override { text_.append(text); }
+  void close() override {
+    std::string text = std::move(text_);
+    text_.clear();
+    print(text);
+  }
+
+ private:
+  static void print(const std::string& cp437) {
+    auto lp = find_on_path("lp");
+    if (!lp) fail(code::device_unavailable, "LPT1:", FailureContext::device);
+
+    // The spooler reads the text from an unlinked temporary file: no pipe, so no
+    // SIGPIPE if lp ends early. Its messages must not reach the screen.
+    std::string out;
+    out.reserve(cp437.size());
+    std::string plain = cp437_to_utf8(cp437);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      char c = plain[i];
+      if (c == '\r') {
+        out += '\n';
+        if (i + 1 < plain.size() && plain[i + 1] == '\n') ++i;
+      } else {
+        out += c;
+      }
+    }
+    char tmpl[] = "/tmp/tola-print-XXXXXX";
+    int fd = ::mkstemp(tmpl);
+    if (fd < 0) fail(failure_code_from_errno(errno), "LPT1:", FailureContext::device);
+    ::unlink(tmpl);
+    for (std::size_t done = 0; done < out.size();) {
+      ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        int err = errno;
+        ::close(fd);
+        fail(failure_code_from_errno(err), "LPT1:", FailureContext::device);
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    ::lseek(fd, 0, SEEK_SET);
+
+    pid_t pid = ::fork();
+    if (pid < 0) {
+      ::close(fd);
+      fail(code::device_unavailable, "LPT1:", FailureContext::device);
+    }
+    if (pid == 0) {
+      ::dup2(fd, 0);
+      int null = ::open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+      }
+      const char* argv[] = {"lp", "-s", nullptr};
+      ::execv(lp->c_str(), const_cast<char* const*>(argv));
+      ::_exit(127);
+    }
+    ::close(fd);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) fail(code::device_io_error, "LPT1:", FailureContext::device);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      fail(code::device_io_error, "LPT1:", FailureContext::device);
+  }
+
+  std::string text_;
+};
+
+}  // namespace
+
+bool is_screen_device(const std::string& name) { return same_ignoring_case(name, "SCRN:"); }
+bool is_printer_device(const std::string& name) { return same_ignoring_case(name, "LPT1:"); }
+
+std::unique_ptr<TextWriter> open_output(Console& console, const std::string& name, FileWriter::Mode mode) {
+  if (is_screen_device(name)) return std::make_unique<ScreenWriter>(console);
+  if (is_printer_device(name)) return std::make_unique<PrinterWriter>();
+  return std::make_unique<FileWriter>(name, mode);
+}
+
+}  // namespace tola

@@ -1,0 +1,524 @@
+#include "console/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/cp437.h"
+#include "console/failure.h"
+
+namespace tola {
+namespace {
+
+constexpr std::size_t read_chunk = 64 * 1024;
+
+unsigned char lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+bool less_ignoring_case(const std::string& a, const std::string& b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = lower(a[i]), y = lower(b[i]);
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+bool path_exists(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool is_regular(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_directory(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A name split at its last "/": the directory as given ("" for none) and the base.
+struct SplitName {
+  std::string dir;   // "" = the current directory; "/" for the root
+  std::string base;
+};
+
+SplitName split_name(const std::string& name) {
+  auto slash = name.rfind('/');
+  if (slash == std::string::npos) return {"", name};
+  return {slash == 0 ? "/" : name.substr(0, slash), name.substr(slash + 1)};
+}
+
+std::string join(const std::string& dir, const std::string& base) {
+  if (dir.empty()) return base;
+  if (dir.back() == '/') return dir + base;
+  return dir + "/" + base;
+}
+
+template <typename F>
+void for_each_entry(const std::string& dir, F f) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  while (const dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    f(n);
+  }
+  ::closedir(d);
+}
+
+[[noreturn]] void fail_errno(const std::string& name, FailureContext context) {
+  fail(failure_code_from_errno(errno), name, context);
+}
+
+// A fresh file beside target for an atomic replacement; it gets the target's
+// permissions, or those of a new file.
+std::FILE* open_temp_beside(const std::string& target, std::string& temp_name) {
+  SplitName s = split_name(target);
+  temp_name = join(s.dir, "." + s.base + ".XXXXXX");
+  std::vector<char> tmpl(temp_name.begin(), temp_name.end());
+  tmpl.push_back('\0');
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) {
+    int err = errno;
+    errno = err;
+    if (err == ENOENT) fail(code::path_not_found, target, FailureContext::opening_file);
+    fail_errno(target, FailureContext::opening_file);
+  }
+  temp_name = tmpl.data();
+  struct stat st{};
+  mode_t mode;
+  if (::stat(target.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::fchmod(fd, mode);
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(temp_name.c_str());
+    errno = err;
+    fail_errno(target, FailureContext::opening_file);
+  }
+  return f;
+}
+
+// Writes the temp file out and renames it over the target.
+void commit_temp(std::FILE* f, const std::string& temp_name, const std::string& target) {
+  bool ok = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
+  int err = errno;
+  if (std::fclose(f) != 0 && ok) { ok = false; err = errno; }
+  if (ok && ::rename(temp_name.c_str(), target.c_str()) != 0) { ok = false; err = errno; }
+  if (!ok) {
+    ::unlink(temp_name.c_str());
+    fail(failure_code_from_errno(err), target, FailureContext::writing_file);
+  }
+}
+
+void write_bytes(std::FILE* f, std::string_view bytes, const std::string& name) {
+  if (bytes.empty()) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+    fail_errno(name, FailureContext::writing_file);
+}
+
+}  // namespace
+
+// ---- names and patterns ----
+
+std::string resolve_name(const std::string& name) {
+  if (name.empty() || path_exists(name)) return name;
+  SplitName s = split_name(name);
+  if (s.base.empty()) return name;
+  std::string dir = s.dir.empty() ? s.dir : resolve_name(s.dir);
+  std::string best;
+  for_each_entry(dir, [&](const std::string& n) {
+    if (same_ignoring_case(n, s.base) && (best.empty() || n < best)) best = n;
+  });
+  if (best.empty()) return dir == s.dir ? name : join(dir, s.base);
+  return join(dir, best);
+}
+
+bool file_exists(const std::string& name) {
+  std::string path = resolve_name(name);
+  struct stat st{};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool matches_pattern(std::string_view pattern, std::string_view name) {
+  // "NAME.*" also takes a name without any extension, as on DOS ("*.*" is every file).
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos)
+    pattern.remove_suffix(2);
+  // Iterative matcher with one backtrack point for the last "*".
+  std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+      ++p; ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+namespace {
+
+// The directory to read (resolved) and the names in it that match.
+std::vector<std::string> matching_in(const std::string& pattern, std::string& dir) {
+  SplitName s = split_name(pattern);
+  dir = s.dir.empty() ? s.dir : resolve_name(s.dir);
+  std::vector<std::string> names;
+  if (s.base.empty()) return names;
+  const bool hidden_too = s.base[0] == '.';
+  for_each_entry(dir, [&](const std::string& n) {
+    if (n[0] == '.' && !hidden_too) return;
+    if (matches_pattern(s.base, n) && is_regular(join(dir, n))) names.push_back(n);
+  });
+  std::sort(names.begin(), names.end(), less_ignoring_case);
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::string> matching_files(const std::string& pattern) {
+  std::string dir;
+  return matching_in(pattern, dir);
+}
+
+void delete_files(const std::string& pattern) {
+  std::string dir;
+  std::vector<std::string> names = matching_in(pattern, dir);
+  if (names.empty()) fail(code::file_not_found, pattern);
+  for (const std::string& n : names) {
+    std::string path = join(dir, n);
+    if (::unlink(path.c_str()) != 0) fail_errno(path, FailureContext::none);
+  }
+}
+
+void delete_file_if_exists(const std::string& name) {
+  std::string path = resolve_name(name);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail_errno(name, FailureContext::none);
+}
+
+void rename_file(const std::string& old_name, const std::string& new_name) {
+  std::string from = resolve_name(old_name);
+  struct stat from_st{};
+  if (::lstat(from.c_str(), &from_st) != 0) fail(code::file_not_found, old_name);
+  std::string to = resolve_name(new_name);
+  struct stat to_st{};
+  if (::lstat(to.c_str(), &to_st) == 0) {
+    // Only a change of case of the same file may land on an existing name.
+    if (to_st.st_dev != from_st.st_dev || to_st.st_ino != from_st.st_ino)
+      fail(code::file_already_exists, new_name);
+    if (::rename(from.c_str(), new_name.c_str()) != 0) fail_errno(old_name, FailureContext::none);
+    return;
+  }
+  // No replacement even if the new name appeared since the check.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno == EEXIST) fail(code::file_already_exists, new_name);
+  if (errno != EINVAL && errno != ENOSYS) fail_errno(old_name, FailureContext::none);
+  if (::rename(from.c_str(), to.c_str()) != 0) fail_errno(old_name, FailureContext::none);
+}
+
+std::uint64_t free_space(const std::string& dir) {
+  struct statvfs vfs{};
+  if (::statvfs(dir.empty() ? "." : dir.c_str(), &vfs) != 0) fail_errno(dir, FailureContext::none);
+  return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+}
+
+std::vector<std::string> directory_listing(const std::string& pattern) {
+  constexpr std::size_t column = 16;
+  std::string pat = pattern.empty() ? "*" : pattern;
+  if (is_directory(resolve_name(pat))) pat = join(resolve_name(pat), "*");
+  std::string dir;
+  std::vector<std::string> names = matching_in(pat, dir);
+  if (names.empty()) fail(code::file_not_found, pattern);
+
+  std::vector<std::string> lines;
+  std::string where = dir.empty() ? "." : dir;
+  if (char* real = ::realpath(where.c_str(), nullptr)) {
+    where = real;
+    std::free(real);
+  }
+  lines.push_back(" Directory di " + decode_disk_line(where));
+  lines.push_back("");
+  // Names in columns of 16; a longer name takes as many columns as it needs.
+  std::string line;
+  for (const std::string& raw : names) {
+    std::string n = decode_disk_line(raw);
+    if (n.size() >= 80) n.resize(79);
+    std::size_t width = (n.size() / column + 1) * column;
+    if (!line.empty() && line.size() + std::min<std::size_t>(width, 80 - line.size()) > 80) {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      lines.push_back(line);
+      line.clear();
+    }
+    if (line.size() + width > 80) width = n.size();
+    line += n;
+    line.append(width - n.size(), ' ');
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  if (!line.empty()) lines.push_back(line);
+  char summary[80];
+  std::snprintf(summary, sizeof summary, "%7zu file%16llu byte liberi", names.size(),
+                static_cast<unsigned long long>(free_space(dir.empty() ? "." : dir)));
+  lines.push_back(summary);
+  return lines;
+}
+
+// ---- TextReader ----
+
+TextReader::TextReader(const std::string& name) : name_(name) {
+  std::string path = resolve_name(name);
+  file_ = std::fopen(path.c_str(), "rb");
+  if (!file_) {
+    if (errno == ENOTDIR) fail(code::path_not_found, name, FailureContext::opening_file);
+    fail_errno(name, FailureContext::opening_file);
+  }
+  struct stat st{};
+  if (::fstat(::fileno(file_), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(file_);
+    file_ = nullptr;
+    fail(code::path_access_error, name, FailureContext::opening_file);
+  }
+}
+
+TextReader::~TextReader() {
+  if (file_) std::fclose(file_);
+}
+
+void TextReader::fill_buffer() {
+  buf_.resize(read_chunk);
+  std::size_t n = std::fread(buf_.data(), 1, read_chunk, file_);
+  buf_.resize(n);
+  buf_pos_ = 0;
+  if (n == 0) {
+    if (std::ferror(file_)) fail_errno(name_, FailureContext::reading_file);
+    at_end_ = true;
+  }
+}
+
+int TextReader::peek_byte() {
+  if (buf_pos_ >= buf_.size()) {
+    if (at_end_) return -1;
+    fill_buffer();
+    if (buf_.empty()) return -1;
+  }
+  return static_cast<unsigned char>(buf_[buf_pos_]);
+}
+
+bool TextReader::fill_line() {
+  if (peek_byte() < 0) return false;
+  raw_.clear();
+  line_ended_ = false;
+  for (;;) {
+    const char* begin = buf_.data() + buf_pos_;
+    const char* end = buf_.data() + buf_.size();
+    const char* p = begin;
+    while (p != end && *p != '\r' && *p != '\n') ++p;
+    raw_.append(begin, p);
+    if (p != end) {
+      buf_pos_ = static_cast<std::size_t>(p - buf_.data()) + 1;
+      if (*p == '\r' && peek_byte() == '\n') ++buf_pos_;
+      line_ended_ = true;
+      break;
+    }
+    buf_pos_ = buf_.size();
+    if (peek_byte() < 0) break;
+  }
+  line_ = decode_disk_line(raw_);
+  pos_ = 0;
+  have_line_ = true;
+  return true;
+}
+
+bool TextReader::eof() {
+  if (have_line_) return false;
+  return peek_byte() < 0;
+}
+
+std::string TextReader::read_line() {
+  if (have_line_) {
+    have_line_ = false;
+    if (pos_ <= line_.size()) return line_.substr(pos_);
+    // CR of this line already given: its LF goes with it, the next line follows.
+  }
+  if (!fill_line()) fail(code::input_past_end, name_, FailureContext::reading_file);
+  have_line_ = false;
+  return std::move(line_);
+}
+
+int TextReader::read_char() {
+  if (!have_line_ && !fill_line()) fail(code::input_past_end, name_, FailureContext::reading_file);
+  int c;
+  if (pos_ < line_.size()) {
+    c = static_cast<unsigned char>(line_[pos_++]);
+  } else if (pos_ == line_.size()) {
+    c = '\r';
+    ++pos_;
+  } else {
+    c = '\n';
+    have_line_ = false;
+  }
+  if (have_line_ && !line_ended_ && pos_ >= line_.size()) have_line_ = false;
+  return c;
+}
+
+double TextReader::read_number() {
+  auto separator = [](char c) { return c == ' ' || c == '\t' || c == ','; };
+  for (;;) {
+    if (!have_line_ && !fill_line()) fail(code::input_past_end, name_, FailureContext::reading_file);
+    while (pos_ < line_.size() && separator(line_[pos_])) ++pos_;
+    if (pos_ < line_.size()) break;
+    have_line_ = false;  // a blank rest of line, with its end
+  }
+  std::size_t start = pos_;
+  while (pos_ < line_.size() && !separator(line_[pos_])) ++pos_;
+  std::string_view item(line_.data() + start, pos_ - start);
+  if (pos_ < line_.size() && line_[pos_] == ',') ++pos_;
+  if (pos_ >= line_.size()) have_line_ = false;  // the line end goes with the last item
+
+  // The numeric prefix of the item; an item that is no number reads as 0.
+  bool negative = false;
+  if (!item.empty() && (item[0] == '+' || item[0] == '-')) {
+    negative = item[0] == '-';
+    item.remove_prefix(1);
+  }
+  double value = 0;
+  auto [ptr, ec] = std::from_chars(item.data(), item.data() + item.size(), value,
+                                   std::chars_format::general);
+  (void)ptr;
+  if (ec == std::errc::result_out_of_range) fail(code::overflow, name_, FailureContext::reading_file);
+  if (ec != std::errc()) value = 0;
+  return negative ? -value : value;
+}
+
+// ---- FileWriter ----
+
+FileWriter::FileWriter(const std::string& name, Mode mode, bool atomic)
+    : name_(resolve_name(name)), atomic_(atomic) {
+  if (atomic_) {
+    std::string old;
+    if (mode == Mode::append && is_regular(name_)) old = read_whole_file(name_);
+    file_ = open_temp_beside(name_, temp_name_);
+    try {
+      write_bytes(file_, old, name_);
+    } catch (...) {
+      std::fclose(file_);
+      ::unlink(temp_name_.c_str());
+      file_ = nullptr;
+      throw;
+    }
+    return;
+  }
+  file_ = std::fopen(name_.c_str(), mode == Mode::append ? "ab" : "wb");
+  if (!file_) {
+    if (errno == ENOENT || errno == ENOTDIR) fail(code::path_not_found, name, FailureContext::opening_file);
+    fail_errno(name, FailureContext::opening_file);
+  }
+}
+
+FileWriter::~FileWriter() {
+  if (!file_) return;
+  std::fclose(file_);
+  if (atomic_) ::unlink(temp_name_.c_str());  // never closed: the old file stays
+}
+
+void FileWriter::write(std::string_view text) {
+  if (!file_) fail(code::bad_file_mode, name_, FailureContext::writing_file);
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (unsigned char c : text) {
+    if (c == '\r') {
+      out += "\r\n";
+      last_cr_ = true;
+      continue;
+    }
+    if (c == '\n') {
+      if (!last_cr_) out += "\r\n";
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += cp437_to_utf8(std::string_view(reinterpret_cast<const char*>(&c), 1));
+    }
+    last_cr_ = false;
+  }
+  write_bytes(file_, out, name_);
+}
+
+void FileWriter::close() {
+  if (!file_) return;
+  std::FILE* f = file_;
+  file_ = nullptr;
+  if (atomic_) {
+    commit_temp(f, temp_name_, name_);
+    return;
+  }
+  bool ok = std::fflush(f) == 0;
+  int err = errno;
+  if (std::fclose(f) != 0 && ok) { ok = false; err = errno; }
+  if (!ok) fail(failure_code_from_errno(err), name_, FailureContext::writing_file);
+}
+
+// ---- whole files ----
+
+void write_file_atomically(const std::string& name, std::string_view bytes) {
+  std::string target = resolve_name(name);
+  std::string temp;
+  std::FILE* f = open_temp_beside(target, temp);
+  try {
+    write_bytes(f, bytes, target);
+  } catch (...) {
+    std::fclose(f);
+    ::unlink(temp.c_str());
+    throw;
+  }
+  commit_temp(f, temp, target);
+}
+
+std::string read_whole_file(const std::string& name) {
+  std::string path = resolve_name(name);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) fail_errno(name, FailureContext::opening_file);
+  std::string data;
+  char buf[read_chunk];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+  bool bad = std::ferror(f);
+  int err = errno;
+  std::fclose(f);
+  if (bad) fail(failure_code_from_errno(err), name, FailureContext::reading_file);
+  return data;
+}
+
+}  // namespace tola
