@@ -1,5 +1,97 @@
 #include "compiler/compiler_tool.h"
 
+#include "compiler/compiler.h"
+#include "console/devices.h"
+#include "shell/utilities.h"
+
 namespace tola {
-void run_compiler_tool(Console&) {}
+
+namespace {
+
+// Esc polling between entries and the progress count in the top bar.
+class ToolHooks : public CompileHooks {
+ public:
+  explicit ToolHooks(Session& session) : session_(session) {}
+
+  void after_splitting() override { session_.console().write_line(""); }
+
+  bool abandon_requested() override {
+    const auto k = session_.console().poll_key();
+    return k && k->is(key::esc);
+  }
+
+  void show_progress(int entry_index) override {
+    Screen& screen = session_.screen();
+    const int row = screen.row(), col = screen.col();
+    screen.locate(1, 60);
+    session_.set_attribute(session_.bar_attribute());
+    session_.console().write_line(replace_char_at(session_.message(32), 9, number_text(entry_index)));
+    session_.set_colour(colour::white, colour::black);
+    screen.locate(row, col);
+  }
+
+ private:
+  Session& session_;
+};
+
+}  // namespace
+
+void compile_to_device(Session& session, const CompilerTables& tables, const std::string& source,
+                       const std::string& device) {
+  Console& console = session.console();
+  console.screen().clear();
+  ToolHooks hooks(session);
+  CompileInput input;
+  input.source_path = source;
+  input.tables = &tables;
+  input.catalogue = &session.catalogue();
+  input.open_listing = [&] { return open_output(console, device); };
+  const bool on_screen = is_screen_device(device);
+  input.listing_width = on_screen ? screen_cols : 0;
+  input.hooks = &hooks;
+  const CompileResult result = compile(input);
+
+  switch (result.failure) {
+    case CompileFailure::none:
+      break;
+    case CompileFailure::source_open:
+      console.bell();
+      console.write_line(replace_char_at(session.message(11), 9, result.failure_file));
+      session.key_wait();
+      return;
+    case CompileFailure::tables:
+      console.bell();
+      console.write_line(session.message(10));
+      session.key_wait();
+      return;
+    case CompileFailure::other:
+      console.bell();
+      console.write(replace_char_at(session.message(9), 19, number_text(result.failure_code)));
+      session.key_wait();
+      return;
+  }
+  if (result.abandoned) return;
+  if (result.error_count != 0) {
+    console.write_line("");
+    console.write_line(session.message(36));
+  }
+  // The shell's menu screen replaces everything: let the user read the result first.
+  session.key_wait();
+}
+
+void run_compiler_tool(Console& console) {
+  Session session(console);
+  CompilerTables tables;
+  try {
+    tables = load_compiler_tables();
+  } catch (const Failure&) {
+    console.bell();
+    console.write_line(session.message(10));
+    session.key_wait();
+    return;
+  }
+  (void)tables;
+  // The source-file chooser lands with shell/chooser.h.
+}
+
 }  // namespace tola

@@ -1,0 +1,39 @@
+// Compile-error reports on the listing.
+#include <string>
+
+#include "compiler/compiler.h"
+#include "shell/utilities.h"
+
+namespace tola {
+
+void Compiler::write_listing(std::string_view text) {
+  if (listing) listing->write(text);
+}
+
+void Compiler::report_error(int number) {
+  error_number = number;
+  const std::string index = std::to_string(entry_index);
+  write_listing(" " + index + " " + current_text + "\r\n");
+  long blanks = static_cast<long>(index.size()) + 1 + error_column;
+  if (listing_width > 0) blanks %= listing_width;
+  if (blanks < 0) blanks = 0;
+  write_listing(std::string(static_cast<std::size_t>(blanks), ' ') + "^\r\n");
+  write_listing(catalogue[17 + number] + error_suffix + "\r\n");
+  ++error_count;
+  error_column = 1;
+  error_suffix.clear();
+}
+
+void Compiler::report_error(int number, int column, std::string suffix) {
+  error_column = column;
+  error_suffix = std::move(suffix);
+  report_error(number);
+}
+
+void Compiler::fatal_end() {
+  report_error(2);
+  ended = true;
+  throw FatalEnd{};
+}
+
+}  // namespace tola
