@@ -13,14 +13,27 @@ class StreamConsole : public Console {
   explicit StreamConsole(std::FILE* in = stdin, std::FILE* out = stdout);
   std::optional<Key> poll_key() override;
   std::optional<Key> wait_key_for(int timeout_ms) override;
-  std::string read_line(int max_length = 0) override;  // end of input: failure 62
+  // The next input line (UTF-8 decoded to CP437), shown in the screen model but not
+  // copied to the output. max_length > 0 cuts it. End of input: failure 62.
+  std::string read_line(int max_length = 0) override;
+  void flush() override;
+  ~StreamConsole() override;
 
  protected:
   void on_write(std::string_view text) override;
 
  private:
+  // Input is read with read(2) into our own buffer, so that poll(2) on the
+  // descriptor tells the truth about what is left.
+  bool fill_input(int timeout_ms);  // false: nothing arrived in time (or end of input)
+  std::optional<Key> next_buffered_key();
+
   std::FILE* in_;
   std::FILE* out_;
+  std::string input_;
+  std::size_t input_pos_ = 0;
+  bool input_ended_ = false;
+  bool last_was_cr_ = false;  // a CR key was just given: a following LF is its pair
 };
 
 }  // namespace tola

@@ -1,0 +1,151 @@
+#include "console/stream_console.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/cp437.h"
+#include "console/failure.h"
+
+namespace tola {
+
+StreamConsole::StreamConsole(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}
+
+StreamConsole::~StreamConsole() {
+  if (out_) std::fflush(out_);
+}
+
+void StreamConsole::flush() {
+  if (out_) std::fflush(out_);
+}
+
+// Plain text: CR ends a line; LF, the bell and backspace have no place in a text.
+void StreamConsole::on_write(std::string_view text) {
+  if (!out_) return;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t start = 0;
+  auto plain = [&](std::size_t end) { out += cp437_to_utf8(text.substr(start, end - start)); };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\r' || c == '\n' || c == 7 || c == 8) {
+      plain(i);
+      if (c == '\r') out += '\n';
+      start = i + 1;
+    }
+  }
+  plain(text.size());
+  std::fwrite(out.data(), 1, out.size(), out_);
+}
+
+bool StreamConsole::fill_input(int timeout_ms) {
+  if (input_ended_) return false;
+  const int fd = ::fileno(in_);
+  if (fd < 0) {
+    input_ended_ = true;
+    return false;
+  }
+  if (timeout_ms >= 0) {
+    pollfd p{fd, POLLIN, 0};
+    int r;
+    do r = ::poll(&p, 1, timeout_ms);
+    while (r < 0 && errno == EINTR);
+    if (r == 0) return false;  // nothing yet
+  }
+  if (input_pos_ >= input_.size()) {
+    input_.clear();
+    input_pos_ = 0;
+  }
+  char buf[4096];
+  ssize_t n;
+  do n = ::read(fd, buf, sizeof buf);
+  while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    input_ended_ = true;
+    return false;
+  }
+  input_.append(buf, static_cast<std::size_t>(n));
+  return true;
+}
+
+std::optional<Key> StreamConsole::next_buffered_key() {
+  while (input_pos_ < input_.size()) {
+    unsigned char c = static_cast<unsigned char>(input_[input_pos_]);
+    if (c == '\n' && last_was_cr_) {  // CR LF is one Enter
+      ++input_pos_;
+      last_was_cr_ = false;
+      continue;
+    }
+    last_was_cr_ = c == '\r';
+    if (c < 0x80) {
+      ++input_pos_;
+      if (c == '\n' || c == '\r') return plain_key(key::enter);
+      if (c == 127) return plain_key(key::backspace);
+      return plain_key(c);
+    }
+    // A UTF-8 character: wait for the rest of it when it came split.
+    std::size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    while (input_.size() - input_pos_ < need && fill_input(50)) {
+    }
+    std::size_t i = input_pos_;
+    auto u = decode_utf8(input_, i);
+    if (!u) {  // not UTF-8: the byte is a CP437 character as it stands
+      ++input_pos_;
+      return plain_key(c);
+    }
+    input_pos_ = i;
+    if (auto cp = unicode_to_cp437(*u)) return plain_key(*cp);
+    // no such character in CP437: dropped
+  }
+  return std::nullopt;
+}
+
+std::optional<Key> StreamConsole::poll_key() {
+  flush();
+  if (auto k = next_buffered_key()) return k;
+  if (fill_input(0)) return next_buffered_key();
+  return std::nullopt;
+}
+
+std::optional<Key> StreamConsole::wait_key_for(int timeout_ms) {
+  flush();
+  if (auto k = next_buffered_key()) return k;
+  if (input_ended_) fail(code::input_past_end, "stdin", FailureContext::reading_file);
+  while (fill_input(timeout_ms < 0 ? 0 : timeout_ms)) {
+    if (auto k = next_buffered_key()) return k;
+  }
+  if (input_ended_) fail(code::input_past_end, "stdin", FailureContext::reading_file);
+  return std::nullopt;
+}
+
+std::string StreamConsole::read_line(int max_length) {
+  flush();
+  std::string raw;
+  bool got_end = false;
+  for (;;) {
+    while (input_pos_ < input_.size()) {
+      char c = input_[input_pos_++];
+      if (c == '\n' && last_was_cr_) {
+        last_was_cr_ = false;
+        continue;
+      }
+      last_was_cr_ = c == '\r';
+      if (c == '\n' || c == '\r') {
+        got_end = true;
+        break;
+      }
+      raw += c;
+    }
+    if (got_end) break;
+    if (!fill_input(-1)) break;
+  }
+  if (!got_end && raw.empty()) fail(code::input_past_end, "stdin", FailureContext::reading_file);
+  std::string line = decode_disk_line(raw);
+  if (max_length > 0 && static_cast<int>(line.size()) > max_length) line.resize(max_length);
+  screen().write(line);
+  screen().write("\r");
+  return line;
+}
+
+}  // namespace tola
