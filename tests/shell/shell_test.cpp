@@ -258,6 +258,15 @@ TEST_F(ShellTest, TheErrorHandlerShowsMessage8AndKeepsTheSelection) {
   EXPECT_EQ(console.screen().row_text(3).substr(17, 10), " Compil   ");  // menus drawn again
 }
 
+TEST_F(ShellTest, AfterACommandTheMenusComeBackWithTheSameEntry) {
+  // Type with no file name: the message and two keys, then the menus again.
+  console.press_extended(key::down).press_extended(key::down).press(key::enter).press(key::enter).type("ab");
+  EXPECT_THROW(shell.run(), ScriptExhausted);
+  EXPECT_EQ(shell.selection(), (MenuSelection{1, 3}));
+  EXPECT_EQ(console.row(5).substr(3), "\xB3 Type     \xB3" + std::string(65, '\xB0'));
+  EXPECT_EQ(console.screen().cell(5, 5).attr, 0x70);
+}
+
 TEST_F(ShellTest, TheLoopEndsWithTheToolChosenInTheMenus) {
   console.press_extended(key::right).press(key::enter);
   EXPECT_EQ(shell.run(), ToolChoice::compiler);
