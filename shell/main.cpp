@@ -1,1 +1,54 @@
-int main() { return 0; }
+// tola: the shell and its tools, one after the other. Each round builds a fresh shell
+// (catalogue and settings read again); a tool chosen there runs as a fresh object, and
+// when it ends the next round starts the shell again at menu 1, entry 1.
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "compiler/compiler_tool.h"
+#include "console/terminal.h"
+#include "format/formatter_tool.h"
+#include "shell/shell.h"
+
+namespace {
+
+void run_tool(tola::ToolChoice tool, tola::Console& console) {
+  switch (tool) {
+    case tola::ToolChoice::compiler: tola::run_compiler_tool(console); break;
+    case tola::ToolChoice::formatter: tola::run_formatter_tool(console); break;
+    case tola::ToolChoice::xref:
+    case tola::ToolChoice::rir:
+    case tola::ToolChoice::exit: break;  // no tool yet: back to the menus
+  }
+}
+
+}  // namespace
+
+int main() {
+  std::unique_ptr<tola::Console> console;
+  try {
+    console = tola::make_terminal_console();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  try {
+    for (;;) {
+      tola::ToolChoice tool = tola::Shell(*console).run();
+      if (tool == tola::ToolChoice::exit) break;
+      try {
+        run_tool(tool, *console);
+      } catch (const std::exception&) {
+        // A tool reports its own failures; whatever escapes it ends the tool only.
+      }
+    }
+  } catch (const std::exception& e) {
+    tola::end_terminal();
+    std::fprintf(stderr, "tola: %s\n", e.what());
+    return 1;
+  }
+  console->flush();
+  tola::end_terminal();
+  std::fputs("Bye ... \n", stdout);
+  return 0;
+}

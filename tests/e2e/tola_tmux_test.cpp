@@ -75,17 +75,23 @@ class TmuxSession {
   }
   ~TmuxSession() { run({"tmux", "-L", socket_, "kill-server"}); }
 
-  std::string screen() { return run({"tmux", "-L", socket_, "capture-pane", "-p", "-t", "0"}); }
+  // The visible screen; with history, also the lines scrolled off its top (tmux writes
+  // its "Pane is dead" line below the last output of an ended program).
+  std::string screen(bool history = false) {
+    std::vector<std::string> argv{"tmux", "-L", socket_, "capture-pane", "-p", "-t", "0"};
+    if (history) argv.insert(argv.end(), {"-N", "-S", "-50"});  // -N keeps trailing blanks
+    return run(argv);
+  }
   void keys(const std::vector<std::string>& names) {
     std::vector<std::string> argv{"tmux", "-L", socket_, "send-keys", "-t", "0"};
     argv.insert(argv.end(), names.begin(), names.end());
     run(argv);
   }
   // Waits until every text appears on the screen; false after the timeout.
-  bool wait_for(const std::vector<std::string>& texts, bool ignore_case = false) {
+  bool wait_for(const std::vector<std::string>& texts, bool ignore_case = false, bool history = false) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-      std::string s = screen();
+      std::string s = screen(history);
       if (ignore_case) s = lower(s);
       if (std::all_of(texts.begin(), texts.end(), [&](const std::string& t) {
             return s.find(ignore_case ? lower(t) : t) != std::string::npos;
@@ -120,14 +126,14 @@ TEST(TolaInTmux, MenusDirectoryAndExit) {
     tmux.keys({"Enter"});  // menu 1, entry 1: Directory
     ASSERT_TRUE(tmux.wait_for({"Parametri:"})) << tmux.screen();
     tmux.keys({"Enter"});  // no pattern: every file
-    ASSERT_TRUE(tmux.wait_for({"saluto", "tola", " T "}, true)) << tmux.screen();
+    ASSERT_TRUE(tmux.wait_for({"saluto.t", "tola.msg"}, true)) << tmux.screen();
 
     tmux.keys({"x"});  // the key wait, then the menus again with Directory still current
     ASSERT_TRUE(tmux.wait_for({" Files ", " Directory"})) << tmux.screen();
 
     tmux.keys({"Left", "Down", "Down", "Enter"});  // Utilita', Exit
-    EXPECT_TRUE(tmux.wait_for({"Bye ... "})) << tmux.screen();
-    EXPECT_EQ(tmux.screen().find(" Files "), std::string::npos);
+    EXPECT_TRUE(tmux.wait_for({"Bye ... "}, false, true)) << tmux.screen(true);
+    EXPECT_EQ(tmux.screen().find(" Files "), std::string::npos);  // the menus are gone
   }
   fs::remove_all(dir);
 }
