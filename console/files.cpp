@@ -277,13 +277,12 @@ std::vector<std::string> directory_listing(const std::string& pattern) {
   for (const std::string& raw : names) {
     std::string n = decode_disk_line(raw);
     if (n.size() >= 80) n.resize(79);
-    std::size_t width = (n.size() / column + 1) * column;
-    if (!line.empty() && line.size() + std::min<std::size_t>(width, 80 - line.size()) > 80) {
+    if (!line.empty() && line.size() + n.size() > 80) {
       while (!line.empty() && line.back() == ' ') line.pop_back();
       lines.push_back(line);
       line.clear();
     }
-    if (line.size() + width > 80) width = n.size();
+    std::size_t width = std::min((n.size() / column + 1) * column, 80 - line.size());
     line += n;
     line.append(width - n.size(), ' ');
   }

@@ -33,6 +33,7 @@ class TestConsole : public Console {
   void suspend() override { ++suspends_; }
   void resume() override { ++resumes_; }
   int suspends() const { return suspends_; }
+  int resumes() const { return resumes_; }
 
   std::size_t keys_left() const { return keys_.size(); }
   // Everything written through Console::write, in order (CP437).

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "console/screen.h"
+#include "console/test_console.h"
+
+using namespace tola;
+
+TEST(Screen, WrapsAtColumn80AndCarriageReturnEndsTheLine) {
+  Screen s;
+  s.write(std::string(79, 'a') + "bc");
+  EXPECT_EQ(s.cell(1, 80).ch, 'b');
+  EXPECT_EQ(s.cell(2, 1).ch, 'c');
+  EXPECT_EQ(s.row(), 2);
+  EXPECT_EQ(s.col(), 2);
+  s.write("\rx\n");
+  EXPECT_EQ(s.cell(3, 1).ch, 'x');
+  EXPECT_EQ(s.row(), 3);  // LF does nothing
+  EXPECT_EQ(s.col(), 2);
+}
+
+TEST(Screen, FullBottomRowScrollsOnlyWhenMoreTextComes) {
+  Screen s;
+  s.locate(1, 1);
+  s.write("top");
+  s.locate(25, 1);
+  s.write(std::string(80, 'z'));
+  EXPECT_EQ(s.row_text(1).substr(0, 3), "top");  // not scrolled yet
+  EXPECT_EQ(s.row(), 25);
+  EXPECT_EQ(s.col(), 80);
+  s.write("!");
+  EXPECT_EQ(s.row_text(24), std::string(80, 'z'));
+  EXPECT_EQ(s.row_text(25), "!" + std::string(79, ' '));
+  EXPECT_NE(s.row_text(1).substr(0, 3), "top");
+}
+
+TEST(Screen, CarriageReturnOnLastRowScrollsInCurrentColour) {
+  Screen s;
+  s.locate(2, 1);
+  s.write("second");
+  s.set_colour(14, 1);
+  s.locate(25, 1);
+  s.write("last\r");
+  EXPECT_EQ(s.row_text(1).substr(0, 6), "second");
+  EXPECT_EQ(s.row_text(24).substr(0, 4), "last");
+  EXPECT_EQ(s.cell(25, 1), (Cell{' ', make_attribute(14, 1)}));
+  EXPECT_EQ(s.row(), 25);
+  EXPECT_EQ(s.col(), 1);
+}
+
+TEST(Screen, SaveAndRestoreTheWhole4000ByteImage) {
+  Screen s;
+  s.set_colour(16 + 12, 3);
+  s.locate(25, 80);
+  s.write("Q");
+  s.locate(1, 1);
+  s.write("\xC9");
+  ScreenImage image = s.save();
+  ASSERT_EQ(image.size(), 4000u);
+  EXPECT_EQ(image[0], 0xC9);
+  EXPECT_EQ(image[1], make_attribute(28, 3));
+  EXPECT_EQ(image[3998], 'Q');
+  EXPECT_EQ(image[3999], 0x80 | 0x30 | 12);
+
+  s.set_colour(7, 0);
+  s.clear();
+  s.restore(image);
+  EXPECT_EQ(s.save(), image);
+}
+
+TEST(Screen, AttributeRewriteKeepsTheCharacter) {
+  Screen s;
+  s.locate(5, 10);
+  s.write("K");
+  s.clear_damage();
+  s.set_cell_attribute(5, 10, 0x4F);
+  EXPECT_EQ(s.cell(5, 10), (Cell{'K', 0x4F}));
+  EXPECT_EQ(s.damage(), 1u << 4);
+  s.set_cell_attribute(26, 1, 0x11);  // outside: ignored
+  s.set_cell_attribute(5, 0, 0x11);
+  EXPECT_EQ(s.damage(), 1u << 4);
+}
+
+TEST(Screen, BellIsCountedAndWritesNothing) {
+  Screen s;
+  s.write("a\ab\a");
+  EXPECT_EQ(s.take_bells(), 2);
+  EXPECT_EQ(s.take_bells(), 0);
+  EXPECT_EQ(s.row_text(1).substr(0, 3), "ab ");
+}
+
+TEST(Screen, AttributeByteLayout) {
+  EXPECT_EQ(make_attribute(15, 1), 0x1F);
+  EXPECT_EQ(make_attribute(16 + 4, 7), 0xF4);  // blink, white background, red
+  EXPECT_EQ(make_attribute(7, 0), 0x07);
+}
+
+TEST(TestConsoleLine, EditingKeys) {
+  struct Case {
+    const char* typed;
+    const char* expected;
+  } cases[] = {
+      {"abc\r", "abc"},
+      {"abx\bc\r", "abc"},
+      {"\b\bab\r", "ab"},           // Backspace on an empty line does nothing
+      {"wrong\x1bright\r", "right"},  // Esc empties the line
+      {"\r", ""},
+  };
+  for (const Case& c : cases) {
+    TestConsole con;
+    con.screen().locate(3, 5);
+    con.type(c.typed);
+    EXPECT_EQ(con.read_line(), c.expected) << c.typed;
+    EXPECT_EQ(con.screen().row_text(3), (std::string(4, ' ') + c.expected).append(76 - std::strlen(c.expected), ' '))
+        << c.typed;
+    EXPECT_EQ(con.screen().row(), 4);
+    EXPECT_EQ(con.screen().col(), 1);
+  }
+}
+
+TEST(TestConsoleLine, ExtendedKeysIgnoredAndLengthLimited) {
+  TestConsole con;
+  con.type("ab").press_extended(key::left).type("cdef\r");
+  EXPECT_EQ(con.read_line(4), "abcd");
+}
+
+TEST(TestConsoleLine, EmptyScriptEndsTheTestInsteadOfHanging) {
+  TestConsole con;
+  con.type("ab");
+  EXPECT_THROW(con.read_line(), ScriptExhausted);
+}
