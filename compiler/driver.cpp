@@ -6,6 +6,7 @@
 #include "compiler/compiler.h"
 #include "compiler/translators.h"
 #include "console/files.h"
+#include "format/splitter.h"
 #include "shell/utilities.h"
 
 namespace tola {
@@ -19,55 +20,6 @@ struct SourceOpenFailure {
 };
 
 bool begins(std::string_view e, std::string_view prefix) { return e.starts_with(prefix); }
-
-// Cuts one line into statement pieces (directive mode), appended to the entries.
-// TEMPORARY until format/splitter.h lands.
-void append_pieces(Compiler& c, std::string line) {
-  line += ' ';
-  bool in_string = false, join = false;
-  std::size_t start = 0;
-  const auto new_piece = [&](const std::string& w) {
-    ++c.entry_count;
-    c.entries[c.entry_count] = w;
-  };
-  const auto extend = [&](const std::string& w) { c.entries[c.entry_count] += " " + w; };
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char ch = line[i];
-    if (ch == '"') in_string = !in_string;
-    if (in_string) continue;
-    if (ch == '!') {
-      if (i + 1 < line.size() && line[i + 1] == '$') new_piece(line.substr(i, line.size() - 1 - i));
-      return;
-    }
-    if (ch != ' ') continue;
-    const std::string w = line.substr(start, i - start);
-    start = i + 1;
-    if (w.empty()) continue;
-    if (join && w != "NOT") {
-      extend(w);
-      join = false;
-    } else if (w == "END" || w == "PROGRAM" || w == "PROCEDURE" || w == "FUNCTION" || w == "DIM" ||
-               w == "UNTIL" || w == "WHILE" || w == "CASE" || w == "FOR" || w == "IF") {
-      new_piece(w);
-      join = true;
-    } else if (w == "OF") {
-      extend(w);
-    } else if (w == "TO" || w == "STEP" || w == "AND" || w == "NOT" || w == "OR") {
-      extend(w);
-      join = true;
-    } else if (w.size() >= 3 && w.ends_with("NOT")) {
-      new_piece(w);
-      join = true;
-    } else if (w == "EXIT" && line.compare(i, 4, " IF ") == 0) {
-      new_piece(w);
-      join = true;
-      i += 3;
-      start = i - 2;
-    } else {
-      new_piece(w);
-    }
-  }
-}
 
 }  // namespace
 
@@ -109,7 +61,8 @@ void Compiler::include_pass(const std::string& source_path) {
 
 void Compiler::splitting_pass() {
   TextReader reader(temp_path);
-  while (!reader.eof()) append_pieces(*this, reader.read_line());
+  PieceTable pieces([this](int i) -> std::string& { return entries[i]; }, max_entries + 1, entry_count);
+  while (!reader.eof()) split_statements(reader.read_line(), SplitMode::directive, pieces);
 }
 
 bool Compiler::translate() {
