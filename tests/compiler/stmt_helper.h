@@ -1,0 +1,92 @@
+// Helpers for the statement translator tests: programs from lines, the T-Code lines
+// by number, golden fixtures, expected listings.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compile_helper.h"
+
+namespace tola::test {
+
+// Source text from lines, one statement per line.
+inline std::string source_of(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// "PROGRAM T", the declarations, BEGIN, the statements and END PROGRAM. With no
+// declarations the statements start at entry 3.
+inline std::string main_program(const std::vector<std::string>& statements,
+                                const std::vector<std::string>& declarations = {}) {
+  std::vector<std::string> lines{"PROGRAM T"};
+  lines.insert(lines.end(), declarations.begin(), declarations.end());
+  lines.push_back("BEGIN");
+  lines.insert(lines.end(), statements.begin(), statements.end());
+  lines.push_back("END PROGRAM");
+  return source_of(lines);
+}
+
+// The T-Code lines by number (the text after the number).
+inline std::map<int, std::string> tcode_by_line(const std::string& tcode) {
+  std::map<int, std::string> out;
+  std::istringstream in(tcode);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t digits = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+    if (digits == 0) continue;
+    out[std::stoi(line.substr(0, digits))] = line.substr(digits);
+  }
+  return out;
+}
+
+inline std::string read_file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline std::filesystem::path statements_fixture(const std::string& name) {
+  return std::filesystem::path(TOLA_FIXTURES_DIR) / "statements" / name;
+}
+
+// A fixture text with its line ends made CR LF.
+inline std::string fixture_crlf(const std::string& name) {
+  std::string text = read_file_text(statements_fixture(name)), out;
+  for (const char ch : text) {
+    if (ch == '\r') continue;
+    if (ch == '\n') out += '\r';
+    out += ch;
+  }
+  return out;
+}
+
+// One expected error report.
+struct Report {
+  int entry;
+  std::string text;
+  int error;
+  int column = 1;
+  std::string suffix = {};
+};
+
+// The whole listing for these reports; `fatal` leaves out the summary (error 2).
+inline std::string listing_of(const std::vector<Report>& reports, bool fatal = false) {
+  std::string out;
+  for (const auto& r : reports) out += error_report(r.entry, r.text, r.error, r.column, r.suffix);
+  if (!fatal) out += summary(static_cast<int>(reports.size()));
+  return out;
+}
+
+}  // namespace tola::test
