@@ -40,10 +40,12 @@ idle_per_second=$(( (b - a) / 3 ))
 
 # One arrow key: the bytes that arrive within 300 ms of it, minus a clock tick's share.
 arrow_total=0
+per_key=""
 for key in Right Right Right Down Down Up; do
   sleep 0.5
   a=$(size); tm send-keys -t 0 "$key"; sleep 0.3; b=$(size)
   arrow_total=$(( arrow_total + b - a ))
+  per_key="$per_key $key=$(( b - a ))"
 done
 arrow_avg=$(( arrow_total / 6 ))
 
@@ -54,6 +56,6 @@ t0=$(ticks); sleep 10; t1=$(ticks)
 cpu_percent=$(awk -v d=$(( t1 - t0 )) -v hz="$hz" 'BEGIN { printf "%.2f", d * 100 / (hz * 10) }')
 
 echo "time to the first full menu screen: $(( ready - start )) ms (tmux start included)"
-echo "bytes per arrow key (average of 6, clock ticks included): $arrow_avg"
+echo "bytes per arrow key (average of 6, clock ticks included): $arrow_avg  ($per_key )"
 echo "bytes per second while idle (clock): $idle_per_second"
 echo "CPU while idle over 10 s: $cpu_percent % ($(( t1 - t0 )) ticks of 1/$hz s)"
