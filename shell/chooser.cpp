@@ -1,0 +1,246 @@
+#include "shell/chooser.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "console/cp437.h"
+#include "console/failure.h"
+#include "console/files.h"
+#include "shell/utilities.h"
+
+namespace tola {
+
+namespace {
+
+constexpr int box_top = 13, box_bottom = 23;
+constexpr int first_name_line = 6;
+constexpr int first_name_row = 14;
+constexpr int visible_name_lines = box_bottom - first_name_row;  // rows 14-22
+constexpr int slot_width = 12;
+constexpr unsigned char highlight_attribute = 7 * 16 + 0;  // black on white
+constexpr std::array<int, 5> column_table = {65, 3, 17, 33, 49};
+
+const char* const no_sources_text = "Nessun file sorgente (.T) nella directory corrente.";
+
+// The text a name shows in its slot: CP437, cut to 12, control codes as blanks.
+std::string slot_text(const std::string& name) {
+  std::string shown = decode_disk_line(name).substr(0, slot_width);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  shown.resize(slot_width, ' ');
+  return shown;
+}
+
+// The numeric value of the beginning of a text: leading blanks, then digits.
+int leading_number(const std::string& s) {
+  std::size_t i = s.find_first_not_of(' ');
+  int n = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) n = n * 10 + (s[i] - '0');
+  return n;
+}
+
+std::string current_directory_text() {
+  std::error_code ec;
+  std::string dir = std::filesystem::current_path(ec).string();
+  return decode_disk_line(dir);
+}
+
+unsigned long long free_bytes() {
+  try {
+    return free_space(".");
+  } catch (const Failure&) {
+    return 0;  // only the unused last line shows it
+  }
+}
+
+void frame_box(Session& session) {
+  Console& console = session.console();
+  Screen& screen = session.screen();
+  const std::string middle = "\xB3" + std::string(78, ' ') + "\xB3";
+  for (int row = box_top; row <= box_bottom; ++row) {
+    screen.locate(row, 1);
+    console.write(middle);
+  }
+  screen.locate(box_top, 1);
+  console.write("\xDA" + std::string(78, '\xC4') + "\xBF");
+  screen.locate(box_bottom, 1);
+  console.write("\xC0" + std::string(78, '\xC4') + "\xD9");
+}
+
+// A listing line from column 3 of a row: tabs move to the next 8-column stop, and
+// nothing is written beyond column 79 (the box's right side stays).
+void show_listing_line(Session& session, int row, const std::string& line) {
+  Screen& screen = session.screen();
+  int col = 3;
+  std::string run;
+  const auto flush_run = [&] {
+    if (run.empty()) return;
+    const int room = 79 - col + 1;
+    if (room > 0) {
+      screen.locate(row, col);
+      session.console().write(run.substr(0, static_cast<std::size_t>(room)));
+    }
+    col += static_cast<int>(run.size());
+    run.clear();
+  };
+  for (char c : line) {
+    if (c == '\t') {
+      flush_run();
+      col = ((col - 1) / 8 + 1) * 8 + 1;
+    } else {
+      run += c;
+    }
+  }
+  flush_run();
+}
+
+class Chooser {
+ public:
+  explicit Chooser(Session& session) : session_(session), screen_(session.screen()) {}
+
+  ChooserResult run() {
+    ChooserResult result;
+    result.chosen = true;
+    session_.set_attribute(session_.menu_attribute());
+    frame_box(session_);
+    position_ = 1;
+    listing_ = make_source_listing(matching_files("*.t"));
+    name_count_ = leading_number(listing_.lines[static_cast<std::size_t>(listing_.count() - 1)]);
+    if (name_count_ <= 0) return nothing_to_choose();
+    show_names();
+    for (;;) {
+      paint(highlight_attribute);
+      const Key k = session_.console().wait_key();
+      if (k.is_extended(key::right)) {
+        paint(static_cast<unsigned char>(session_.current_attribute()));
+        position_ = position_ >= name_count_ ? 1 : position_ + 1;
+      } else if (k.is_extended(key::left)) {
+        paint(static_cast<unsigned char>(session_.current_attribute()));
+        position_ = position_ <= 1 ? name_count_ : position_ - 1;
+      } else if (k.is(key::enter)) {
+        device_prompt(result);
+        return result;
+      } else if (k.is(key::esc)) {
+        result.chosen = false;
+        return result;
+      }
+    }
+  }
+
+ private:
+  // The listing line of the position: INT(position / 5.1) + 6, i.e. (position - 1) DIV 5 + 6.
+  int line_of_position() const { return (position_ - 1) / 5 + first_name_line; }
+  int last_name_line() const { return listing_.count() - 2; }
+
+  // Shows the name lines that fit in the box, from first_shown_.
+  void show_names() {
+    const std::string inside(78, ' ');
+    for (int row = first_name_row; row < box_bottom; ++row) {
+      screen_.locate(row, 2);
+      session_.console().write(inside);
+    }
+    for (int line = first_shown_; line <= last_name_line() && line < first_shown_ + visible_name_lines;
+         ++line)
+      show_listing_line(session_, line - first_shown_ + first_name_row,
+                        listing_.lines[static_cast<std::size_t>(line)]);
+  }
+
+  // Rewrites the attribute of the 12 cells of the name at the position; when the
+  // names do not fit in the box, the lines scroll to keep that name in view.
+  void paint(unsigned char attr) {
+    const int line = line_of_position();
+    if (line < first_shown_ || line >= first_shown_ + visible_name_lines) {
+      first_shown_ = line < first_shown_ ? line : line - visible_name_lines + 1;
+      show_names();
+    }
+    const int row = line - first_shown_ + first_name_row;
+    const int col = column_table[static_cast<std::size_t>(position_ % 5)];
+    for (int c = col; c < col + slot_width; ++c) screen_.set_cell_attribute(row, c, attr);
+  }
+
+  ChooserResult nothing_to_choose() {
+    screen_.locate(first_name_row, 3);
+    session_.console().write(no_sources_text);
+    for (;;) {
+      const Key k = session_.console().wait_key();
+      if (k.is(key::enter) || k.is(key::esc)) return ChooserResult{};
+    }
+  }
+
+  void device_prompt(ChooserResult& result) {
+    const int line = line_of_position();
+    const int slot = (position_ - 1) % 5;
+    std::string name = substring_between(listing_.lines[static_cast<std::size_t>(line)], 13 * slot + 1,
+                                         13 * slot + 12);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name.empty())
+      result.chosen = false;
+    else
+      result.source_file = listing_.names[static_cast<std::size_t>(line)][static_cast<std::size_t>(slot)];
+
+    session_.set_attribute(session_.bar_attribute());
+    Console& console = session_.console();
+    screen_.locate(10, 30);
+    console.write("\xDA" + std::string(48, '\xC4') + "\xBF");
+    screen_.locate(11, 30);
+    console.write("\xB3 Device di uscita [SCRN:] : " + std::string(20, ' ') + "\xB3");
+    screen_.locate(12, 30);
+    console.write("\xC0" + std::string(48, '\xC4') + "\xD9");
+    screen_.locate(11, 59);
+    result.output_device = console.read_line(20);
+    if (result.output_device.empty()) result.output_device = "SCRN:";
+    session_.set_colour(colour::white, colour::black);
+  }
+
+  Session& session_;
+  Screen& screen_;
+  SourceListing listing_;
+  int name_count_ = 0;
+  int position_ = 1;
+  int first_shown_ = first_name_line;
+};
+
+}  // namespace
+
+SourceListing make_source_listing(const std::vector<std::string>& names) {
+  SourceListing listing;
+  const auto add = [&](std::string line, std::array<std::string, 5> full = {}) {
+    if (listing.count() >= max_listing_lines) fail(code::table_bound);
+    for (char& c : line)
+      if (c == '\x01') c = ' ';
+    listing.lines.push_back(std::move(line));
+    listing.names.push_back(std::move(full));
+  };
+  listing.lines.emplace_back();
+  listing.names.emplace_back();
+  add("");
+  add(" Directory di " + current_directory_text());
+  add("");
+  add(" File sorgente TOLA (*.T)");
+  add("");
+  unsigned long long bytes = 0;
+  for (std::size_t first = 0; first < names.size(); first += 5) {
+    std::string line;
+    std::array<std::string, 5> full;
+    for (std::size_t i = 0; i < 5 && first + i < names.size(); ++i) {
+      const std::string& name = names[first + i];
+      line += slot_text(name);
+      line += '\t';
+      full[i] = name;
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(name, ec);
+      if (!ec) bytes += size;
+    }
+    add(std::move(line), std::move(full));
+  }
+  char text[80];
+  std::snprintf(text, sizeof text, "%9zu file(s) %14llu byte", names.size(), bytes);
+  add(text);
+  std::snprintf(text, sizeof text, "%24llu byte disponibili", free_bytes());
+  add(text);
+  return listing;
+}
+
+ChooserResult choose_source_file(Session& session) { return Chooser(session).run(); }
+
+}  // namespace tola

@@ -1,0 +1,172 @@
+#include "shell/chooser.h"
+
+#include <gtest/gtest.h>
+
+#include "console/failure.h"
+#include "console/keys.h"
+#include "console/test_console.h"
+#include "workspace.h"
+
+namespace tola {
+namespace {
+
+using format_test::Workspace;
+
+constexpr unsigned char highlight = 112;
+
+void make_files(std::initializer_list<const char*> names) {
+  for (const char* n : names) Workspace::write(n, "PROGRAM X\r\nEND PROGRAM\r\n");
+}
+
+// Whether the 12 cells of a slot carry the highlight, and no other slot of rows 14-22 does.
+bool only_highlight_at(const Screen& s, int row, int col) {
+  for (int r = 14; r <= 22; ++r)
+    for (int c = 2; c <= 79; ++c) {
+      const bool inside = r == row && c >= col && c < col + 12;
+      if ((s.cell(r, c).attr == highlight) != inside) return false;
+    }
+  return true;
+}
+
+class ChooserTest : public ::testing::Test {
+ protected:
+  Workspace ws;
+  TestConsole console;
+};
+
+TEST_F(ChooserTest, SevenFilesNavigationWrapsAndPicks) {
+  make_files({"g.t", "B.T", "a.t", "c.t", "e.T", "d.t", "f.t", "notes.txt", "x.tt"});
+  Session session(console);
+  // Right x5 to position 6, right to 7, right wraps to 1, left wraps to 7, left to 6.
+  console.press_extended(key::right).press_extended(key::right).press_extended(key::right)
+      .press_extended(key::right).press_extended(key::right);
+  console.press(key::enter).press(key::enter);
+  ChooserResult r = choose_source_file(session);
+  EXPECT_TRUE(r.chosen);
+  EXPECT_EQ(r.source_file, "f.t");
+  EXPECT_EQ(r.output_device, "SCRN:");
+
+  const Screen& s = console.screen();
+  EXPECT_EQ(console.row(13), "\xDA" + std::string(78, '\xC4') + "\xBF");
+  EXPECT_EQ(console.row(23), "\xC0" + std::string(78, '\xC4') + "\xD9");
+  EXPECT_EQ(console.row(14).substr(0, 67),
+            "\xB3 a.t           B.T             c.t             d.t             e.T");
+  EXPECT_EQ(console.row(15).substr(0, 19), "\xB3 f.t           g.t");
+  EXPECT_EQ(console.row(16), "\xB3" + std::string(78, ' ') + "\xB3");
+  EXPECT_EQ(s.cell(14, 3).attr, 23);  // the menu attribute of tola.ini
+  EXPECT_TRUE(only_highlight_at(s, 15, 3));
+  // the device prompt box, in the bar attribute, input at row 11 column 59
+  EXPECT_EQ(console.row(10).substr(29), "\xDA" + std::string(48, '\xC4') + "\xBF");
+  EXPECT_EQ(console.row(11).substr(29), "\xB3 Device di uscita [SCRN:] : " + std::string(20, ' ') + "\xB3");
+  EXPECT_EQ(s.cell(11, 59).attr, 31);
+  EXPECT_EQ(s.attribute(), make_attribute(7, 0));
+}
+
+TEST_F(ChooserTest, HighlightPositionsAndWraps) {
+  make_files({"a.t", "b.t", "c.t", "d.t", "e.t", "f.t", "g.t"});
+  struct Step { Key key; int row, col; };
+  const std::vector<Step> steps = {
+      {extended_key(key::left), 15, 17},   // before 1 comes the last name (7)
+      {extended_key(key::right), 14, 3},   // after 7 comes 1
+      {extended_key(key::right), 14, 17},  // 2
+      {extended_key(key::right), 14, 33},  // 3
+      {extended_key(key::right), 14, 49},  // 4
+      {extended_key(key::right), 14, 65},  // 5
+      {extended_key(key::right), 15, 3},   // 6
+      {plain_key('x'), 15, 3},             // other keys change nothing
+  };
+  for (std::size_t n = 0; n <= steps.size(); ++n) {
+    SCOPED_TRACE(n);
+    TestConsole c;
+    Session session(c);
+    for (std::size_t i = 0; i < n; ++i) c.press(steps[i].key);
+    EXPECT_THROW(choose_source_file(session), ScriptExhausted);
+    const int row = n == 0 ? 14 : steps[n - 1].row, col = n == 0 ? 3 : steps[n - 1].col;
+    EXPECT_TRUE(only_highlight_at(c.screen(), row, col));
+  }
+}
+
+TEST_F(ChooserTest, DeviceTypedAndEsc) {
+  make_files({"prova.t", "zeta.t"});
+  {
+    Session session(console);
+    console.press_extended(key::right).press(key::enter).type("LPT1:").press(key::enter);
+    ChooserResult r = choose_source_file(session);
+    EXPECT_TRUE(r.chosen);
+    EXPECT_EQ(r.source_file, "zeta.t");
+    EXPECT_EQ(r.output_device, "LPT1:");
+    EXPECT_EQ(console.row(11).substr(58, 5), "LPT1:");
+  }
+  {
+    TestConsole c;
+    Session session(c);
+    c.press(key::esc);
+    ChooserResult r = choose_source_file(session);
+    EXPECT_FALSE(r.chosen);
+    EXPECT_EQ(c.row(11), "");  // no device prompt
+  }
+}
+
+TEST_F(ChooserTest, LongNamesShownCutReturnedWhole) {
+  make_files({"programma_molto_lungo.t", "b.t"});
+  Session session(console);
+  console.press_extended(key::right).press(key::enter).type("out.lst").press(key::enter);
+  ChooserResult r = choose_source_file(session);
+  EXPECT_TRUE(r.chosen);
+  EXPECT_EQ(r.source_file, "programma_molto_lungo.t");
+  EXPECT_EQ(r.output_device, "out.lst");
+  EXPECT_EQ(console.row(14).substr(0, 20), "\xB3 b.t           prog");
+  EXPECT_EQ(console.row(14).substr(16, 14), "programma_mo  ");
+}
+
+TEST_F(ChooserTest, NoSourceFiles) {
+  Workspace::write("readme.txt", "x");
+  for (int k : {int(key::enter), int(key::esc)}) {
+    TestConsole c;
+    Session session(c);
+    c.press_extended(key::left).press(k);
+    ChooserResult r = choose_source_file(session);
+    EXPECT_FALSE(r.chosen);
+    EXPECT_EQ(c.row(14), "\xB3 Nessun file sorgente (.T) nella directory corrente." + std::string(26, ' ') + "\xB3");
+    EXPECT_EQ(c.row(11), "");
+    EXPECT_EQ(c.keys_left(), 0u);
+  }
+}
+
+TEST_F(ChooserTest, ListingLayoutAndBound) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 66; ++i) names.push_back("f" + std::to_string(i) + ".t");
+  try {
+    make_source_listing(names);
+    FAIL() << "66 names make 21 lines";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.code(), code::table_bound);
+  }
+  names.pop_back();
+  const SourceListing l = make_source_listing(names);
+  ASSERT_EQ(l.count(), 20);
+  EXPECT_EQ(l.lines[6].substr(0, 26), "f1.t        \tf2.t        \t");
+  EXPECT_EQ(l.lines[6].size(), 65u);
+  EXPECT_EQ(l.lines[19].substr(0, 17), "       65 file(s)");
+  EXPECT_EQ(l.names[18][4], "f65.t");
+}
+
+// 65 names fill 13 name lines; the box shows 9 and scrolls to keep the highlight in view.
+TEST_F(ChooserTest, ManyNamesScroll) {
+  for (int i = 1; i <= 65; ++i) Workspace::write("n" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".t", "");
+  Session session(console);
+  console.press_extended(key::left);  // to 65: line 18, the last
+  EXPECT_THROW(choose_source_file(session), ScriptExhausted);
+  EXPECT_TRUE(only_highlight_at(console.screen(), 22, 65));
+  EXPECT_EQ(console.row(22).substr(0, 6), "\xB3 n61.");
+  EXPECT_EQ(console.row(23), "\xC0" + std::string(78, '\xC4') + "\xD9");
+  TestConsole c;
+  Session s2(c);
+  c.press_extended(key::left).press_extended(key::right).press(key::enter).press(key::enter);
+  const ChooserResult r = choose_source_file(s2);
+  EXPECT_EQ(r.source_file, "n01.t");
+  EXPECT_EQ(c.row(14).substr(0, 6), "\xB3 n01.");
+}
+
+}  // namespace
+}  // namespace tola
