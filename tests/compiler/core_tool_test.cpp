@@ -1,0 +1,101 @@
+// The compiler tool on the test console: listing device, progress in the top bar,
+// Esc, the summary, the run-time failure messages and the key wait before the restart.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "compile_helper.h"
+#include "compiler/compiler_tool.h"
+#include "console/test_console.h"
+#include "shell/utilities.h"
+
+namespace tola {
+namespace {
+
+struct ToolRun {
+  std::filesystem::path dir = test::fresh_directory();
+  TestConsole console;
+  std::string screen_text() const {
+    std::string s;
+    for (int r = 1; r <= screen_rows; ++r) s += console.row(r) + "\n";
+    return s;
+  }
+  void run(const std::string& source, const std::string& device) {
+    test::write_text_file(dir / "PROVA.T", source);
+    test::ScopedDirectory in(dir);
+    Session session(console);
+    compile_to_device(session, test::test_tables(), "PROVA.T", device);
+  }
+};
+
+const Catalogue& messages() { return test::test_catalogue(); }
+
+TEST(CoreTool, ListingOnTheScreenWithProgressAndKeyWait) {
+  ToolRun t;
+  t.console.idle_polls(100).type("x");  // polls find nothing; "x" ends the key wait
+  t.run("PROGRAM P\r\nBEGIN\r\nX=12A\r\nEND PROGRAM\r\n", "SCRN:");
+  EXPECT_EQ(t.console.keys_left(), 0u);
+  const std::string screen = t.screen_text();
+  EXPECT_NE(screen.find(" 3 X=12A\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("  ^\n" + messages()[23] + " : 12A\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(replace_char_at(messages()[34], 20, " 1")), std::string::npos) << screen;
+  EXPECT_NE(screen.find(messages()[36]), std::string::npos) << screen;
+  // The count of the last entry stays in the top bar, at column 60, in the bar attribute.
+  EXPECT_EQ(t.console.row(1).substr(59), replace_char_at(messages()[32], 9, " 4"));
+  EXPECT_EQ(t.console.screen().cell(1, 60).attr, default_bar_attribute);
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_NE(t.console.transcript().find(replace_char_at(messages()[32], 9, number_text(i))), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(t.dir / "PROVA.BAS"));
+  EXPECT_FALSE(std::filesystem::exists(t.dir / "temp.tmp"));
+}
+
+TEST(CoreTool, ListingInAFileAndTheOutputFile) {
+  ToolRun t;
+  t.console.idle_polls(100).type("x");
+  t.run("PROGRAM P\r\nBEGIN\r\nEND PROGRAM\r\n", "LIST.TXT");
+  TextReader listing((t.dir / "LIST.TXT").string());  // written as UTF-8: read back as CP437 lines
+  std::string text;
+  while (!listing.eof()) text += listing.read_line() + "\r\n";
+  EXPECT_EQ(text, test::summary(0));
+  EXPECT_TRUE(std::filesystem::exists(t.dir / "PROVA.BAS"));
+  EXPECT_EQ(t.screen_text().find(messages()[36]), std::string::npos);
+}
+
+TEST(CoreTool, EscAbandonsWithoutSummaryOrOutput) {
+  ToolRun t;
+  t.console.press(key::esc);
+  t.run("PROGRAM P\r\nBEGIN\r\nX=1\r\nEND PROGRAM\r\n", "SCRN:");
+  EXPECT_EQ(t.screen_text().find(messages()[33]), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(t.dir / "PROVA.BAS"));
+  EXPECT_FALSE(std::filesystem::exists(t.dir / "temp.tmp"));
+}
+
+TEST(CoreTool, OtherKeysDoNotStopTheCompilation) {
+  ToolRun t;
+  t.console.type("ab").idle_polls(100).type("x");  // "a" and "b" are discarded
+  t.run("PROGRAM P\r\nBEGIN\r\nX=1\r\nY=2\r\nEND PROGRAM\r\n", "SCRN:");
+  EXPECT_TRUE(std::filesystem::exists(t.dir / "PROVA.BAS"));
+  EXPECT_EQ(t.console.keys_left(), 0u);
+}
+
+TEST(CoreTool, RunTimeFailureMessages) {
+  {
+    ToolRun t;
+    t.console.idle_polls(100).type("x");
+    t.run("PROGRAM P\r\n!$I=\"NONE.T\"\r\n", "SCRN:");
+    EXPECT_NE(t.screen_text().find(replace_char_at(messages()[11], 9, "NONE.T")), std::string::npos);
+    EXPECT_NE(t.console.transcript().find('\a'), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(t.dir / "temp.tmp"));
+  }
+  {
+    ToolRun t;
+    t.console.idle_polls(100).type("x");
+    t.run("PROGRAM P\r\nBEGIN\r\nA=$FFFF\r\nEND PROGRAM\r\n", "SCRN:");
+    EXPECT_NE(t.console.transcript().find(replace_char_at(messages()[9], 19, " 6")), std::string::npos);
+    EXPECT_NE(t.console.transcript().find('\a'), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(t.dir / "PROVA.BAS"));
+  }
+}
+
+}  // namespace
+}  // namespace tola
