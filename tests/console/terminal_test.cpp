@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "console/terminal.h"
+
+using namespace tola;
+
+namespace {
+
+// Reads what the pty master has until `want` appears or a second passes.
+std::string read_until(int master, const std::string& want, std::string& seen) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (seen.find(want) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    char buf[4096];
+    ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    seen.append(buf, static_cast<std::size_t>(n));
+  }
+  return seen;
+}
+
+// Runs body in a child whose terminal is a pseudo-terminal of cols x rows; the parent
+// gets the master side and a pipe on which the child reports.
+struct PtyChild {
+  int master = -1;
+  int report = -1;
+  pid_t pid = -1;
+
+  template <typename Body>
+  PtyChild(int cols, int rows, Body body) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    int slave = -1;
+    int fds[2];
+    if (::openpty(&master, &slave, nullptr, nullptr, &ws) != 0 || ::pipe(fds) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      ::close(master);
+      ::close(fds[0]);
+      ::setsid();
+      ::dup2(slave, 0);
+      ::dup2(slave, 1);
+      ::setenv("TERM", "xterm", 1);
+      int status = body(fds[1]);
+      ::_exit(status);
+    }
+    ::close(slave);
+    ::close(fds[1]);
+    report = fds[0];
+  }
+  ~PtyChild() {
+    if (master >= 0) ::close(master);
+    if (report >= 0) ::close(report);
+  }
+  std::string reported() {
+    std::string s;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(report, buf, sizeof buf)) > 0) s.append(buf, static_cast<std::size_t>(n));
+    return s;
+  }
+  int wait() {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+  }
+};
+
+void say(int fd, const std::string& s) {
+  ssize_t ignored = ::write(fd, s.data(), s.size());
+  (void)ignored;
+}
+
+}  // namespace
+
+TEST(Terminal, RefusesWhenNotATerminal) {
+  if (::isatty(0) && ::isatty(1)) GTEST_SKIP() << "running in a terminal";
+  EXPECT_THROW(make_terminal_console(), std::runtime_error);
+}
+
+TEST(Terminal, RefusesASmallTerminalInItalian) {
+  PtyChild child(70, 20, [](int out) {
+    try {
+      auto con = make_terminal_console();
+      say(out, "started");
+    } catch (const std::runtime_error& e) {
+      say(out, e.what());
+    }
+    return 0;
+  });
+  ASSERT_GT(child.pid, 0);
+  EXPECT_EQ(child.reported(), "Il terminale deve avere almeno 80 colonne e 25 righe (ora 70 x 20).");
+  child.wait();
+}
+
+TEST(Terminal, DrawsCp437AndDecodesPcKeys) {
+  PtyChild child(80, 25, [](int out) {
+    auto con = make_terminal_console();
+    con->screen().locate(2, 3);
+    con->write("Citt\x85 \xC9\xCD\xBB");
+    con->flush();
+    say(out, "ready|");
+    for (int i = 0; i < 16; ++i) {
+      Key k = con->wait_key();
+      say(out, (k.extended ? "x" : "") + std::to_string(k.code) + " ");
+    }
+    return 0;
+  });
+  ASSERT_GT(child.pid, 0);
+  std::string seen;
+  read_until(child.master, "\xE2\x95\x97", seen);  // the "╗" has been drawn
+  EXPECT_NE(seen.find("Citt\xC3\xA0 \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97"), std::string::npos);
+  const char* keys[] = {"\x1bOA", "\x1bOH", "\x1bOF", "\x1b[5~", "\x1b[6~", "\x1b[2~", "\x1bOP",
+                        "\x1b[21~", "\x1b[1;2P", "\x1b[1;2Q", "\x1b[21;2~", "\r", "\x7f",
+                        "\xC3\xA8", "\xE2\x82\xAC" "a", "\x1b"};
+  for (const char* k : keys) {
+    say(child.master, k);
+    ::usleep(60000);  // apart, so that Esc alone is Esc
+  }
+  EXPECT_EQ(child.reported(), "ready|x72 x71 x79 x73 x81 x82 x59 x68 x84 x85 x93 13 8 138 97 27 ");
+  int status = child.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(Terminal, TerminationSignalRestoresTheTerminal) {
+  PtyChild child(80, 25, [](int out) -> int {
+    auto con = make_terminal_console();
+    con->write("x");
+    con->flush();
+    say(out, "ready");
+    ::close(out);
+    for (;;) con->wait_key();
+  });
+  ASSERT_GT(child.pid, 0);
+  std::string seen;
+  read_until(child.master, "x", seen);
+  char buf[8];
+  ASSERT_GT(::read(child.report, buf, sizeof buf), 0);
+  ::kill(child.pid, SIGTERM);
+  int status = child.wait();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  read_until(child.master, "\x1b[?1049l", seen);  // xterm: leaves the alternate screen
+  EXPECT_NE(seen.find("\x1b[?1049l"), std::string::npos);
+}
