@@ -1,0 +1,75 @@
+// The arithmetic of the dialect, shared by the evaluator and the constant folder.
+// An operation is done in the wider precision of its operands; single precision is
+// rounded to IEEE float after every operation; integer + - * that leave the 16-bit
+// range give a single-precision result; logical operators work on 16-bit integers.
+#pragma once
+#include <cfloat>
+#include <cmath>
+
+#include "tcode/errors.h"
+#include "tcode/numbers.h"
+
+namespace tola::tcode {
+
+inline Ty wider(Ty a, Ty b) { return a > b ? a : b; }
+
+inline Num finish(double r, Ty t) {
+  if (t == Ty::Int) {
+    if (r >= -32768.0 && r <= 32767.0) return {r, Ty::Int};
+    t = Ty::Sng;
+  }
+  if (t == Ty::Sng) {
+    if (!(std::fabs(r) <= FLT_MAX)) raise(std::isnan(r) ? err::illegal_function_call : err::overflow);
+    return {static_cast<double>(static_cast<float>(r)), Ty::Sng};
+  }
+  if (!std::isfinite(r)) raise(std::isnan(r) ? err::illegal_function_call : err::overflow);
+  return {r, Ty::Dbl};
+}
+
+inline Num arith_add(Num x, Num y) { return finish(x.v + y.v, wider(x.t, y.t)); }
+inline Num arith_sub(Num x, Num y) { return finish(x.v - y.v, wider(x.t, y.t)); }
+inline Num arith_mul(Num x, Num y) { return finish(x.v * y.v, wider(x.t, y.t)); }
+inline Num arith_neg(Num x) { return finish(-x.v, x.t); }
+
+inline Num arith_div(Num x, Num y) {
+  if (y.v == 0) raise(err::division_by_zero);
+  Ty t = wider(x.t, y.t);
+  return finish(x.v / y.v, t == Ty::Int ? Ty::Sng : t);
+}
+
+inline Num arith_idiv(Num x, Num y) {
+  int a = to_int16(x.v), b = to_int16(y.v);
+  if (b == 0) raise(err::division_by_zero);
+  int q = a / b;
+  if (q > 32767) raise(err::overflow);
+  return make_int(q);
+}
+
+inline Num arith_mod(Num x, Num y) {
+  int a = to_int16(x.v), b = to_int16(y.v);
+  if (b == 0) raise(err::division_by_zero);
+  return make_int(a % b);
+}
+
+inline Num arith_pow(Num x, Num y) {
+  Ty t = wider(x.t, y.t);
+  if (t == Ty::Int) t = Ty::Sng;
+  if (x.v == 0 && y.v < 0) raise(err::division_by_zero);
+  if (x.v < 0 && y.v != std::floor(y.v)) raise(err::illegal_function_call);
+  return finish(std::pow(x.v, y.v), t);
+}
+
+inline Num truth_value(bool b) { return {b ? -1.0 : 0.0, Ty::Int}; }
+
+inline Num logic_not(Num x) { return make_int(~static_cast<int>(to_int16(x.v))); }
+inline Num logic_and(Num x, Num y) { return make_int(static_cast<std::int16_t>(to_int16(x.v) & to_int16(y.v))); }
+inline Num logic_or(Num x, Num y) { return make_int(static_cast<std::int16_t>(to_int16(x.v) | to_int16(y.v))); }
+inline Num logic_xor(Num x, Num y) { return make_int(static_cast<std::int16_t>(to_int16(x.v) ^ to_int16(y.v))); }
+inline Num logic_eqv(Num x, Num y) { return make_int(static_cast<std::int16_t>(~(to_int16(x.v) ^ to_int16(y.v)))); }
+inline Num logic_imp(Num x, Num y) { return make_int(static_cast<std::int16_t>(~to_int16(x.v) | to_int16(y.v))); }
+
+// Comparison in the wider precision: a single-precision operand compared with a
+// double is taken at its single value, as stored.
+inline int compare(Num x, Num y) { return x.v < y.v ? -1 : (x.v > y.v ? 1 : 0); }
+
+}  // namespace tola::tcode

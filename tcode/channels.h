@@ -1,0 +1,74 @@
+// Files opened by a T-Code program: sequential text files (input, output, append),
+// random-access files of fixed-length records, and the devices SCRN: and LPT1:.
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/files.h"
+
+namespace tola::tcode {
+
+class Channel {
+ public:
+  enum class Mode { Input, Output, Append, Random };
+
+  // Opens name in mode; failures raise the dialect's error (53 not found, ...).
+  Channel(Console& console, Mode mode, const std::string& name, int record_length);
+  ~Channel();
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+
+  Mode mode() const { return mode_; }
+  const std::string& path() const { return path_; }
+  bool is_device() const { return device_ != Device::None; }
+  void close();
+
+  // Sequential output (CP437 text; "\r" is a line end).
+  void write(std::string_view text);
+  void end_line();
+  int column() const { return column_; }
+
+  // Sequential input. Line ends read as CR LF.
+  bool at_end();
+  int read_char();                       // -1 at the end
+  std::string read_line();               // LINE INPUT #: up to the line end
+  std::string read_item(bool string_item);  // INPUT #: one item
+
+  // Random access.
+  int record_length() const { return record_length_; }
+  std::string& buffer() { return buffer_; }
+  void put(long record);   // record 0: the next one
+  void get(long record);
+
+  long length();           // LOF
+  long location();         // LOC
+  bool eof();              // EOF
+
+ private:
+  enum class Device { None, Screen, Printer };
+  bool fill_line();
+
+  Console& console_;
+  Mode mode_;
+  Device device_ = Device::None;
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<TextWriter> printer_;
+  int column_ = 1;
+  // input
+  std::string line_;
+  std::size_t pos_ = 0;
+  long bytes_read_ = 0;
+  long bytes_written_ = 0;
+  bool input_done_ = false;
+  // random
+  int record_length_ = 128;
+  std::string buffer_;
+  long record_ = 0;
+};
+
+}  // namespace tola::tcode

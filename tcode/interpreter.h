@@ -1,0 +1,170 @@
+// The T-Code interpreter: runs a loaded program over a console.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "console/console.h"
+#include "tcode/channels.h"
+#include "tcode/program.h"
+
+namespace tola::tcode {
+
+struct Options {
+  int max_files = 3;  // files open at once (/F:n)
+};
+
+// Limits of the run-time stacks: past them a program gets error 7.
+inline constexpr std::size_t max_gosub_depth = 10000;
+inline constexpr std::size_t max_for_depth = 10000;
+inline constexpr int max_function_depth = 40;
+inline constexpr std::size_t max_string_length = 32767;
+
+class Interpreter {
+ public:
+  Interpreter(Console& console, Options options = {});
+  ~Interpreter();
+
+  // Runs the program to its end. Returns the exit status: 0 for a normal end,
+  // 1 when an error ended it (its message has been written).
+  int run(std::unique_ptr<Program> program);
+
+  // For tests: the value of a numeric or string scalar by name ("X!", "A$").
+  std::optional<double> number(const std::string& key) const;
+  std::optional<std::string> text(const std::string& key) const;
+
+ private:
+  struct NumArray {
+    std::vector<std::int32_t> bounds;
+    std::vector<double> data;
+  };
+  struct StrArray {
+    std::vector<std::int32_t> bounds;
+    std::vector<std::string> data;
+  };
+  struct ForFrame {
+    std::int32_t slot;
+    Ty ty;
+    double limit, step;
+    std::int32_t body;
+  };
+  struct GosubFrame {
+    std::int32_t ret;
+    std::size_t for_depth;
+  };
+  struct FieldBinding {
+    std::int32_t slot;
+    std::size_t offset, width;
+  };
+  struct Break {};
+  struct EndRun {};
+
+  void install(std::unique_ptr<Program> program);
+  void reset_variables();
+  void execute();
+  bool handle_error(int code);
+  void report(int code, std::int32_t line);
+  void periodic();
+
+  // expressions
+  Num eval(std::int32_t n);
+  std::string eval_s(std::int32_t n);
+  bool truth(std::int32_t n) { return eval(n).v != 0; }
+  int eval_int(std::int32_t n) { return to_int16(eval(n).v); }
+  Num builtin(const Node& nd);
+  std::string builtin_s(const Node& nd);
+  Num call_user(const Node& nd);
+  std::string call_user_s(const Node& nd);
+  void bind_params(const UserFunction& f, const Node& nd, std::vector<double>& saved_n,
+                   std::vector<std::string>& saved_s);
+  void restore_params(const UserFunction& f, std::vector<double>& saved_n, std::vector<std::string>& saved_s);
+  std::size_t element(std::vector<std::int32_t>& bounds, std::size_t& count_holder, std::int32_t subs,
+                      std::int32_t nsubs, bool is_string, std::int32_t slot);
+  double& num_element(std::int32_t slot, std::int32_t subs, std::int32_t nsubs);
+  std::string& str_element(std::int32_t slot, std::int32_t subs, std::int32_t nsubs);
+
+  // stores
+  void store(const LValue& lv, Num v);
+  void store(const LValue& lv, std::string v);
+  void store_str(std::int32_t slot, std::string v);
+  void unbind(std::int32_t slot);
+  std::string& str_ref(const LValue& lv);
+
+  // statements
+  void do_print(const Stmt& s);
+  void print_using(const Stmt& s, Channel* ch);
+  void do_input(const Stmt& s);
+  void do_line_input(const Stmt& s);
+  void do_write(const Stmt& s);
+  void do_read(const Stmt& s);
+  void do_dim(const Stmt& s);
+  void do_open(const Stmt& s);
+  void do_close(const Stmt& s);
+  void do_field(const Stmt& s);
+  void do_lset(const Stmt& s, bool right);
+  void do_get(const Stmt& s);
+  void do_swap(const Stmt& s);
+  void do_locate(const Stmt& s);
+  void do_color(const Stmt& s);
+  void do_chain(const Stmt& s);
+  void do_randomize(const Stmt& s);
+  void close_all();
+
+  Channel& channel(int number);
+  int channel_number(std::int32_t expr);
+  std::string read_key_text(bool wait);
+  std::string console_line();
+
+  // memory
+  int peek(long address);
+  void poke(long address, int value);
+
+  // random numbers
+  double next_random();
+
+  Console& console_;
+  Options options_;
+  std::unique_ptr<Program> prog_;
+  const Node* nodes_ = nullptr;
+  const std::int32_t* args_ = nullptr;
+
+  std::vector<double> nums_;
+  std::vector<std::string> strs_;
+  std::vector<std::uint8_t> fielded_;
+  std::vector<NumArray> num_arrays_;
+  std::vector<StrArray> str_arrays_;
+  std::vector<std::uint8_t> fn_defined_;
+  int fn_depth_ = 0;
+
+  std::vector<ForFrame> fors_;
+  std::vector<GosubFrame> gosubs_;
+  std::size_t data_ptr_ = 0;
+
+  std::int32_t pc_ = 0, cur_ = 0;
+  std::int32_t on_error_ = -1;
+  bool in_handler_ = false;
+  int err_ = 0;
+  std::int32_t erl_ = 0, err_pc_ = 0, resume_next_ = 0;
+  int status_ = 0;
+
+  std::map<int, std::unique_ptr<Channel>> channels_;
+  std::map<int, std::vector<FieldBinding>> fields_;
+
+  long segment_ = -1;  // -1: the program's own data segment
+  std::unordered_map<long, std::uint8_t> memory_;
+
+  std::uint32_t rnd_seed_ = 0x50000;
+  double rnd_last_ = 0;
+
+  std::deque<Key> keys_;
+  std::uint32_t budget_ = 0;
+  std::chrono::steady_clock::time_point last_flush_;
+};
+
+}  // namespace tola::tcode

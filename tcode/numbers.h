@@ -1,0 +1,48 @@
+// Numbers of the dialect: 16-bit integers, single precision (IEEE float, rounded after
+// every operation) and double precision; how they are printed and read back.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tola::tcode {
+
+// Value types, ordered so that the wider numeric type of two operands is the larger.
+enum class Ty : std::uint8_t { Int = 0, Sng = 1, Dbl = 2, Str = 3 };
+
+struct Num {
+  double v;
+  Ty t;
+};
+
+inline Num make_int(double v) { return {v, Ty::Int}; }
+inline Num make_sng(double v) { return {static_cast<double>(static_cast<float>(v)), Ty::Sng}; }
+inline Num make_dbl(double v) { return {v, Ty::Dbl}; }
+
+// Rounds to the 16-bit integer range (half away from zero); overflow is error 6.
+std::int16_t to_int16(double v);
+// Converts v to type t (Int, Sng or Dbl) with the overflow checks of a store.
+double convert_to(double v, Ty t);
+
+// The digits of a number as PRINT shows them, without the sign position:
+// "25" style text is built by number_digits; format_number adds the leading blank or "-".
+std::string format_number(Num n);           // " 12", "-3.5", " 1E+07" (STR$)
+inline std::string print_number(Num n) { return format_number(n) + " "; }  // PRINT item
+
+// A number written without leading blank (WRITE, STR$ without the sign blank).
+std::string format_number_plain(Num n);
+
+// Reads a numeric literal or input item: optional sign, digits, ".", E/D exponent,
+// "#", "!" or "%" suffix, &H / &O forms. Returns the value and how many characters it
+// used; nullopt when text holds no number at its start. Blanks before are skipped.
+struct ParsedNumber {
+  Num value;
+  std::size_t length;
+};
+std::optional<ParsedNumber> parse_number(std::string_view text, bool allow_sign = true);
+
+// VAL: the number at the start of text (0 when there is none).
+Num val(std::string_view text);
+
+}  // namespace tola::tcode

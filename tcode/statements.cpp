@@ -1,0 +1,693 @@
+// The statements of the interpreter that do input and output, files, arrays and CHAIN.
+#include <algorithm>
+#include <cmath>
+
+#include "console/files.h"
+#include "tcode/arith.h"
+#include "tcode/errors.h"
+#include "tcode/interpreter.h"
+#include "tcode/loader.h"
+
+namespace tola::tcode {
+
+namespace {
+
+constexpr int screen_width = 80;
+constexpr int zone_width = 14;
+
+struct Sink {
+  Console* console = nullptr;
+  Channel* channel = nullptr;
+  void out(std::string_view s) {
+    if (channel) channel->write(s);
+    else console->write(s);
+  }
+  void newline() {
+    if (channel) channel->end_line();
+    else console->write("\r");
+  }
+  int column() const { return channel ? channel->column() : console->screen().col(); }
+  bool limited() const { return channel == nullptr || channel->is_device(); }
+};
+
+// One field of a PRINT USING format.
+struct UsingField {
+  enum Kind { None, Number, First, Fixed, Whole } kind = None;
+  std::string before;  // literal text before the field
+  int digits = 0, decimals = -1;
+  bool comma = false, plus_front = false, sign_back = false, minus_back = false;
+  bool stars = false, dollar = false, exponent = false;
+  int width = 0;  // string fields
+};
+
+// Reads the next field of fmt from position i (cycling is done by the caller).
+UsingField next_field(const std::string& fmt, std::size_t& i, bool& found) {
+  UsingField f;
+  found = false;
+  while (i < fmt.size()) {
+    char c = fmt[i];
+    char n = i + 1 < fmt.size() ? fmt[i + 1] : '\0';
+    char n2 = i + 2 < fmt.size() ? fmt[i + 2] : '\0';
+    if (c == '_' && i + 1 < fmt.size()) { f.before += n; i += 2; continue; }
+    if (c == '!') { f.kind = UsingField::First; ++i; found = true; return f; }
+    if (c == '&') { f.kind = UsingField::Whole; ++i; found = true; return f; }
+    if (c == '\\') {
+      std::size_t j = i + 1;
+      while (j < fmt.size() && fmt[j] == ' ') ++j;
+      if (j < fmt.size() && fmt[j] == '\\') {
+        f.kind = UsingField::Fixed;
+        f.width = static_cast<int>(j - i + 1);
+        i = j + 1;
+        found = true;
+        return f;
+      }
+      f.before += c;
+      ++i;
+      continue;
+    }
+    bool starts_number = c == '#' || (c == '.' && n == '#') || (c == '*' && n == '*') || (c == '$' && n == '$') ||
+                         (c == '+' && (n == '#' || n == '.' || (n == '*' && n2 == '*') || (n == '$' && n2 == '$')));
+    if (!starts_number) { f.before += c; ++i; continue; }
+    f.kind = UsingField::Number;
+    found = true;
+    if (c == '+') { f.plus_front = true; ++i; }
+    if (i + 1 < fmt.size() && fmt[i] == '*' && fmt[i + 1] == '*') {
+      f.stars = true;
+      f.digits += 2;
+      i += 2;
+      if (i < fmt.size() && fmt[i] == '$') { f.dollar = true; ++i; }
+    } else if (i + 1 < fmt.size() && fmt[i] == '$' && fmt[i + 1] == '$') {
+      f.dollar = true;
+      f.digits += 1;
+      i += 2;
+    }
+    while (i < fmt.size() && (fmt[i] == '#' || fmt[i] == ',')) {
+      if (fmt[i] == ',') f.comma = true;
+      ++f.digits;
+      ++i;
+    }
+    if (i < fmt.size() && fmt[i] == '.') {
+      ++i;
+      f.decimals = 0;
+      while (i < fmt.size() && fmt[i] == '#') { ++f.decimals; ++i; }
+    }
+    if (fmt.compare(i, 4, "^^^^") == 0) { f.exponent = true; i += 4; }
+    if (!f.plus_front && i < fmt.size() && (fmt[i] == '+' || fmt[i] == '-')) {
+      f.sign_back = fmt[i] == '+';
+      f.minus_back = fmt[i] == '-';
+      ++i;
+    }
+    return f;
+  }
+  return f;
+}
+
+std::string format_using_number(const UsingField& f, double v) {
+  bool negative = v < 0;
+  double a = std::fabs(v);
+  int decimals = std::max(f.decimals, 0);
+  std::string body;
+  if (f.exponent) {
+    int lead = std::max(f.digits - ((f.plus_front || f.sign_back || f.minus_back) ? 0 : 1), 1);
+    int e = a == 0 ? 0 : static_cast<int>(std::floor(std::log10(a))) - lead + 1;
+    double m = a / std::pow(10.0, e);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, m);
+    std::string ms = buf;
+    if (ms.size() > static_cast<std::size_t>(lead) + (decimals ? decimals + 1 : 0)) {  // rounding carried
+      m /= 10;
+      ++e;
+      std::snprintf(buf, sizeof buf, "%.*f", decimals, m);
+      ms = buf;
+    }
+    if (f.decimals == 0) ms += ".";
+    if (ms.size() > 1 && ms[0] == '0' && lead > 0 && ms[1] == '.') ms.erase(0, 1);
+    char eb[16];
+    std::snprintf(eb, sizeof eb, "E%c%02d", e < 0 ? '-' : '+', std::abs(e));
+    body = ms + eb;
+  } else {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, a);
+    std::string s = buf;
+    std::string ip = s.substr(0, s.find('.'));
+    std::string fp = s.find('.') == std::string::npos ? "" : s.substr(s.find('.'));
+    if (f.decimals == 0) fp = ".";
+    if (ip == "0" && f.digits > 0 && f.digits <= 1 + (f.comma ? 1 : 0) && f.decimals > 0) ip = "0";
+    else if (ip == "0" && f.decimals > 0 && f.digits == 0) ip = "";
+    if (f.comma) {
+      std::string g;
+      int count = 0;
+      for (auto it = ip.rbegin(); it != ip.rend(); ++it) {
+        if (count && count % 3 == 0) g.insert(g.begin(), ',');
+        g.insert(g.begin(), *it);
+        ++count;
+      }
+      ip = g;
+    }
+    body = ip + fp;
+  }
+  std::string sign;
+  if (f.plus_front) sign = negative ? "-" : "+";
+  else if (!f.sign_back && !f.minus_back && negative) sign = "-";
+  std::string front = (f.dollar ? "$" : "");
+  std::string text = sign + front + body;
+  if (f.plus_front) text = sign + front + body;
+  int width = f.digits + (f.decimals >= 0 ? f.decimals + 1 : 0) + (f.plus_front ? 1 : 0) + (f.exponent ? 4 : 0);
+  std::string back;
+  if (f.sign_back) back = negative ? "-" : "+";
+  if (f.minus_back) back = negative ? "-" : " ";
+  if (static_cast<int>(text.size()) > width) return "%" + text + back;
+  std::string pad(static_cast<std::size_t>(width) - text.size(), f.stars ? '*' : ' ');
+  return pad + text + back;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+int Interpreter::channel_number(std::int32_t expr) {
+  double v = std::round(eval(expr).v);
+  if (v < 1 || v > 255) raise(err::bad_file_number);
+  return static_cast<int>(v);
+}
+
+Channel& Interpreter::channel(int number) {
+  auto it = channels_.find(number);
+  if (it == channels_.end()) raise(err::bad_file_number);
+  return *it->second;
+}
+
+// ---------------------------------------------------------------- PRINT
+
+void Interpreter::do_print(const Stmt& s) {
+  Sink sink;
+  sink.console = &console_;
+  Channel* ch = nullptr;
+  if (s.a >= 0) {
+    ch = &channel(channel_number(s.a));
+    if (ch->mode() == Channel::Mode::Input || ch->mode() == Channel::Mode::Random) raise(err::bad_file_mode);
+    sink.channel = ch;
+  }
+  if (s.b >= 0) {
+    print_using(s, ch);
+    return;
+  }
+  const PrintItem* items = prog_->print_items.data() + s.c;
+  bool keep_line = false;
+  for (std::int32_t i = 0; i < s.d; ++i) {
+    const PrintItem& it = items[i];
+    keep_line = it.kind != PrintKind::Expr;
+    switch (it.kind) {
+      case PrintKind::Expr: {
+        if (nodes_[it.expr].ty == Ty::Str) {
+          sink.out(eval_s(it.expr));
+        } else {
+          std::string t = print_number(eval(it.expr));
+          int col = sink.column();
+          if (sink.limited() && col > 1 && col + static_cast<int>(t.size()) - 1 > screen_width) sink.newline();
+          sink.out(t);
+        }
+        break;
+      }
+      case PrintKind::Comma: {
+        int col = sink.column();
+        int next = ((col - 1) / zone_width + 1) * zone_width + 1;
+        if (sink.limited() && next > screen_width - zone_width + 1) {
+          sink.newline();
+        } else {
+          sink.out(std::string(static_cast<std::size_t>(next - col), ' '));
+        }
+        break;
+      }
+      case PrintKind::Semicolon:
+        break;
+      case PrintKind::Tab: {
+        double v = std::round(eval(it.expr).v);
+        if (v < -32768 || v > 32767) raise(err::illegal_function_call);
+        int n = static_cast<int>(v);
+        if (sink.limited()) n = (n - 1) % screen_width + 1;
+        if (n < 1) n = 1;
+        int col = sink.column();
+        if (col > n) {
+          sink.newline();
+          col = 1;
+        }
+        sink.out(std::string(static_cast<std::size_t>(n - col), ' '));
+        break;
+      }
+      case PrintKind::Spc: {
+        double v = std::round(eval(it.expr).v);
+        if (v < -32768 || v > 32767) raise(err::illegal_function_call);
+        int n = std::max(0, static_cast<int>(v));
+        if (sink.limited()) n %= screen_width;
+        sink.out(std::string(static_cast<std::size_t>(n), ' '));
+        break;
+      }
+    }
+  }
+  if (!keep_line) sink.newline();
+}
+
+void Interpreter::print_using(const Stmt& s, Channel* ch) {
+  Sink sink;
+  sink.console = &console_;
+  sink.channel = ch;
+  std::string fmt = eval_s(s.b);
+  std::size_t fi = 0;
+  bool any_field = false;
+  const PrintItem* items = prog_->print_items.data() + s.c;
+  bool keep_line = false;
+  std::string out;
+  for (std::int32_t i = 0; i < s.d; ++i) {
+    const PrintItem& it = items[i];
+    keep_line = it.kind != PrintKind::Expr;
+    if (it.kind != PrintKind::Expr) continue;
+    bool found = false;
+    UsingField f = next_field(fmt, fi, found);
+    if (!found) {
+      if (!any_field) raise(err::illegal_function_call);
+      out += f.before;
+      fi = 0;
+      f = next_field(fmt, fi, found);
+    }
+    any_field = true;
+    out += f.before;
+    bool is_string = nodes_[it.expr].ty == Ty::Str;
+    if (f.kind == UsingField::Number) {
+      if (is_string) raise(err::type_mismatch);
+      out += format_using_number(f, eval(it.expr).v);
+    } else {
+      if (!is_string) raise(err::type_mismatch);
+      std::string v = eval_s(it.expr);
+      if (f.kind == UsingField::First) out += v.empty() ? std::string(" ") : v.substr(0, 1);
+      else if (f.kind == UsingField::Whole) out += v;
+      else {
+        v.resize(static_cast<std::size_t>(f.width), ' ');
+        out += v;
+      }
+    }
+  }
+  // literal text after the last field used, up to the next field
+  if (any_field) {
+    std::size_t save = fi;
+    bool found = false;
+    UsingField f = next_field(fmt, fi, found);
+    out += f.before;
+    (void)save;
+  }
+  sink.out(out);
+  if (!keep_line) sink.newline();
+}
+
+void Interpreter::do_write(const Stmt& s) {
+  Sink sink;
+  sink.console = &console_;
+  if (s.a >= 0) {
+    Channel* ch = &channel(channel_number(s.a));
+    if (ch->mode() == Channel::Mode::Input || ch->mode() == Channel::Mode::Random) raise(err::bad_file_mode);
+    sink.channel = ch;
+  }
+  std::string line;
+  const PrintItem* items = prog_->print_items.data() + s.c;
+  bool first = true;
+  for (std::int32_t i = 0; i < s.d; ++i) {
+    const PrintItem& it = items[i];
+    if (it.kind != PrintKind::Expr) continue;
+    if (!first) line += ',';
+    first = false;
+    if (nodes_[it.expr].ty == Ty::Str) line += "\"" + eval_s(it.expr) + "\"";
+    else line += format_number_plain(eval(it.expr));
+  }
+  sink.out(line);
+  sink.newline();
+}
+
+// ---------------------------------------------------------------- INPUT
+
+std::string Interpreter::console_line() {
+  console_.flush();
+  return console_.read_line(255);
+}
+
+namespace {
+
+// Splits an INPUT answer into items; nullopt when a quoted item is malformed.
+std::optional<std::vector<std::pair<std::string, bool>>> split_answer(const std::string& line) {
+  std::vector<std::pair<std::string, bool>> items;
+  std::size_t i = 0;
+  for (;;) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    if (i < line.size() && line[i] == '"') {
+      std::size_t e = line.find('"', i + 1);
+      if (e == std::string::npos) e = line.size();
+      items.push_back({line.substr(i + 1, e - i - 1), true});
+      i = e + 1;
+      while (i < line.size() && line[i] == ' ') ++i;
+      if (i < line.size() && line[i] != ',') return std::nullopt;
+    } else {
+      std::size_t e = line.find(',', i);
+      if (e == std::string::npos) e = line.size();
+      std::string item = line.substr(i, e - i);
+      while (!item.empty() && item.back() == ' ') item.pop_back();
+      items.push_back({item, false});
+      i = e;
+    }
+    if (i >= line.size()) break;
+    ++i;
+  }
+  return items;
+}
+
+}  // namespace
+
+void Interpreter::do_input(const Stmt& s) {
+  const LValue* lvs = prog_->lvalues.data() + s.c;
+  if (s.a >= 0) {
+    Channel& ch = channel(channel_number(s.a));
+    if (ch.mode() != Channel::Mode::Input) raise(err::bad_file_mode);
+    for (std::int32_t i = 0; i < s.d; ++i) {
+      std::string item = ch.read_item(lvs[i].is_string);
+      if (lvs[i].is_string) {
+        store(lvs[i], item);
+      } else {
+        auto p = parse_number(item);
+        store(lvs[i], p ? p->value : make_int(0));
+      }
+    }
+    return;
+  }
+  for (;;) {
+    if (s.b >= 0) console_.write(prog_->strings[s.b]);
+    if (!(s.flag & 2)) console_.write("? ");
+    std::string line = console_line();
+    auto items = split_answer(line);
+    bool ok = items && static_cast<std::int32_t>(items->size()) == s.d;
+    std::vector<Num> values(static_cast<std::size_t>(s.d));
+    if (ok) {
+      for (std::int32_t i = 0; i < s.d && ok; ++i) {
+        const auto& [text, quoted] = (*items)[i];
+        if (lvs[i].is_string) continue;
+        if (quoted) { ok = false; break; }
+        if (text.empty() || text.find_first_not_of(' ') == std::string::npos) { values[i] = make_int(0); continue; }
+        try {
+          auto p = parse_number(text);
+          if (!p || text.find_first_not_of(' ', p->length) != std::string::npos) ok = false;
+          else values[i] = p->value;
+          if (ok && lvs[i].ty == Ty::Int) to_int16(values[i].v);
+        } catch (const BasicError&) {
+          ok = false;
+        }
+      }
+    }
+    if (!ok) {
+      console_.write_line("?Redo from start");
+      continue;
+    }
+    for (std::int32_t i = 0; i < s.d; ++i) {
+      if (lvs[i].is_string) store(lvs[i], (*items)[i].first);
+      else store(lvs[i], values[i]);
+    }
+    return;
+  }
+}
+
+void Interpreter::do_line_input(const Stmt& s) {
+  const LValue& lv = prog_->lvalues[s.c];
+  if (s.a >= 0) {
+    Channel& ch = channel(channel_number(s.a));
+    if (ch.mode() != Channel::Mode::Input) raise(err::bad_file_mode);
+    store(lv, ch.read_line());
+    return;
+  }
+  if (s.b >= 0) console_.write(prog_->strings[s.b]);
+  store(lv, console_line());
+}
+
+// ---------------------------------------------------------------- DATA
+
+void Interpreter::do_read(const Stmt& s) {
+  const LValue* lvs = prog_->lvalues.data() + s.c;
+  for (std::int32_t i = 0; i < s.d; ++i) {
+    if (data_ptr_ >= prog_->data.size()) raise(err::out_of_data);
+    const DataItem& item = prog_->data[data_ptr_++];
+    if (lvs[i].is_string) {
+      store(lvs[i], item.text);
+      continue;
+    }
+    Num v = make_int(0);
+    if (!item.text.empty() || item.quoted) {
+      std::optional<ParsedNumber> p;
+      try {
+        if (!item.quoted) p = parse_number(item.text);
+      } catch (const BasicError&) {
+      }
+      if (!p || item.text.find_first_not_of(' ', p->length) != std::string::npos) {
+        // the fault is reported in the DATA line
+        cur_ = std::max<std::int32_t>(prog_->find_line(item.line), 0);
+        raise(err::syntax);
+      }
+      v = p->value;
+    }
+    store(lvs[i], v);
+  }
+}
+
+// ---------------------------------------------------------------- arrays
+
+void Interpreter::do_dim(const Stmt& s) {
+  const LValue* lvs = prog_->lvalues.data() + s.c;
+  for (std::int32_t i = 0; i < s.d; ++i) {
+    const LValue& lv = lvs[i];
+    std::vector<std::int32_t> bounds;
+    std::size_t count = 1;
+    for (std::int32_t k = 0; k < lv.nsubs; ++k) {
+      double v = std::round(eval(args_[lv.subs + k]).v);
+      if (!(v >= 0 && v <= 32767)) raise(err::subscript_out_of_range);
+      bounds.push_back(static_cast<std::int32_t>(v));
+      count *= static_cast<std::size_t>(v) + 1;
+      if (count > (std::size_t{1} << 26)) raise(err::out_of_memory);
+    }
+    if (lv.is_string) {
+      StrArray& a = str_arrays_[lv.slot];
+      if (!a.bounds.empty()) raise(err::duplicate_definition);
+      a.bounds = std::move(bounds);
+      a.data.assign(count, std::string());
+    } else {
+      NumArray& a = num_arrays_[lv.slot];
+      if (!a.bounds.empty()) raise(err::duplicate_definition);
+      a.bounds = std::move(bounds);
+      a.data.assign(count, 0.0);
+    }
+  }
+}
+
+void Interpreter::do_swap(const Stmt& s) {
+  const LValue& x = prog_->lvalues[s.a];
+  const LValue& y = prog_->lvalues[s.b];
+  if (x.is_string) {
+    std::string a = str_ref(x), b = str_ref(y);
+    store(x, b);
+    store(y, a);
+    return;
+  }
+  if (x.ty != y.ty) raise(err::type_mismatch);
+  double& a = x.is_array ? num_element(x.slot, x.subs, x.nsubs) : nums_[x.slot];
+  double& b = y.is_array ? num_element(y.slot, y.subs, y.nsubs) : nums_[y.slot];
+  std::swap(a, b);
+}
+
+// ---------------------------------------------------------------- files
+
+void Interpreter::do_open(const Stmt& s) {
+  char mode = static_cast<char>(s.flag);
+  if (s.a >= 0) {
+    std::string m = upper(eval_s(s.a));
+    if (m.empty()) raise(err::bad_file_mode);
+    mode = m[0];
+  }
+  Channel::Mode cm;
+  switch (mode) {
+    case 'I': cm = Channel::Mode::Input; break;
+    case 'O': cm = Channel::Mode::Output; break;
+    case 'A': cm = Channel::Mode::Append; break;
+    case 'R': cm = Channel::Mode::Random; break;
+    default: raise(err::bad_file_mode);
+  }
+  int number = channel_number(s.b);
+  std::string name = eval_s(s.c);
+  int reclen = 128;
+  if (s.d >= 0) {
+    double r = std::round(eval(s.d).v);
+    if (r < 1 || r > 32767) raise(err::illegal_function_call);
+    reclen = static_cast<int>(r);
+  }
+  if (channels_.count(number)) raise(err::file_already_open);
+  if (static_cast<int>(channels_.size()) >= options_.max_files) raise(err::too_many_files);
+  std::string path = resolve_name(name);
+  for (auto& [n, ch] : channels_)
+    if (!ch->is_device() && ch->path() == path &&
+        (cm != Channel::Mode::Input || ch->mode() != Channel::Mode::Input))
+      raise(err::file_already_open);
+  channels_[number] = std::make_unique<Channel>(console_, cm, name, reclen);
+}
+
+void Interpreter::do_close(const Stmt& s) {
+  auto close_one = [&](int n) {
+    auto it = channels_.find(n);
+    if (it == channels_.end()) return;
+    auto f = fields_.find(n);
+    if (f != fields_.end()) {
+      for (auto& b : f->second) fielded_[b.slot] = 0;
+      fields_.erase(f);
+    }
+    auto ch = std::move(it->second);
+    channels_.erase(it);
+    ch->close();
+  };
+  if (s.d == 0) {
+    close_all();
+    return;
+  }
+  for (std::int32_t i = 0; i < s.d; ++i) close_one(channel_number(args_[s.c + i]));
+}
+
+void Interpreter::do_field(const Stmt& s) {
+  int number = channel_number(s.a);
+  Channel& ch = channel(number);
+  if (ch.mode() != Channel::Mode::Random) raise(err::bad_file_mode);
+  std::size_t offset = 0;
+  std::vector<FieldBinding> binds;
+  for (std::int32_t i = 0; i < s.d; ++i) {
+    double w = std::round(eval(args_[s.c + 2 * i]).v);
+    if (w < 0 || w > 32767) raise(err::illegal_function_call);
+    const LValue& lv = prog_->lvalues[args_[s.c + 2 * i + 1]];
+    if (lv.is_array) raise(err::illegal_function_call);
+    std::size_t width = static_cast<std::size_t>(w);
+    if (offset + width > static_cast<std::size_t>(ch.record_length())) raise(err::field_overflow);
+    binds.push_back({lv.slot, offset, width});
+    offset += width;
+  }
+  for (const FieldBinding& b : binds) {
+    if (fielded_[b.slot]) unbind(b.slot);
+    strs_[b.slot] = ch.buffer().substr(b.offset, b.width);
+    fielded_[b.slot] = 1;
+    fields_[number].push_back(b);
+  }
+}
+
+void Interpreter::do_lset(const Stmt& s, bool right) {
+  const LValue& lv = prog_->lvalues[s.a];
+  std::string v = eval_s(s.b);
+  auto fit = [&](std::size_t width) {
+    std::string r = v.substr(0, std::min(v.size(), width));
+    if (right) r.insert(0, width - r.size(), ' ');
+    else r.append(width - r.size(), ' ');
+    return r;
+  };
+  if (!lv.is_array && fielded_[lv.slot]) {
+    for (auto& [n, binds] : fields_) {
+      for (const FieldBinding& b : binds) {
+        if (b.slot != lv.slot) continue;
+        std::string r = fit(b.width);
+        channel(n).buffer().replace(b.offset, b.width, r);
+        strs_[lv.slot] = r;
+        return;
+      }
+    }
+  }
+  std::string& t = str_ref(lv);
+  t = fit(t.size());
+}
+
+void Interpreter::do_get(const Stmt& s) {
+  int number = channel_number(s.a);
+  Channel& ch = channel(number);
+  long rec = 0;
+  if (s.b >= 0) {
+    double r = std::round(eval(s.b).v);
+    if (r < 1 || r > 16777215) raise(err::bad_record_number);
+    rec = static_cast<long>(r);
+  }
+  ch.get(rec);
+  auto f = fields_.find(number);
+  if (f != fields_.end())
+    for (const FieldBinding& b : f->second) strs_[b.slot] = ch.buffer().substr(b.offset, b.width);
+}
+
+// ---------------------------------------------------------------- screen
+
+void Interpreter::do_locate(const Stmt& s) {
+  Screen& sc = console_.screen();
+  int row = sc.row(), col = sc.col();
+  auto arg = [&](int k) -> std::int32_t { return k < s.d ? args_[s.c + k] : -1; };
+  if (arg(0) >= 0) {
+    double r = std::round(eval(arg(0)).v);
+    if (r < 1 || r > screen_rows) raise(err::illegal_function_call);
+    row = static_cast<int>(r);
+  }
+  if (arg(1) >= 0) {
+    double c = std::round(eval(arg(1)).v);
+    if (c < 1 || c > screen_cols) raise(err::illegal_function_call);
+    col = static_cast<int>(c);
+  }
+  if (arg(2) >= 0) {
+    double v = std::round(eval(arg(2)).v);
+    if (v < 0 || v > 1) raise(err::illegal_function_call);
+    sc.show_cursor(v != 0);
+  }
+  for (int k = 3; k < s.d; ++k)
+    if (arg(k) >= 0) eval(arg(k));  // cursor shape: accepted, not shown
+  sc.locate(row, col);
+}
+
+void Interpreter::do_color(const Stmt& s) {
+  Screen& sc = console_.screen();
+  unsigned char attr = sc.attribute();
+  int fg = (attr & 15) | ((attr & 0x80) ? 16 : 0);
+  int bg = (attr >> 4) & 7;
+  auto arg = [&](int k) -> std::int32_t { return k < s.d ? args_[s.c + k] : -1; };
+  if (arg(0) >= 0) {
+    double v = std::round(eval(arg(0)).v);
+    if (v < 0 || v > 31) raise(err::illegal_function_call);
+    fg = static_cast<int>(v);
+  }
+  if (arg(1) >= 0) {
+    double v = std::round(eval(arg(1)).v);
+    if (v < 0 || v > 15) raise(err::illegal_function_call);
+    bg = static_cast<int>(v) & 7;
+  }
+  if (arg(2) >= 0) {
+    double v = std::round(eval(arg(2)).v);
+    if (v < 0 || v > 15) raise(err::illegal_function_call);  // border: no border on a terminal
+  }
+  sc.set_colour(fg, bg);
+}
+
+// ---------------------------------------------------------------- CHAIN
+
+void Interpreter::do_chain(const Stmt& s) {
+  std::string name = eval_s(s.a);
+  if (name.empty()) raise(err::bad_file_name);
+  std::string path = resolve_name(name);
+  if (!file_exists(path)) {
+    std::size_t slash = name.find_last_of('/');
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (base.find('.') == std::string::npos) path = resolve_name(name + ".BAS");
+  }
+  std::unique_ptr<Program> next;
+  try {
+    next = load_program_file(path);
+  } catch (const NotTCode&) {
+    raise(err::direct_statement_in_file);
+  }
+  // files stay open; variables, functions and stacks start afresh
+  for (auto& [n, binds] : fields_)
+    for (auto& b : binds) fielded_[b.slot] = 0;
+  fields_.clear();
+  install(std::move(next));
+}
+
+}  // namespace tola::tcode
