@@ -2,6 +2,7 @@
 
 #include "compiler/compiler.h"
 #include "console/devices.h"
+#include "shell/chooser.h"
 #include "shell/utilities.h"
 
 namespace tola {
@@ -90,8 +91,17 @@ void run_compiler_tool(Console& console) {
     session.key_wait();
     return;
   }
-  (void)tables;
-  // The source-file chooser lands with shell/chooser.h.
+  ChooserResult choice;
+  try {
+    choice = choose_source_file(session);
+  } catch (const Failure& f) {
+    console.bell();
+    console.write(replace_char_at(session.message(9), 19, number_text(f.code())));
+    session.key_wait();
+    return;
+  }
+  if (!choice.chosen) return;
+  compile_to_device(session, tables, choice.source_file, choice.output_device);
 }
 
 }  // namespace tola

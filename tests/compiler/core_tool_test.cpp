@@ -97,5 +97,28 @@ TEST(CoreTool, RunTimeFailureMessages) {
   }
 }
 
+TEST(CoreTool, ChooserDeviceProgressSummaryAndReturn) {
+  const auto dir = test::fresh_directory();
+  test::write_text_file(dir / "PROVA.T", "PROGRAM P\r\nBEGIN\r\nX=1\r\nEND PROGRAM\r\n");
+  test::ScopedDirectory in(dir);
+  TestConsole console;
+  console.press(key::enter).type("\r").idle_polls(100).type("x");  // name, empty device line, key wait
+  run_compiler_tool(console);
+  EXPECT_EQ(console.keys_left(), 0u);
+  EXPECT_TRUE(std::filesystem::exists(dir / "PROVA.BAS"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "temp.tmp"));
+  std::string screen;
+  for (int r = 1; r <= screen_rows; ++r) screen += console.row(r) + "\n";
+  EXPECT_NE(screen.find(messages()[35]), std::string::npos) << screen;
+  EXPECT_EQ(console.row(1).substr(59), replace_char_at(messages()[32], 9, " 4"));
+
+  // Esc in the chooser: nothing is compiled.
+  std::filesystem::remove(dir / "PROVA.BAS");
+  TestConsole esc;
+  esc.press(key::esc);
+  run_compiler_tool(esc);
+  EXPECT_FALSE(std::filesystem::exists(dir / "PROVA.BAS"));
+}
+
 }  // namespace
 }  // namespace tola
