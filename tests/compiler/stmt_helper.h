@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compile_helper.h"
+#include "compiler/structure.h"
 
 namespace tola::test {
 
@@ -71,6 +72,9 @@ inline std::string fixture_crlf(const std::string& name) {
   }
   return out;
 }
+
+// The program heading's line of the three built-in function definitions.
+inline const char* builtin_line() { return builtin_function_line; }
 
 // One expected error report.
 struct Report {
