@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <clocale>
 #include <cstdlib>
@@ -131,8 +132,14 @@ class TerminalConsole : public Console {
     }
   }
 
+  // A poll shows the screen at most every 20 ms: a loop that writes and polls after
+  // every character (a listing that Esc can stop) would otherwise redraw per character.
   std::optional<Key> poll_key() override {
-    flush();
+    auto now = std::chrono::steady_clock::now();
+    if (now - last_poll_flush_ >= std::chrono::milliseconds(20)) {
+      flush();
+      last_poll_flush_ = now;
+    }
     for (;;) {
       wtimeout(stdscr, 0);
       Read r = read_key();
@@ -168,6 +175,7 @@ class TerminalConsole : public Console {
   }
 
  private:
+  std::chrono::steady_clock::time_point last_poll_flush_{};
   struct Read {
     bool nothing = false;      // no key within the timeout
     std::optional<Key> key;  // empty with !nothing: something that is no key
