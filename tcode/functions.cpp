@@ -64,9 +64,8 @@ std::string Interpreter::read_key_text(bool wait) {
   } else {
     console_.flush();
     for (;;) {
-      auto p = console_.wait_key_for(500);
+      auto p = console_.wait_key_for(500);  // the end of a stream is failure 62
       if (p) { k = *p; break; }
-      if (!console_.interactive()) raise(err::input_past_end);  // nothing more to read
     }
   }
   if (!k.extended && k.code == 3 && console_.interactive()) throw Break{};

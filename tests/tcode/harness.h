@@ -1,0 +1,83 @@
+// Runs T-Code programs in process for the tests: through the stream backend (input
+// and output in temporary files) or on the test console.
+#pragma once
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "console/stream_console.h"
+#include "console/test_console.h"
+#include "tcode/interpreter.h"
+#include "tcode/loader.h"
+
+namespace tcode_test {
+
+struct StreamRun {
+  std::string out;
+  int status = 0;
+};
+
+// Program lines are separated by "\n"; input is what standard input holds.
+inline StreamRun run_stream(std::string_view program, std::string_view input = "",
+                            tola::tcode::Options options = {}) {
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  std::fwrite(input.data(), 1, input.size(), in);
+  std::rewind(in);
+  StreamRun r;
+  {
+    tola::StreamConsole console(in, out);
+    tola::tcode::Interpreter interpreter(console, options);
+    r.status = interpreter.run(tola::tcode::load_program_text(program));
+  }
+  std::fflush(out);
+  std::rewind(out);
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) r.out.append(buf, n);
+  std::fclose(in);
+  std::fclose(out);
+  return r;
+}
+
+inline std::string output_of(std::string_view program, std::string_view input = "") {
+  return run_stream(program, input).out;
+}
+
+// A test that works in a fresh temporary directory and goes back afterwards.
+class InTempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::path(::testing::TempDir()) /
+           ("tcode_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  static void write_file(const std::string& name, std::string_view bytes) {
+    std::ofstream f(name, std::ios::binary);
+    f << bytes;
+  }
+  static std::string read_file(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  std::filesystem::path old_, dir_;
+};
+
+}  // namespace tcode_test

@@ -1,0 +1,136 @@
+// Statement families run through the stream backend: program text, input, expected output.
+#include "harness.h"
+
+namespace {
+
+using tcode_test::output_of;
+
+struct Case {
+  const char* name;
+  const char* program;
+  const char* input;
+  const char* expected;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class Statements : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Statements, Output) {
+  const Case& c = GetParam();
+  EXPECT_EQ(output_of(c.program, c.input), c.expected) << c.program;
+}
+
+// PRINT and number formatting.
+const Case print_cases[] = {
+    {"fraction", "10 PRINT .25", "", " .25 \n"},
+    {"ten_million", "10 PRINT 1E7", "", " 1E+07 \n"},
+    {"seven_digits", "10 PRINT 1234567;12345678!;12345678", "", " 1234567  1.234568E+07  12345678 \n"},
+    {"negative", "10 PRINT -3.5;-2", "", "-3.5 -2 \n"},
+    {"thirds", "10 PRINT 1/3;2/3", "", " .3333333  .6666667 \n"},
+    {"double_thirds", "10 PRINT 1#/3", "", " .3333333333333333 \n"},
+    {"double_exponent", "10 PRINT 1D20;1.5D-20", "", " 1D+20  1.5D-20 \n"},
+    {"small", "10 PRINT .001;1E-10", "", " .001  1E-10 \n"},
+    {"single_rounding_in_loop",
+     "10 X=0:I=1\n20 X=X+I*2\n30 I=I+1:IF (I<=20000 AND 1>=0) OR (I>=20000 AND 1<0) GOTO 20\n40 PRINT X", "",
+     " 4.000058E+08 \n"},
+    {"single_into_double", "10 A#=.1:B#=.1#:PRINT A#;B#", "", " .1000000014901161  .1 \n"},
+    {"defdbl", "10 DEFDBL A-Z\n20 A=1/3:B=1#/3:PRINT A;B", "", " .3333333432674408  .3333333333333333 \n"},
+    {"integer_loop_sum", "10 S%=0:FOR I%=1 TO 100:S%=S%+I%:NEXT:PRINT S%", "", " 5050 \n"},
+    {"semicolon_keeps_line", "10 PRINT \"A\";\n20 PRINT \"B\"", "", "AB\n"},
+    {"zones", "10 PRINT 1,\"X\",2", "", " 1            X              2 \n"},
+    {"trailing_comma", "10 PRINT \"A\",\n20 PRINT \"B\"", "", "A             B\n"},
+    {"tab_spc", "10 PRINT \"A\";TAB(5);\"B\";SPC(2);\"C\"", "", "A   B  C\n"},
+    {"tab_backwards", "10 PRINT \"ABCDEF\";TAB(3);\"X\"", "", "ABCDEF\n  X\n"},
+    {"items_without_separator", "10 PRINT\"[ Runtime error #\"STR$(11)\"]\"", "", "[ Runtime error # 11]\n"},
+    {"empty_print", "10 PRINT:PRINT \"X\"", "", "\nX\n"},
+    {"question_mark", "10 ? 1+1", "", " 2 \n"},
+    {"using_numbers", "10 PRINT USING \"##.##\";3.14159;-1.5", "", " 3.14-1.50\n"},
+    {"using_fields", "10 PRINT USING \"!-\\  \\-&\";\"ABC\";\"DEFGH\";\"IJ\"", "", "A-DEFG-IJ\n"},
+    {"using_too_wide", "10 PRINT USING \"##\";123", "", "%123\n"},
+    {"using_comma_stars", "10 PRINT USING \"**#,###.#\";1234.5", "", "**1,234.5\n"},
+    {"write", "10 WRITE 1,\"A B\",-2.5", "", "1,\"A B\",-2.5\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Print, Statements, ::testing::ValuesIn(print_cases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Operators, types and assignments.
+const Case expression_cases[] = {
+    {"precedence", "10 PRINT 2+3*4;-2^2;2^3^2;7\\2;7 MOD 3;10-4-3", "", " 14 -4  64  3  1  3 \n"},
+    {"relations", "10 PRINT 1<2;1>2;2>=2;\"A\"<\"B\";\"AB\"=\"AB\"", "", "-1  0 -1 -1 -1 \n"},
+    {"logic", "10 PRINT NOT 0;5 AND 3;5 OR 3;5 XOR 3;0 EQV 0;-1 IMP 0", "", "-1  1  7  6 -1  0 \n"},
+    {"not_binds_looser_than_relations", "10 X=5:IF NOT (X<10) GOTO 30\n20 PRINT \"LESS\"\n30 PRINT \"END\"", "",
+     "LESS\nEND\n"},
+    {"concat", "10 A$=\"AB\":B$=A$+\"CD\"+A$:PRINT B$", "", "ABCDAB\n"},
+    {"append_in_place", "10 S$=\"\":FOR I=1 TO 5:S$=S$+CHR$(64+I)+\".\":NEXT:PRINT S$", "", "A.B.C.D.E.\n"},
+    {"append_reads_itself", "10 S$=\"AB\":S$=S$+S$:PRINT S$", "", "ABAB\n"},
+    {"names_case_insensitive", "10 ZQ$=\"X\":PRINT zq$;Zq$", "", "XX\n"},
+    {"integer_rounds", "10 A%=2.5:B%=-2.5:C%=1.4:PRINT A%;B%;C%", "", " 3 -3  1 \n"},
+    {"integer_sum_leaves_range", "10 A%=32767:PRINT A%+1", "", " 32768 \n"},
+    {"hex_octal", "10 PRINT &HFF;&O17;&HFFFF;&H7FFF", "", " 255  15 -1  32767 \n"},
+    {"suffixes", "10 A!=1.5:A#=2.5:A%=3:A$=\"4\":A=5:PRINT A!;A#;A%;A$;A", "", " 5  2.5  3 4 5 \n"},
+    {"let", "10 LET X=4:PRINT X", "", " 4 \n"},
+    {"keywords_without_blanks", "10 X=1:IF(X=1)THEN20\n15 PRINT \"NO\"\n20 GOTO30\n30 PRINT\"YES\"", "", "YES\n"},
+    {"names_holding_keywords", "10 NOTA=1:TOTALE=2:ORA=3:PRINT NOTA+TOTALE+ORA", "", " 6 \n"},
+    {"swap", "10 A=1:B=2:SWAP A,B:A$=\"X\":B$=\"Y\":SWAP A$,B$:PRINT A;B;A$;B$", "", " 2  1 YX\n"},
+    {"mid_statement", "10 A$=\"ABCDEF\":MID$(A$,2,3)=\"xyzw\":PRINT A$", "", "AxyzEF\n"},
+    {"empty_statements", "10 :\n20 ::PRINT \"A\"::\n30 GOTO 10+0", "", "A\nSyntax error in 30\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Expressions, Statements, ::testing::ValuesIn(expression_cases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Jumps, subroutines and loops, including the forms the compiler emits.
+const Case control_cases[] = {
+    {"gosub_return", "10 GOSUB 100:PRINT \"B\":END\n100 PRINT \"A\";:RETURN", "", "AB\n"},
+    {"compiled_for", "10 I=1\n20 PRINT I;\n30 I=I+2:IF (I<=7 AND 2>=0) OR (I>=7 AND 2<0) GOTO 20\n40 PRINT", "",
+     " 1  3  5  7 \n"},
+    {"compiled_for_down", "10 I=3\n20 PRINT I;\n30 I=I+-1:IF (I<=1 AND -1>=0) OR (I>=1 AND -1<0) GOTO 20\n40 PRINT", "",
+     " 3  2  1 \n"},
+    {"for_next", "10 FOR I=1 TO 3:FOR J=1 TO 2:PRINT I*10+J;:NEXT J,I:PRINT", "", " 11  12  21  22  31  32 \n"},
+    {"for_step", "10 FOR X=1 TO 0 STEP -.5:PRINT X;:NEXT:PRINT X", "", " 1  .5  0 -.5 \n"},
+    {"for_skipped", "10 FOR I=5 TO 1:PRINT \"NO\":NEXT:PRINT I", "", " 5 \n"},
+    {"array_copy_loop", "10 DIM T(3),V(3):T(2)=7\n20 FOR ZQ=0 TO 3:V(ZQ)=T(ZQ):NEXT:PRINT V(2)", "", " 7 \n"},
+    {"while_wend", "10 I=0:WHILE I<3:I=I+1:PRINT I;:WEND:PRINT", "", " 1  2  3 \n"},
+    {"if_then_else", "10 FOR I=1 TO 2:IF I=1 THEN PRINT \"ONE\"; ELSE PRINT \"TWO\";\n20 NEXT:PRINT", "", "ONETWO\n"},
+    {"if_then_statements", "10 IF 1 THEN PRINT \"A\";:PRINT \"B\"\n20 IF 0 THEN PRINT \"C\":PRINT \"D\"", "", "AB\n"},
+    {"on_goto", "10 FOR K=0 TO 3:ON K GOTO 20,30:PRINT \"N\";:GOTO 40\n20 PRINT \"A\";:GOTO 40\n30 PRINT \"B\";\n40 NEXT",
+     "", "NABN"},
+    {"on_gosub", "10 ON 2 GOSUB 100,200:PRINT \"X\":END\n100 PRINT \"A\":RETURN\n200 PRINT \"B\";:RETURN", "", "BX\n"},
+    {"end_and_stop", "10 PRINT \"A\":STOP:PRINT \"B\"", "", "A\nBreak in 10\n"},
+    {"system", "10 PRINT \"A\":SYSTEM\n20 PRINT \"B\"", "", "A\n"},
+    {"def_fn", "10 DEF FNM(A,B)=(A+B)/2:A=10\n20 PRINT FNM(3,5);A", "", " 4  10 \n"},
+    {"def_fn_string", "10 DEF FNR$(X$)=X$+X$:PRINT FNR$(\"AB\")", "", "ABAB\n"},
+    {"compiled_functions",
+     "1 DEF FNFRC(X)=-(X>=0)*(X-INT(X))-(X<0)*(X-1-INT(X)):DEF FNASN(X)=ATN(X/SQR(1-X*X)):DEF FNACS(X)=2*ATN(1)-FNASN(X)\n"
+     "2 PRINT FNFRC(2.75);FNFRC(-2.25);CINT(FNACS(0)*1000)",
+     "", " .75 -.25  1571 \n"},
+    {"data_read_restore", "10 READ A,B$,C:PRINT A;B$;C:RESTORE 30:READ D:PRINT D\n20 DATA 1,\"X,Y\",3\n30 DATA 4", "",
+     " 1 X,Y 3 \n 4 \n"},
+    {"dim_and_default_bound", "10 DIM A(20):A(20)=1:B(10)=2:PRINT A(20)+B(10)", "", " 3 \n"},
+    {"two_dimensions", "10 DIM M%(2,3):M%(2,3)=5:PRINT M%(2,3);M%(0,0)", "", " 5  0 \n"},
+    {"clear", "10 A=1:DIM B(2):CLEAR:PRINT A:DIM B(2)", "", " 0 \n"},
+    {"erase", "10 DIM A(2):ERASE A:DIM A(5):A(5)=1:PRINT A(5)", "", " 1 \n"},
+    {"screen_statements_accepted",
+     "10 CLS:KEY OFF:WIDTH 80:COLOR 14,1:LOCATE 3,4:BEEP:PRINT CSRLIN;POS(0)", "", " 3  7 \n"},
+    {"randomize_repeatable", "10 RANDOMIZE 5:A=RND:RANDOMIZE 5:B=RND:PRINT A=B;RND<1;RND>=0", "", "-1 -1 -1 \n"},
+};
+INSTANTIATE_TEST_SUITE_P(Control, Statements, ::testing::ValuesIn(control_cases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Keyboard input from standard input.
+const Case input_cases[] = {
+    {"prompt_and_items", "10 INPUT \"NOME\";N$,E:PRINT N$;E", "ADA, 36\n", "NOME? ADA 36 \n"},
+    {"plain_prompt", "10 INPUT X:PRINT X*2", "21\n", "?  42 \n"},
+    {"comma_prompt", "10 INPUT \"X=\",X:PRINT X", "3\n", "X= 3 \n"},
+    {"quoted_item", "10 INPUT A$,B$:PRINT A$;\"|\";B$", "\"A,B\",C\n", "? A,B|C\n"},
+    {"redo_on_bad_number", "10 INPUT A:PRINT A", "ABC\n7\n", "? ?Redo from start\n?  7 \n"},
+    {"redo_on_item_count", "10 INPUT A,B:PRINT A+B", "1\n1,2\n", "? ?Redo from start\n?  3 \n"},
+    {"redo_on_integer_overflow", "10 INPUT A%:PRINT A%", "40000\n4\n", "? ?Redo from start\n?  4 \n"},
+    {"line_input", "10 LINE INPUT \"T: \";T$:PRINT T$", "a, \"b\" c\n", "T: a, \"b\" c\n"},
+    {"input_past_end", "10 INPUT A", "", "? \nInput past end in 10\n"},
+    {"input_dollar_keys", "10 A$=INPUT$(3):PRINT A$", "xyz\n", "xyz\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Input, Statements, ::testing::ValuesIn(input_cases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace
