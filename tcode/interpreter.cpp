@@ -274,20 +274,15 @@ void Interpreter::execute() {
               break;
             }
             case SOp::While:
-              if (!truth(s.a)) {
-                if (s.b < 0) raise(err::while_without_wend);
-                pc = s.b;
-              }
+              if (s.b < 0) raise(err::while_without_wend);
+              if (!truth(s.a)) pc = s.b;
               break;
             case SOp::Wend:
               if (s.a < 0) raise(err::wend_without_while);
               pc = s.a;
               break;
             case SOp::End:
-              if (s.flag && in_handler_) {
-                in_handler_ = false;
-                raise(err::no_resume);
-              }
+              if (s.flag && in_handler_) raise(err::no_resume);  // ran off the end in a handler
               return;
             case SOp::System:
               return;

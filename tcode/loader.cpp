@@ -1496,6 +1496,7 @@ std::unique_ptr<Program> load_program_text(std::string_view text) {
   parser.finish();
   Stmt end{SOp::End};
   end.line = lines.back().number;
+  end.flag = 1;
   program->stmts.push_back(end);  // running past the last line ends the program
   return program;
 }

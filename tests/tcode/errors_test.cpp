@@ -1,0 +1,101 @@
+// Run-time errors: their messages, trapping with ON ERROR GOTO, RESUME, and the
+// report line of compiled programs.
+#include "harness.h"
+
+namespace {
+
+using tcode_test::output_of;
+using tcode_test::run_stream;
+
+struct ErrorCase {
+  const char* program;
+  const char* expected;
+};
+
+class Errors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(Errors, Message) {
+  const auto r = run_stream(GetParam().program);
+  EXPECT_EQ(r.out, GetParam().expected) << GetParam().program;
+  EXPECT_EQ(r.status, 1);
+}
+
+const ErrorCase error_cases[] = {
+    {"10 NEXT", "NEXT without FOR in 10\n"},
+    {"10 PRINT \"A\":X=1+*2", "Syntax error in 10\n"},
+    {"10 RETURN", "RETURN without GOSUB in 10\n"},
+    {"10 READ A", "Out of DATA in 10\n"},
+    {"10 A%=32767:A%=A%+1", "Overflow in 10\n"},
+    {"10 X=1E30*1E30", "Overflow in 10\n"},
+    {"10 GOSUB 10", "Out of memory in 10\n"},
+    {"10 GOTO 99", "Undefined line number in 10\n"},
+    {"10 DIM A(5):A(6)=1", "Subscript out of range in 10\n"},
+    {"10 A(1)=1:A(1,1)=1", "Subscript out of range in 10\n"},
+    {"10 DIM A(5)\n20 DIM A(5)", "Duplicate Definition in 20\n"},
+    {"10 PRINT 1/0", "Division by zero in 10\n"},
+    {"10 PRINT 5 MOD 0", "Division by zero in 10\n"},
+    {"10 A$=1", "Type mismatch in 10\n"},
+    {"10 PRINT \"A\"+1", "Type mismatch in 10\n"},
+    {"10 PRINT FNX(1)", "Undefined user function in 10\n"},
+    {"10 RESUME NEXT", "RESUME without error in 10\n"},
+    {"10 WEND", "WEND without WHILE in 10\n"},
+    {"10 WHILE 1", "WHILE without WEND in 10\n"},
+    {"10 CALL ROUT(A,B)", "Illegal function call in 10\n"},
+    {"10 X=50000 AND 1", "Overflow in 10\n"},
+    {"10 ERROR 57", "Device I/O Error in 10\n"},
+    {"10 PRINT \"A\";\n20 X=1/0", "A\nDivision by zero in 20\n"},
+    {"10 ON ERROR GOTO 100\n20 X=1/0\n30 END\n100 PRINT ERR;:Y=1/0", " 11 \nDivision by zero in 100\n"},
+    {"10 ON ERROR GOTO 100\n20 X=1/0\n100 PRINT ERR", " 11 \nNo RESUME in 100\n"},
+    {"10 ON ERROR GOTO 100\n20 X=1/0\n100 ON ERROR GOTO 0", "Division by zero in 20\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, Errors, ::testing::ValuesIn(error_cases));
+
+TEST(ErrorTrap, ResumeNextContinuesAfterTheFailingStatement) {
+  EXPECT_EQ(output_of("10 ON ERROR GOTO 100\n20 X=1/0:PRINT \"NEXT\";ERR;ERL\n30 END\n"
+                      "100 PRINT \"TRAP\";:RESUME NEXT"),
+            "TRAPNEXT 11  20 \n");
+  // an error in the condition of an IF resumes after the whole IF
+  EXPECT_EQ(output_of("10 ON ERROR GOTO 100\n20 IF 1/0 THEN PRINT \"THEN\" ELSE PRINT \"ELSE\"\n30 PRINT \"AFTER\":END\n"
+                      "100 RESUME NEXT"),
+            "AFTER\n");
+}
+
+TEST(ErrorTrap, ResumeAgainAndResumeLine) {
+  EXPECT_EQ(output_of("10 ON ERROR GOTO 100:D=0\n20 PRINT 6/D:END\n100 D=2:RESUME"), " 3 \n");
+  EXPECT_EQ(output_of("10 ON ERROR GOTO 100\n20 ERROR 200\n30 END\n100 PRINT ERR:RESUME 30"), " 200 \n");
+}
+
+// The shape of a compiled program with an exception block: the handler covers the
+// main program and every procedure it calls, and ends with RESUME NEXT.
+TEST(ErrorTrap, CompiledExceptionBlock) {
+  const char* program =
+      "0CLEAR ,,2048:ON ERROR GOTO 11\n"
+      "1DEF FNFRC(X)=-(X>=0)*(X-INT(X))-(X<0)*(X-1-INT(X)):DEF FNASN(X)=ATN(X/SQR(1-X*X)):GOTO 7\n"
+      "2:\n"
+      "3PRINT \"ERRORE\";ERR\n"
+      "4X=0\n"
+      "5RESUME NEXT\n"
+      "6PRINT 1/0:RETURN\n"
+      "7ON ERROR GOTO 3\n"
+      "8X=1/0\n"
+      "9GOSUB 6:PRINT X\n"
+      "10SYSTEM\n"
+      "11PRINT:PRINT\"[ Runtime error #\"STR$(ERR)\"]\":GOTO 10\n";
+  EXPECT_EQ(output_of(program), "ERRORE 11 \nERRORE 11 \n 0 \n");
+}
+
+// Without an exception block the last line reports the error and ends at SYSTEM.
+TEST(ErrorTrap, DefaultReportOfCompiledPrograms) {
+  const char* program =
+      "0CLEAR ,,2048:ON ERROR GOTO 5\n"
+      "1DEF FNFRC(X)=-(X>=0)*(X-INT(X))-(X<0)*(X-1-INT(X))\n"
+      "2:\n"
+      "3PRINT \"A\";:X=1/0:PRINT \"NO\"\n"
+      "4SYSTEM\n"
+      "5PRINT:PRINT\"[ Runtime error #\"STR$(ERR)\"]\":GOTO 4\n";
+  auto r = run_stream(program);
+  EXPECT_EQ(r.out, "A\n[ Runtime error # 11]\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace
