@@ -1,5 +1,76 @@
 #include "format/formatter_tool.h"
 
+#include <memory>
+#include <new>
+
+#include "console/cp437.h"
+#include "console/devices.h"
+#include "console/failure.h"
+#include "console/files.h"
+#include "format/formatter.h"
+#include "shell/utilities.h"
+
 namespace tola {
-void run_formatter_tool(Console&) {}
+
+namespace {
+
+// The tool's error handler: bell, an empty line, then message 11 with the source name
+// (the source could not be opened) or message 9 with the failure code. A key wait keeps
+// the message on the screen until the shell starts again.
+void report_failure(Session& session, bool opening_source, const std::string& source_name, int code) {
+  Console& console = session.console();
+  console.bell();
+  console.write("\r");
+  if (opening_source)
+    console.write(replace_char_at(session.message(11), 9, decode_disk_line(source_name)));
+  else
+    console.write(replace_char_at(session.message(9), 19, number_text(code)));
+  session.key_wait();
+}
+
+}  // namespace
+
+void run_formatter_tool(Console& console) {
+  Session session(console);
+  ChooserResult choice;
+  try {
+    choice = choose_source_file(session);
+  } catch (const Failure& f) {
+    report_failure(session, false, {}, f.code());
+    return;
+  }
+  if (choice.chosen) format_chosen_source(session, choice);
+}
+
+void format_chosen_source(Session& session, const ChooserResult& choice) {
+  Console& console = session.console();
+  bool opening_source = false;
+  int failure = 0;
+  try {
+    console.screen().clear();
+    const bool printer = pages_output(choice.output_device);
+
+    opening_source = true;
+    TextReader source(choice.source_file);
+    opening_source = false;
+    std::unique_ptr<TextWriter> out = open_output(console, choice.output_device);
+    console.write("\r\r");
+
+    Formatter formatter(console, *out, choice.source_file, printer, header_stamp(console.clock()),
+                        session.message(55));
+    const Formatter::Outcome outcome = formatter.run(source);
+    out->close();
+    // A listing on the screen stays there until a key is pressed.
+    if (outcome == Formatter::Outcome::finished && is_screen_device(choice.output_device))
+      session.key_wait();
+    return;
+  } catch (const Failure& f) {
+    failure = f.code();
+  } catch (const std::bad_alloc&) {
+    failure = code::out_of_memory;
+  }
+  // The source and the device are closed by now: they went with the try block.
+  report_failure(session, opening_source, choice.source_file, failure);
+}
+
 }  // namespace tola
