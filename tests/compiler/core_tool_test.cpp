@@ -97,6 +97,20 @@ TEST(CoreTool, RunTimeFailureMessages) {
   }
 }
 
+TEST(CoreTool, MissingOrShortTablesShowMessageTen) {
+  for (const char* file : {"key.dat", "tavcomp.dat"}) {
+    const auto dir = test::fresh_directory();
+    test::write_text_file(dir / file, "1\r\n2\r\n");  // found first in the current directory
+    test::ScopedDirectory in(dir);
+    TestConsole console;
+    console.type("x");
+    run_compiler_tool(console);
+    EXPECT_NE(console.transcript().find(messages()[10]), std::string::npos) << file;
+    EXPECT_NE(console.transcript().find('\a'), std::string::npos) << file;
+    EXPECT_EQ(console.keys_left(), 0u) << file;
+  }
+}
+
 TEST(CoreTool, ChooserDeviceProgressSummaryAndReturn) {
   const auto dir = test::fresh_directory();
   test::write_text_file(dir / "PROVA.T", "PROGRAM P\r\nBEGIN\r\nX=1\r\nEND PROGRAM\r\n");
