@@ -63,8 +63,8 @@ bool Formatter::end_of_piece() {
 }
 
 void Formatter::write_piece(const std::string& p) {
-  const auto is = [&](const char* text) { return p == text; };
-  const auto begins = [&](const char* text) { return p.starts_with(text); };
+  const auto is = [&](std::string_view text) { return std::string_view(p) == text; };
+  const auto begins = [&](std::string_view text) { return p.starts_with(text); };
   if (begins("!")) {
     write_at(0, p);
   } else if (p.ends_with("->") || is("OTHERWISE")) {
