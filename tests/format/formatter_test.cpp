@@ -187,7 +187,8 @@ TEST_F(FormatterTest, BadInputThroughTheHandler) {
 
 TEST_F(FormatterTest, LongAndBinaryLinesDoNotBreakIt) {
   Workspace::write("long.t", std::string(100000, 'X') + "\r\n");
-  Workspace::write("bin.t", std::string("\x00\x01\xff\"\x1b\r\x7f !$ \x00 END", 18) + "\n\xfe\xfe");
+  static const char binary[] = "\x00\x01\xff\"\x1b\r\x7f !$ \x00 END\n\xfe\xfe";
+  Workspace::write("bin.t", std::string(binary, sizeof binary - 1));
   for (const char* name : {"long.t", "bin.t"}) {
     TestConsole con;
     Session session(con);
