@@ -56,11 +56,20 @@ class ScopedDirectory {
   std::filesystem::path saved_;
 };
 
-// A fresh empty directory under the system's temporary directory.
+// A fresh empty directory under the system's temporary directory. All of them live
+// under one directory of this test process, removed when the process ends.
 inline std::filesystem::path fresh_directory() {
+  struct Root {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("tola_compile_" + std::to_string(::getpid()));
+    ~Root() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static Root root;
   static std::atomic<int> counter{0};
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("tola_compile_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  const auto dir = root.path / std::to_string(counter++);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
