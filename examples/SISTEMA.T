@@ -2,7 +2,8 @@
 PROGRAM SISTEMA
 !$D
 BEGIN
-X=1/3
+X=1
+X=X/3
 PRINT("UN TERZO:";X)
 !$F
 !$S=0

@@ -1,0 +1,116 @@
+// End to end: sample programs compiled and run under the tcode interpreter (plain
+// stream mode: stdout not a terminal, input from a file), one per statement family.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "stmt_helper.h"
+
+namespace tola::test {
+namespace {
+
+const std::filesystem::path tcode_binary = std::filesystem::path(TOLA_BINARY_DIR) / "tcode";
+
+// Runs `tcode file` in dir with stdin from `input`; its standard output, or
+// "<timeout>" when it does not end within 10 seconds.
+std::string run_tcode(const std::filesystem::path& dir, const std::string& file, const std::string& input) {
+  write_text_file(dir / "stdin.txt", input);
+  const std::string in_path = (dir / "stdin.txt").string(), out_path = (dir / "stdout.txt").string();
+  const std::string binary = tcode_binary.string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(in_path.c_str(), O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    execl(binary.c_str(), binary.c_str(), file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+    if (waited >= 1000) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return "<timeout>";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return read_file_text(dir / "stdout.txt");
+}
+
+std::string example(const std::string& name) {
+  return read_file_text(std::filesystem::path(TOLA_EXAMPLES_DIR) / (name + ".T"));
+}
+
+struct RunCase {
+  const char* name;
+  std::string source;
+  std::string input;
+  std::string output;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class StmtRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(StmtRun, ProgramPrintsTheExpectedOutput) {
+  if (!std::filesystem::exists(tcode_binary)) GTEST_SKIP() << "tcode is not built";
+  const RunCase& c = GetParam();
+  const Compiled r = compile_text(c.source);
+  ASSERT_EQ(r.listing, summary(0));
+  EXPECT_EQ(run_tcode(r.dir, "PROVA.BAS", c.input), c.output);
+}
+
+const RunCase run_cases[] = {
+    {"GreetingAndArithmetic", example("CIAO"), "",
+     "CIAO, MONDO!\nSOMMA: 10 \nDIFFERENZA: 4 \nPRODOTTO: 21 \nQUOZIENTE: 2.333333 \nQUADRATO DI 7 = 49 \n\n"
+     "IL PIU' GRANDE INTERO: 32767 \n"},
+    {"Loops", example("CICLI"), "",
+     " 3  6  9  12  15  18  21  24  27  30 \n 5  4  3  2  1 \nPRIMO N CON N*N>50: 8 \nSOMMA DA 1 A 6 = 21 \n"
+     "USCITO CON I = 4 \nN E' GRANDE\n"},
+    {"ControlStructuresWorkedExample", read_file_text(statements_fixture("control.T")), "",
+     "INIZIO\n 5 \nR\n 0 \nF\n 1 \n 3 \n 5 \n 7 \nI\n 7 \nC\nB\n"},
+    {"ProceduresWithParametersAndForward", example("PROCED"), "",
+     "----------\nP = 2 Q = 1 \n----------\n 4 PARI\n 3 DISPARI\n 2 PARI\n 1 DISPARI\n----------\n"},
+    {"ArraysAndData", example("VETTORI"), "",
+     "SOMMA: 23 \nSOMMA DEI DOPPI: 46 \nI PRIMI DUE: 3  1 \nM[2,1] = 7 \n"},
+    {"CaseInputAndGet", example("SCELTE"), "12\nX",
+     "QUANTI ANNI HAI\n? RAGAZZO\nPREMI UN TASTO\nHAI PREMUTO X\nFINE\n"},
+    {"CaseOtherwise", example("SCELTE"), "40\nY", "QUANTI ANNI HAI\n? GRANDE\nPREMI UN TASTO\nHAI PREMUTO Y\nFINE\n"},
+    {"SequentialAndRandomFiles", example("ARCHIVIO"), "",
+     " 1 ANNA\n 2 BRUNO\n 3 CARLA\nRECORD 2: SCHEDA 2        \nPRIME LETTERE: AN\n"},
+    {"ExceptionBlock", example("ERRORI"), "", "ERRORE NUMERO 11 \nDOPO LA DIVISIONE\nERRORE NUMERO 9 \nFINE\n"},
+    {"ExceptionWorkedExample", read_file_text(statements_fixture("exception.T")), "", " 11 \n 0 \n"},
+    // The handler after a procedure that is never called is in the file and catches.
+    {"ExceptionAfterUncalledProcedure",
+     source_of({"PROGRAM T", "PROCEDURE P", "PRINT(1)", "END PROCEDURE", "EXCEPTION", "PRINT(\"PRESO\";ERR)",
+                "END EXCEPTION", "BEGIN", "X=1/0", "PRINT(\"AVANTI\")", "END PROGRAM"}),
+     "", "PRESO 11 \nAVANTI\n"},
+    {"NoHandlerEndsWithTheDefaultReport", main_program({"PRINT(\"A\")", "X=1/0", "PRINT(\"B\")"}), "",
+     "A\n\n[ Runtime error # 11]\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Families, StmtRun, ::testing::ValuesIn(run_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StmtRunChain, ChainRunsTheNamedProgram) {
+  if (!std::filesystem::exists(tcode_binary)) GTEST_SKIP() << "tcode is not built";
+  CompileOptions ciao;
+  ciao.source_name = "CIAO.T";
+  const Compiled first = compile_text(example("CIAO"), ciao);
+  ASSERT_EQ(first.listing, summary(0));
+  const Compiled r = compile_text(example("SISTEMA"), {.files = {{"CIAO.BAS", first.tcode}}});
+  ASSERT_EQ(r.listing, summary(0));
+  const std::string out = run_tcode(r.dir, "PROVA.BAS", "");
+  EXPECT_EQ(out.substr(0, out.find("CIAO, MONDO!")),
+            "UN TERZO: .3333333333333333 \n 42 \nORA PARTE CIAO\n");
+  EXPECT_NE(out.find("IL PIU' GRANDE INTERO: 32767 \n"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace tola::test
