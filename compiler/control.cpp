@@ -182,7 +182,8 @@ void translate_case(Compiler& c) {
   StatementState& st = c.st;
   if (++st.case_depth > max_case_depth) return c.report_error(9);
   const std::string e = c.entry();
-  if (!e.ends_with(" OF")) return c.report_error(5, static_cast<int>(e.size()));
+  // "CASE OF" has no selector: every label test would compare with nothing.
+  if (!e.ends_with(" OF") || e.size() < 9) return c.report_error(5, static_cast<int>(e.size()));
   c.push_structure(structure::case_block);
   const size_t d = level(st.case_depth);
   st.case_selector[d] = e.substr(5, e.size() - 8);
@@ -202,6 +203,8 @@ void translate_case_label(Compiler& c) {
   const std::string& s = st.case_selector[d];
   std::string test = "IF ";
   for (int k = 0; k <= c.last_item; ++k) {
+    // An empty value ("->" alone, "1,->") would give a comparison with nothing.
+    if (c.list_items[k].empty()) return c.report_error(5);
     if (k > 0) test += " AND ";
     test += c.list_items[k] + "<>" + s;
   }

@@ -53,6 +53,9 @@ const ErrorCase control_cases[] = {
     // Without " OF" nothing is pushed, so END CASE then meets an empty stack.
     {"CaseWithoutOf", main_program({"CASE K", "1->", "END ->", "END CASE"}),
      {{3, "CASE K", 5, 6}, {6, "END CASE", 7}}},
+    {"CaseWithoutSelector", main_program({"CASE OF", "1->", "END ->", "END CASE"}),
+     {{3, "CASE OF", 5, 7}, {6, "END CASE", 7}}},
+    {"LabelWithAnEmptyValue", main_program({"CASE K OF", "1,->", "END ->", "END CASE"}), {{4, "1,->", 5}}},
     {"CaseWithoutLabel", main_program({"CASE K OF", "X=1", "END CASE"}), {{3, "CASE K OF", 5}}},
     {"LabelWhileLabelOpen", main_program({"CASE K OF", "1->", "2->", "END ->", "END CASE"}), {{5, "2->", 9}}},
     {"SecondOtherwise", main_program({"CASE K OF", "1->", "END ->", "OTHERWISE", "OTHERWISE", "END CASE"}),
