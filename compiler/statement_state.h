@@ -27,6 +27,11 @@ struct StmtTable {
     if (i < 0 || i >= static_cast<long>(N)) fail(code::table_bound);
     return items[static_cast<std::size_t>(i)];
   }
+  static constexpr long size() { return static_cast<long>(N); }
+  auto begin() { return items.begin(); }
+  auto end() { return items.end(); }
+  auto begin() const { return items.begin(); }
+  auto end() const { return items.end(); }
 };
 
 inline constexpr int max_procedures = 50;
