@@ -696,22 +696,11 @@ void Parser::parse_line(std::int32_t number, std::string_view text) {
   src = text;
   pos = 0;
   P.lines.push_back({number, static_cast<std::int32_t>(P.stmts.size())});
-  std::size_t mark_stmts = P.stmts.size(), mark_fix = fixups.size(), mark_data = P.data.size();
   try {
     next();
     statements(false);
-    if (tok.kind != Tk::End) throw ParseError{};
   } catch (const ParseError&) {
-    // keep the statements that parsed whole; the rest of the line is a syntax error
-    P.stmts.resize(mark_stmts);
-    fixups.resize(mark_fix);
-    P.data.resize(mark_data);
-    emit(Stmt{SOp::SyntaxError});
-    nesting = 0;
-  } catch (const BasicError&) {  // a literal out of range
-    P.stmts.resize(mark_stmts);
-    fixups.resize(mark_fix);
-    P.data.resize(mark_data);
+    // the statements before the faulty one stay; the rest of the line is a syntax error
     emit(Stmt{SOp::SyntaxError});
     nesting = 0;
   }

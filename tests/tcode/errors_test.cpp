@@ -22,7 +22,7 @@ TEST_P(Errors, Message) {
 
 const ErrorCase error_cases[] = {
     {"10 NEXT", "NEXT without FOR in 10\n"},
-    {"10 PRINT \"A\":X=1+*2", "Syntax error in 10\n"},
+    {"10 PRINT \"A\":X=1+*2", "A\nSyntax error in 10\n"},
     {"10 RETURN", "RETURN without GOSUB in 10\n"},
     {"10 READ A", "Out of DATA in 10\n"},
     {"10 A%=32767:A%=A%+1", "Overflow in 10\n"},

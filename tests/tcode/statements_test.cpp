@@ -74,7 +74,7 @@ const Case expression_cases[] = {
     {"names_holding_keywords", "10 NOTA=1:TOTALE=2:ORA=3:PRINT NOTA+TOTALE+ORA", "", " 6 \n"},
     {"swap", "10 A=1:B=2:SWAP A,B:A$=\"X\":B$=\"Y\":SWAP A$,B$:PRINT A;B;A$;B$", "", " 2  1 YX\n"},
     {"mid_statement", "10 A$=\"ABCDEF\":MID$(A$,2,3)=\"xyzw\":PRINT A$", "", "AxyzEF\n"},
-    {"empty_statements", "10 :\n20 ::PRINT \"A\"::\n30 GOTO 10+0", "", "A\nSyntax error in 30\n"},
+    {"empty_statements", "10 :\n20 ::PRINT \"A\"::\n30 PRINT \"B\" )", "", "A\nSyntax error in 30\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Expressions, Statements, ::testing::ValuesIn(expression_cases),
                          [](const auto& i) { return std::string(i.param.name); });

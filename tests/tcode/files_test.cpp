@@ -1,0 +1,104 @@
+// Sequential and random files, KILL and NAME, CHAIN, in a temporary directory.
+#include "harness.h"
+
+namespace {
+
+using tcode_test::InTempDir;
+using tcode_test::output_of;
+using tcode_test::run_stream;
+
+class Files : public InTempDir {};
+
+TEST_F(Files, SequentialWriteAppendRead) {
+  EXPECT_EQ(output_of("10 OPEN \"O\",#1,\"dati.txt\"\n"
+                      "20 PRINT #1,\"ROSSI\";\",\";42\n"
+                      "30 WRITE #1,\"A, B\",-1.5\n"
+                      "40 CLOSE #1\n"
+                      "50 OPEN \"A\",1,\"dati.txt\":PRINT #1,\"ULTIMA\":CLOSE\n"
+                      "60 OPEN \"I\",#2,\"dati.txt\"\n"
+                      "70 INPUT #2,N$,V,Q$,W:LINE INPUT #2,L$\n"
+                      "80 PRINT N$;V;Q$;W;L$;EOF(2)\n"
+                      "90 CLOSE 2"),
+            "ROSSI 42 A, B-1.5 ULTIMA-1 \n");
+  EXPECT_EQ(read_file("dati.txt"), "ROSSI, 42 \r\n\"A, B\",-1.5\r\nULTIMA\r\n");
+}
+
+TEST_F(Files, ReadingCharactersAndEndOfFile) {
+  write_file("in.txt", "ab\ncd");
+  EXPECT_EQ(output_of("10 OPEN \"I\",1,\"in.txt\"\n"
+                      "20 WHILE NOT EOF(1):C$=INPUT$(1,#1):PRINT ASC(C$);:WEND\n"
+                      "30 PRINT LOF(1):INPUT #1,X$"),
+            " 97  98  13  10  99  100  5 \nInput past end in 30\n");
+}
+
+TEST_F(Files, RandomRecordsAsTheCompilerWritesThem) {
+  // OPEN("R",2,F$,64) and SEEK with PRINT / INPUT in TOLA
+  EXPECT_EQ(output_of("10 F$=\"rec.dat\":OPEN \"R\",2,F$,16:FIELD #2,16 AS ZQ$\n"
+                      "20 R$=\"PRIMO\":LSET ZQ$=R$:PUT 2,1\n"
+                      "30 R$=\"TERZO\":LSET ZQ$=R$:PUT 2,3\n"
+                      "40 GET 2,1:A$=zq$:GET 2,3:B$=zq$:GET 2,2:C$=ZQ$\n"
+                      "50 PRINT A$;\"|\";B$;\"|\";LEN(C$);ASC(C$);LOF(2);LOC(2)\n"
+                      "60 CLOSE"),
+            "PRIMO           |TERZO           | 16  0  48  2 \n");
+  EXPECT_EQ(read_file("rec.dat").substr(0, 16), "PRIMO           ");
+}
+
+TEST_F(Files, FieldsRsetAndNumbersInRecords) {
+  EXPECT_EQ(output_of("10 OPEN \"rnd.dat\" FOR RANDOM AS #1 LEN=10\n"
+                      "20 FIELD #1,4 AS A$,6 AS B$\n"
+                      "30 RSET A$=\"7\":LSET B$=MKS$(2.5):PUT #1\n"
+                      "40 LSET A$=\"\":GET #1,1:PRINT \"[\";A$;\"]\";CVS(B$)\n"
+                      "50 A$=\"FREE\":GET #1,1:PRINT A$"),
+            "[   7] 2.5 \nFREE\n");
+}
+
+TEST_F(Files, Failures) {
+  struct Case {
+    const char* program;
+    const char* expected;
+  } cases[] = {
+      {"10 OPEN \"I\",1,\"nessuno.txt\"", "File not found in 10\n"},
+      {"10 PRINT #3,1", "Bad file number in 10\n"},
+      {"10 OPEN \"O\",1,\"a\":OPEN \"O\",1,\"b\"", "File already open in 10\n"},
+      {"10 OPEN \"O\",1,\"a\":OPEN \"I\",2,\"a\"", "File already open in 10\n"},
+      {"10 OPEN \"O\",1,\"a\":INPUT #1,X", "Bad file mode in 10\n"},
+      {"10 OPEN \"X\",1,\"a\"", "Bad file mode in 10\n"},
+      {"10 OPEN \"O\",1,\"a\":OPEN \"O\",2,\"b\":OPEN \"O\",3,\"c\":OPEN \"O\",4,\"d\"", "Too many files in 10\n"},
+      {"10 OPEN \"R\",1,\"r\",8:FIELD #1,5 AS A$,5 AS B$", "FIELD overflow in 10\n"},
+      {"10 OPEN \"R\",1,\"r\",8:GET 1,0", "Bad record number in 10\n"},
+      {"10 KILL \"nessuno.*\"", "File not found in 10\n"},
+      {"10 ON ERROR GOTO 30\n20 OPEN \"I\",1,\"nessuno\":END\n30 PRINT ERR:RESUME NEXT", " 53 \n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(output_of(c.program), c.expected) << c.program;
+}
+
+TEST_F(Files, OpenFilesLimitComesFromTheOption) {
+  const char* program = "10 FOR I=1 TO 10:OPEN \"O\",I,\"f\"+MID$(STR$(I),2):NEXT:PRINT \"OK\"";
+  tola::tcode::Options ten;
+  ten.max_files = 10;
+  EXPECT_EQ(run_stream(program, "", ten).out, "OK\n");
+  EXPECT_EQ(output_of(program), "Too many files in 10\n");
+}
+
+TEST_F(Files, KillAndName) {
+  write_file("uno.txt", "x");
+  write_file("due.tmp", "y");
+  EXPECT_EQ(output_of("10 NAME \"uno.txt\" AS \"tre.txt\":KILL \"*.tmp\"\n"
+                      "20 OPEN \"I\",1,\"TRE.TXT\":LINE INPUT #1,A$:PRINT A$"),
+            "x\n");
+  EXPECT_FALSE(std::filesystem::exists("due.tmp"));
+  EXPECT_FALSE(std::filesystem::exists("uno.txt"));
+}
+
+TEST_F(Files, ChainLoadsAndRunsAnotherProgram) {
+  write_file("SECONDO.BAS", "10 PRINT \"SECONDO\";A:CLOSE:OPEN \"I\",1,\"f.txt\":INPUT #1,X$:PRINT X$\r\n");
+  write_file("f.txt", "");
+  EXPECT_EQ(output_of("10 A=5:OPEN \"O\",1,\"f.txt\":PRINT #1,\"DA PRIMO\":CLOSE\n"
+                      "20 OPEN \"O\",2,\"g.txt\":CHAIN \"secondo\"\n30 PRINT \"NO\""),
+            "SECONDO 0 \nDA PRIMO\n");
+  EXPECT_EQ(output_of("10 ON ERROR GOTO 30\n20 CHAIN \"MANCA.BAS\"\n30 PRINT ERR:END"), " 53 \n");
+  write_file("NOTBAS.BAS", "questo non e' un programma\n");
+  EXPECT_EQ(output_of("10 CHAIN \"NOTBAS.BAS\""), "Direct statement in file in 10\n");
+}
+
+}  // namespace
