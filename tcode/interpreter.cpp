@@ -133,7 +133,7 @@ void Interpreter::execute() {
             case SOp::SyntaxError:
               raise(err::syntax);
             case SOp::LetSng: {
-              Num v = eval(s.b);
+              Num v = operand(s.b);
               if (!(std::fabs(v.v) <= FLT_MAX)) raise(err::overflow);
               nums_[s.a] = static_cast<float>(v.v);
               break;
@@ -204,13 +204,13 @@ void Interpreter::execute() {
               break;
             }
             case SOp::IfFalse:
-              if (!truth(s.a)) {
+              if (operand(s.a).v == 0) {
                 if (s.b < 0) raise(err::undefined_line);
                 pc = s.b;
               }
               break;
             case SOp::IfTrue:
-              if (truth(s.a)) {
+              if (operand(s.a).v != 0) {
                 if (s.b < 0) raise(err::undefined_line);
                 pc = s.b;
               }
@@ -480,26 +480,34 @@ void Interpreter::periodic() {
 
 // ---------------------------------------------------------------- expressions
 
+// Leaves are read in place; everything else goes through eval.
+inline Num Interpreter::operand(std::int32_t n) {
+  const Node& nd = nodes_[n];
+  if (nd.op == Op::VarNum) return {nums_[nd.a], nd.ty};
+  if (nd.op == Op::ConstNum) return {nd.num, nd.ty};
+  return eval(n);
+}
+
 Num Interpreter::eval(std::int32_t n) {
   const Node& nd = nodes_[n];
   switch (nd.op) {
     case Op::ConstNum: return {nd.num, nd.ty};
     case Op::VarNum: return {nums_[nd.a], nd.ty};
     case Op::ArrNum: return {num_element(nd.c, nd.a, nd.b), nd.ty};
-    case Op::Neg: return arith_neg(eval(nd.a));
-    case Op::Add: { Num x = eval(nd.a); return arith_add(x, eval(nd.b)); }
-    case Op::Sub: { Num x = eval(nd.a); return arith_sub(x, eval(nd.b)); }
-    case Op::Mul: { Num x = eval(nd.a); return arith_mul(x, eval(nd.b)); }
-    case Op::Div: { Num x = eval(nd.a); return arith_div(x, eval(nd.b)); }
-    case Op::IDiv: { Num x = eval(nd.a); return arith_idiv(x, eval(nd.b)); }
-    case Op::Mod: { Num x = eval(nd.a); return arith_mod(x, eval(nd.b)); }
-    case Op::Pow: { Num x = eval(nd.a); return arith_pow(x, eval(nd.b)); }
-    case Op::Eq: { Num x = eval(nd.a); return truth_value(x.v == eval(nd.b).v); }
-    case Op::Ne: { Num x = eval(nd.a); return truth_value(x.v != eval(nd.b).v); }
-    case Op::Lt: { Num x = eval(nd.a); return truth_value(x.v < eval(nd.b).v); }
-    case Op::Le: { Num x = eval(nd.a); return truth_value(x.v <= eval(nd.b).v); }
-    case Op::Gt: { Num x = eval(nd.a); return truth_value(x.v > eval(nd.b).v); }
-    case Op::Ge: { Num x = eval(nd.a); return truth_value(x.v >= eval(nd.b).v); }
+    case Op::Neg: return arith_neg(operand(nd.a));
+    case Op::Add: { Num x = operand(nd.a); return arith_add(x, operand(nd.b)); }
+    case Op::Sub: { Num x = operand(nd.a); return arith_sub(x, operand(nd.b)); }
+    case Op::Mul: { Num x = operand(nd.a); return arith_mul(x, operand(nd.b)); }
+    case Op::Div: { Num x = operand(nd.a); return arith_div(x, operand(nd.b)); }
+    case Op::IDiv: { Num x = operand(nd.a); return arith_idiv(x, operand(nd.b)); }
+    case Op::Mod: { Num x = operand(nd.a); return arith_mod(x, operand(nd.b)); }
+    case Op::Pow: { Num x = operand(nd.a); return arith_pow(x, operand(nd.b)); }
+    case Op::Eq: { Num x = operand(nd.a); return truth_value(x.v == operand(nd.b).v); }
+    case Op::Ne: { Num x = operand(nd.a); return truth_value(x.v != operand(nd.b).v); }
+    case Op::Lt: { Num x = operand(nd.a); return truth_value(x.v < operand(nd.b).v); }
+    case Op::Le: { Num x = operand(nd.a); return truth_value(x.v <= operand(nd.b).v); }
+    case Op::Gt: { Num x = operand(nd.a); return truth_value(x.v > operand(nd.b).v); }
+    case Op::Ge: { Num x = operand(nd.a); return truth_value(x.v >= operand(nd.b).v); }
     case Op::SEq: { std::string x = eval_s(nd.a); return truth_value(x == eval_s(nd.b)); }
     case Op::SNe: { std::string x = eval_s(nd.a); return truth_value(x != eval_s(nd.b)); }
     case Op::SLt: { std::string x = eval_s(nd.a); return truth_value(x < eval_s(nd.b)); }

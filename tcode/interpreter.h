@@ -74,6 +74,7 @@ class Interpreter {
 
   // expressions
   Num eval(std::int32_t n);
+  Num operand(std::int32_t n);
   std::string eval_s(std::int32_t n);
   bool truth(std::int32_t n) { return eval(n).v != 0; }
   int eval_int(std::int32_t n) { return to_int16(eval(n).v); }

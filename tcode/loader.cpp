@@ -449,6 +449,24 @@ std::int32_t Parser::binary(Op op, std::int32_t x, std::int32_t y) {
     Num r;
     if (fold(op, {nx.num, nx.ty}, {ny.num, ny.ty}, r)) return num_const(r);
   }
+  // With a truth value and a constant, AND and OR reduce: c AND -1 is c, c AND 0 is 0,
+  // c OR 0 is c, c OR -1 is -1 (the step tests of compiled FOR loops, "1>=0").
+  if (op == Op::And || op == Op::Or) {
+    auto simple_truth = [&](const Node& n) {
+      if (n.op < Op::Eq || n.op > Op::Ge) return false;
+      auto leaf = [&](std::int32_t k) { return P.nodes[k].op == Op::VarNum || P.nodes[k].op == Op::ConstNum; };
+      return leaf(n.a) && leaf(n.b);  // no side effects, no errors
+    };
+    for (int side = 0; side < 2; ++side) {
+      const Node& c = side ? nx : ny;
+      const Node& t = side ? ny : nx;
+      std::int32_t t_index = side ? y : x;
+      if (c.op != Op::ConstNum || !simple_truth(t) || (c.num != 0 && c.num != -1)) continue;
+      bool keep = op == Op::And ? c.num == -1 : c.num == 0;
+      if (keep) return t_index;
+      return num_const(make_int(c.num));
+    }
+  }
   switch (op) {
     case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
     case Op::And: case Op::Or: case Op::Xor: case Op::Eqv: case Op::Imp:
