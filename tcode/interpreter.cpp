@@ -508,12 +508,8 @@ Num Interpreter::eval(std::int32_t n) {
     case Op::Le: { Num x = operand(nd.a); return truth_value(x.v <= operand(nd.b).v); }
     case Op::Gt: { Num x = operand(nd.a); return truth_value(x.v > operand(nd.b).v); }
     case Op::Ge: { Num x = operand(nd.a); return truth_value(x.v >= operand(nd.b).v); }
-    case Op::SEq: { std::string x = eval_s(nd.a); return truth_value(x == eval_s(nd.b)); }
-    case Op::SNe: { std::string x = eval_s(nd.a); return truth_value(x != eval_s(nd.b)); }
-    case Op::SLt: { std::string x = eval_s(nd.a); return truth_value(x < eval_s(nd.b)); }
-    case Op::SLe: { std::string x = eval_s(nd.a); return truth_value(x <= eval_s(nd.b)); }
-    case Op::SGt: { std::string x = eval_s(nd.a); return truth_value(x > eval_s(nd.b)); }
-    case Op::SGe: { std::string x = eval_s(nd.a); return truth_value(x >= eval_s(nd.b)); }
+    case Op::SEq: case Op::SNe: case Op::SLt: case Op::SLe: case Op::SGt: case Op::SGe:
+      return compare_strings(nd);
     case Op::Not: return logic_not(eval(nd.a));
     case Op::And: { Num x = eval(nd.a); return logic_and(x, eval(nd.b)); }
     case Op::Or: { Num x = eval(nd.a); return logic_or(x, eval(nd.b)); }
@@ -523,6 +519,21 @@ Num Interpreter::eval(std::int32_t n) {
     case Op::Builtin: return builtin(nd);
     case Op::UserFn: return call_user(nd);
     default: mismatch();
+  }
+}
+
+// Kept apart from eval so that the numeric evaluator needs no string temporaries.
+Num Interpreter::compare_strings(const Node& nd) {
+  std::string x = eval_s(nd.a);
+  std::string y = eval_s(nd.b);
+  int c = x.compare(y);
+  switch (nd.op) {
+    case Op::SEq: return truth_value(c == 0);
+    case Op::SNe: return truth_value(c != 0);
+    case Op::SLt: return truth_value(c < 0);
+    case Op::SLe: return truth_value(c <= 0);
+    case Op::SGt: return truth_value(c > 0);
+    default: return truth_value(c >= 0);
   }
 }
 

@@ -75,6 +75,7 @@ class Interpreter {
   // expressions
   Num eval(std::int32_t n);
   Num operand(std::int32_t n);
+  [[gnu::noinline]] Num compare_strings(const Node& nd);
   std::string eval_s(std::int32_t n);
   bool truth(std::int32_t n) { return eval(n).v != 0; }
   int eval_int(std::int32_t n) { return to_int16(eval(n).v); }
