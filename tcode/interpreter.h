@@ -165,7 +165,7 @@ class Interpreter {
   double rnd_last_ = 0;
 
   std::deque<Key> keys_;
-  std::uint32_t budget_ = 0;
+  std::uint32_t budget_ = 1u << 15;  // statements until the next look at the keyboard
   std::chrono::steady_clock::time_point last_flush_;
 };
 

@@ -67,3 +67,22 @@ TEST(ScreenOutput, LongNumbersStartOnANewLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A console that shows a real screen: the interpreter looks at its keyboard while a
+// program runs, so Ctrl+C (code 3) can end a program that never ends.
+struct InteractiveConsole : tola::TestConsole {
+  bool interactive() const override { return true; }
+};
+
+TEST(ScreenKeys, CtrlCEndsAProgramThatNeverEnds) {
+  InteractiveConsole console;
+  console.press(3);
+  tola::tcode::Interpreter interpreter(console);
+  int status = interpreter.run(tola::tcode::load_program_text("10 I=I+1\n20 GOTO 10"));
+  EXPECT_EQ(console.row(1).substr(0, 8), "Break in");
+  EXPECT_EQ(status, 1);
+}
+
+}  // namespace
