@@ -5,12 +5,12 @@
 #include "console/failure.h"
 #include "console/keys.h"
 #include "console/test_console.h"
-#include "workspace.h"
+#include "tests/support/workspace.h"
 
 namespace tola {
 namespace {
 
-using format_test::Workspace;
+using testing_support::Workspace;
 
 constexpr unsigned char highlight = 112;
 

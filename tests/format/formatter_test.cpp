@@ -9,12 +9,12 @@
 #include "console/failure.h"
 #include "console/test_console.h"
 #include "format/formatter_tool.h"
-#include "workspace.h"
+#include "tests/support/workspace.h"
 
 namespace tola {
 namespace {
 
-using format_test::Workspace;
+using testing_support::Workspace;
 namespace fs = std::filesystem;
 
 const std::string fixtures = std::string(TOLA_FIXTURES_DIR) + "/format/";

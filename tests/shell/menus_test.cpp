@@ -4,12 +4,12 @@
 #include "console/test_console.h"
 #include "shell/menus.h"
 #include "shell/utilities.h"
-#include "temp_workspace.h"
+#include "tests/support/workspace.h"
 
 namespace tola {
 namespace {
 
-using testing_support::TempWorkspace;
+using testing_support::Workspace;
 
 constexpr unsigned char menu_attr = 23, bar_attr = 31;  // the shipped tola.ini
 constexpr unsigned char title_highlight = 0x07, entry_highlight = 0x70;
@@ -17,7 +17,7 @@ constexpr unsigned char title_highlight = 0x07, entry_highlight = 0x70;
 // Runs menus on a fresh session in an empty directory (so the shipped data files are used).
 class MenuTest : public ::testing::Test {
  protected:
-  TempWorkspace ws;
+  Workspace ws;
   TestConsole console;
   Session session{console};
   MenuSelection selection;
@@ -191,7 +191,7 @@ class TickingConsole : public TestConsole {
 };
 
 TEST(MenuClock, RunsWhileTheMenusWaitWithoutSpinning) {
-  TempWorkspace ws;
+  Workspace ws;
   TickingConsole console;
   Session session(console);
   MenuSelection selection;

@@ -9,12 +9,12 @@
 #include "console/test_console.h"
 #include "shell/session.h"
 #include "shell/utilities.h"
-#include "temp_workspace.h"
+#include "tests/support/workspace.h"
 
 namespace tola {
 namespace {
 
-using testing_support::TempWorkspace;
+using testing_support::Workspace;
 
 std::string numbered_lines(int count) {
   std::string s;
@@ -23,7 +23,7 @@ std::string numbered_lines(int count) {
 }
 
 TEST(Catalogue, ShortFileLeavesTheRestEmpty) {
-  TempWorkspace ws;
+  Workspace ws;
   ws.write("m.msg", numbered_lines(40));
   Catalogue c = load_catalogue("m.msg");
   EXPECT_EQ(c[0], "riga 0");
@@ -32,7 +32,7 @@ TEST(Catalogue, ShortFileLeavesTheRestEmpty) {
 }
 
 TEST(Catalogue, LongFileUsesTheFirst71Lines) {
-  TempWorkspace ws;
+  Workspace ws;
   ws.write("m.msg", numbered_lines(90));
   Catalogue c = load_catalogue("m.msg");
   EXPECT_EQ(c[70], "riga 70");
@@ -41,7 +41,7 @@ TEST(Catalogue, LongFileUsesTheFirst71Lines) {
 }
 
 TEST(Catalogue, LinesAreTakenWholeAndALastLineNeedsNoEnd) {
-  TempWorkspace ws;
+  Workspace ws;
   ws.write("m.msg", "  , virgola e blanchi ,\r\n\r\nultima");
   Catalogue c = load_catalogue("m.msg");
   EXPECT_EQ(c[0], "  , virgola e blanchi ,");
@@ -51,7 +51,7 @@ TEST(Catalogue, LinesAreTakenWholeAndALastLineNeedsNoEnd) {
 }
 
 TEST(Catalogue, MissingFileIsFileNotFound) {
-  TempWorkspace ws;
+  Workspace ws;
   try {
     load_catalogue("assente.msg");
     FAIL() << "no failure";
@@ -61,7 +61,7 @@ TEST(Catalogue, MissingFileIsFileNotFound) {
 }
 
 TEST(Settings, ReadsTwoNumbersSeparatedByBlanksOrAComma) {
-  TempWorkspace ws;
+  Workspace ws;
   ws.write("a.ini", " 23            31 \r\n");
   ws.write("b.ini", "  7,112\r\n");
   Settings a = load_settings("a.ini");
@@ -73,7 +73,7 @@ TEST(Settings, ReadsTwoNumbersSeparatedByBlanksOrAComma) {
 }
 
 TEST(Session, UnreadableSettingsGiveDefaultColoursAndAProblem) {
-  TempWorkspace ws;
+  Workspace ws;
   ws.write("tola.ini", "");
   TestConsole console;
   Session session(console);
@@ -85,7 +85,7 @@ TEST(Session, UnreadableSettingsGiveDefaultColoursAndAProblem) {
 }
 
 TEST(Session, CatalogueAndSettingsComeFromTheCurrentDirectoryFirst) {
-  TempWorkspace ws;
+  Workspace ws;
   ws.write("tola.msg", "zero\r\nuno\r\n");
   ws.write("tola.ini", " 112           7 \r\n");
   TestConsole console;

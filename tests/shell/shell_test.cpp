@@ -10,17 +10,17 @@
 #include "console/test_console.h"
 #include "shell/shell.h"
 #include "shell/utilities.h"
-#include "temp_workspace.h"
+#include "tests/support/workspace.h"
 
 namespace tola {
 namespace {
 
-using testing_support::TempWorkspace;
+using testing_support::Workspace;
 
 // A shell whose external programs are recorded instead of started.
 class ShellTest : public ::testing::Test {
  protected:
-  TempWorkspace ws;
+  Workspace ws;
   TestConsole console;
   std::vector<std::vector<std::string>> runs;
   bool programs_start = true;
@@ -275,7 +275,7 @@ TEST_F(ShellTest, TheLoopEndsWithTheToolChosenInTheMenus) {
 }
 
 TEST(ShellStart, ShowsStartUpProblemsOnceThenGoesOnWithDefaultColours) {
-  TempWorkspace ws;
+  Workspace ws;
   ws.write("tola.ini", "");
   TestConsole console;
   console.type("k").press_extended(key::left).press_extended(key::up).press(key::enter);
