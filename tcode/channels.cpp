@@ -1,22 +1,33 @@
 #include "tcode/channels.h"
 
-#include <cerrno>
+#include <algorithm>
+#include <cctype>
 
 #include "console/cp437.h"
 #include "console/devices.h"
-#include "console/failure.h"
 #include "tcode/errors.h"
 
 namespace tola::tcode {
 
 namespace {
 
+// Sequential files go to and from the disk in chunks of this size.
+constexpr std::size_t chunk = 64 * 1024;
+
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
-[[noreturn]] void raise_errno() { raise(failure_code_from_errno(errno)); }
+RecordFile::Mode file_mode(Channel::Mode mode) {
+  switch (mode) {
+    case Channel::Mode::Input: return RecordFile::Mode::read;
+    case Channel::Mode::Output: return RecordFile::Mode::create;
+    case Channel::Mode::Append: return RecordFile::Mode::append;
+    case Channel::Mode::Random: return RecordFile::Mode::update;
+  }
+  return RecordFile::Mode::read;
+}
 
 }  // namespace
 
@@ -31,24 +42,10 @@ Channel::Channel(Console& console, Mode mode, const std::string& name, int recor
     if (device_ == Device::Printer) printer_ = open_output(console, "LPT1:");
     return;
   }
-  path_ = resolve_name(name);
-  switch (mode) {
-    case Mode::Input:
-      file_ = std::fopen(path_.c_str(), "rb");
-      break;
-    case Mode::Output:
-      file_ = std::fopen(path_.c_str(), "wb");
-      break;
-    case Mode::Append:
-      file_ = std::fopen(path_.c_str(), "ab");
-      break;
-    case Mode::Random:
-      file_ = std::fopen(path_.c_str(), "r+b");
-      if (!file_ && errno == ENOENT) file_ = std::fopen(path_.c_str(), "w+b");
-      buffer_.assign(static_cast<std::size_t>(record_length_), '\0');
-      break;
-  }
-  if (!file_) raise_errno();
+  file_.emplace(name, file_mode(mode));
+  path_ = file_->path();
+  if (mode == Mode::Append) out_offset_ = file_->size();
+  if (mode == Mode::Random) buffer_.assign(static_cast<std::size_t>(record_length_), '\0');
 }
 
 Channel::~Channel() {
@@ -64,10 +61,23 @@ void Channel::close() {
     p->close();
   }
   if (file_) {
-    std::FILE* f = file_;
-    file_ = nullptr;
-    if (std::fclose(f) != 0) raise(err::device_io_error);
+    try {
+      flush_output();
+    } catch (...) {
+      file_.reset();  // the channel is closed all the same
+      throw;
+    }
+    RecordFile f = std::move(*file_);
+    file_.reset();
+    f.close();
   }
+}
+
+void Channel::flush_output() {
+  if (out_.empty() || !file_) return;
+  file_->write(out_offset_, out_);
+  out_offset_ += out_.size();
+  out_.clear();
 }
 
 void Channel::write(std::string_view text) {
@@ -78,9 +88,10 @@ void Channel::write(std::string_view text) {
   }
   if (device_ == Device::Screen) { console_.write(text); return; }
   if (device_ == Device::Printer) { printer_->write(text); return; }
-  std::string bytes = cp437_to_utf8(text);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) raise_errno();
-  bytes_written_ += static_cast<long>(bytes.size());
+  std::size_t before = out_.size();
+  out_ += cp437_to_utf8(text);
+  bytes_written_ += static_cast<long>(out_.size() - before);
+  if (out_.size() >= chunk) flush_output();
 }
 
 void Channel::end_line() {
@@ -88,38 +99,50 @@ void Channel::end_line() {
   column_ = 1;
   if (device_ == Device::Screen) { console_.write("\r"); return; }
   if (device_ == Device::Printer) { printer_->write("\r\n"); return; }
-  if (std::fwrite("\r\n", 1, 2, file_) != 2) raise_errno();
+  out_ += "\r\n";
   bytes_written_ += 2;
+  if (out_.size() >= chunk) flush_output();
+}
+
+bool Channel::fill_input() {
+  in_start_ += in_.size();
+  in_.resize(chunk);
+  in_.resize(file_->read(in_start_, in_.data(), chunk));
+  in_pos_ = 0;
+  return !in_.empty();
 }
 
 // Reads the next physical line (any line end), decoded to CP437, with CR LF after it
 // when it had a line end on disk.
 bool Channel::fill_line() {
-  if (input_done_ || !file_) return false;
-  std::string raw;
-  int c;
-  bool ended = false;
-  while ((c = std::getc(file_)) != EOF) {
-    ++bytes_read_;
-    if (c == '\n') { ended = true; break; }
-    if (c == '\r') {
-      int d = std::getc(file_);
-      if (d == '\n') ++bytes_read_;
-      else if (d != EOF) std::ungetc(d, file_);
+  while (!input_done_ && file_) {
+    std::string raw;
+    bool ended = false;
+    for (;;) {
+      if (in_pos_ >= in_.size() && !fill_input()) break;
+      std::size_t end = in_.find_first_of("\r\n", in_pos_);
+      if (end == std::string::npos) {
+        raw.append(in_, in_pos_);
+        in_pos_ = in_.size();
+        continue;
+      }
+      raw.append(in_, in_pos_, end - in_pos_);
+      in_pos_ = end + 1;
       ended = true;
+      if (in_[end] == '\r' && (in_pos_ < in_.size() || fill_input()) && in_[in_pos_] == '\n') ++in_pos_;
       break;
     }
-    raw += static_cast<char>(c);
+    if (raw.empty() && !ended) {
+      input_done_ = true;
+      return false;
+    }
+    if (!raw.empty() && raw.back() == '\x1a' && !ended) raw.pop_back();  // DOS end mark
+    line_ = decode_disk_line(raw);
+    if (ended) line_ += "\r\n";
+    pos_ = 0;
+    if (!line_.empty()) return true;
   }
-  if (c == EOF && raw.empty() && !ended) {
-    input_done_ = true;
-    return false;
-  }
-  if (!raw.empty() && raw.back() == '\x1a' && !ended) raw.pop_back();  // DOS end mark
-  line_ = decode_disk_line(raw);
-  if (ended) line_ += "\r\n";
-  pos_ = 0;
-  return !line_.empty() || fill_line();
+  return false;
 }
 
 bool Channel::at_end() {
@@ -196,9 +219,7 @@ void Channel::put(long record) {
   if (mode_ != Mode::Random) raise(err::bad_file_mode);
   if (record == 0) record = record_ + 1;
   if (record < 1 || record > 16777215) raise(err::bad_record_number);
-  if (std::fseek(file_, (record - 1) * record_length_, SEEK_SET) != 0) raise_errno();
-  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) raise_errno();
-  std::fflush(file_);
+  file_->write(static_cast<std::uint64_t>(record - 1) * static_cast<std::uint64_t>(record_length_), buffer_);
   record_ = record;
 }
 
@@ -206,26 +227,21 @@ void Channel::get(long record) {
   if (mode_ != Mode::Random) raise(err::bad_file_mode);
   if (record == 0) record = record_ + 1;
   if (record < 1 || record > 16777215) raise(err::bad_record_number);
-  std::fflush(file_);
-  if (std::fseek(file_, (record - 1) * record_length_, SEEK_SET) != 0) raise_errno();
-  std::size_t n = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+  std::size_t n = file_->read(static_cast<std::uint64_t>(record - 1) * static_cast<std::uint64_t>(record_length_),
+                              buffer_.data(), buffer_.size());
   std::fill(buffer_.begin() + static_cast<long>(n), buffer_.end(), '\0');  // past the end: empty record
   record_ = record;
 }
 
 long Channel::length() {
   if (!file_) return 0;
-  std::fflush(file_);
-  long here = std::ftell(file_);
-  std::fseek(file_, 0, SEEK_END);
-  long size = std::ftell(file_);
-  std::fseek(file_, here, SEEK_SET);
-  return size;
+  flush_output();
+  return static_cast<long>(file_->size());
 }
 
 long Channel::location() {
   if (mode_ == Mode::Random) return record_;
-  long bytes = mode_ == Mode::Input ? bytes_read_ : bytes_written_;
+  long bytes = mode_ == Mode::Input ? static_cast<long>(in_start_ + in_pos_) : bytes_written_;
   return bytes / 128;
 }
 

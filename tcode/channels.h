@@ -1,14 +1,15 @@
 // Files opened by a T-Code program: sequential text files (input, output, append),
 // random-access files of fixed-length records, and the devices SCRN: and LPT1:.
 #pragma once
-#include <cstdio>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/console.h"
 #include "console/files.h"
+#include "console/record_file.h"
 
 namespace tola::tcode {
 
@@ -27,12 +28,13 @@ class Channel {
   bool is_device() const { return device_ != Device::None; }
   void close();
 
-  // Sequential output (CP437 text; "\r" is a line end).
+  // Sequential output: CP437 text, stored as UTF-8; end_line() writes CR LF.
   void write(std::string_view text);
   void end_line();
   int column() const { return column_; }
 
-  // Sequential input. Line ends read as CR LF.
+  // Sequential input: lines decoded to CP437 (UTF-8, else the bytes as they stand);
+  // every line end (CR LF, LF or CR) reads as CR LF.
   bool at_end();
   int read_char();                       // -1 at the end
   std::string read_line();               // LINE INPUT #: up to the line end
@@ -44,26 +46,33 @@ class Channel {
   void put(long record);   // record 0: the next one
   void get(long record);
 
-  long length();           // LOF
+  long length();           // LOF: the size of the file in bytes
   long location();         // LOC
   bool eof();              // EOF
 
  private:
   enum class Device { None, Screen, Printer };
   bool fill_line();
+  bool fill_input();   // the next chunk of the file into in_; false at its end
+  void flush_output();
 
   Console& console_;
   Mode mode_;
   Device device_ = Device::None;
   std::string path_;
-  std::FILE* file_ = nullptr;
+  std::optional<RecordFile> file_;
   std::unique_ptr<TextWriter> printer_;
   int column_ = 1;
-  // input
+  // output: bytes not yet written, which go to the file at out_offset_
+  std::string out_;
+  std::uint64_t out_offset_ = 0;
+  long bytes_written_ = 0;
+  // input: a chunk of the file that starts at in_start_, and the current line
+  std::string in_;
+  std::size_t in_pos_ = 0;
+  std::uint64_t in_start_ = 0;
   std::string line_;
   std::size_t pos_ = 0;
-  long bytes_read_ = 0;
-  long bytes_written_ = 0;
   bool input_done_ = false;
   // random
   int record_length_ = 128;

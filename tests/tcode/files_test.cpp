@@ -43,6 +43,46 @@ TEST_F(Files, RandomRecordsAsTheCompilerWritesThem) {
   EXPECT_EQ(read_file("rec.dat").substr(0, 16), "PRIMO           ");
 }
 
+TEST_F(Files, AccentedTextIsUtf8OnDiskAndReadsBackTheSame) {
+  // CHR$(130) is e acute in code page 437
+  EXPECT_EQ(output_of("10 OPEN \"O\",1,\"acc.txt\":PRINT #1,\"perch\";CHR$(130):CLOSE\n"
+                      "20 OPEN \"I\",1,\"acc.txt\":LINE INPUT #1,A$:PRINT LEN(A$);ASC(RIGHT$(A$,1));LOF(1):CLOSE\n"
+                      "30 OPEN \"I\",1,\"acc.txt\":PRINT ASC(RIGHT$(INPUT$(6,#1),1))\n"
+                      "40 C$=INPUT$(1,#1):PRINT ASC(C$);LOC(1)"),
+            " 6  130  9 \n 130 \n 13  0 \n");
+  EXPECT_EQ(read_file("acc.txt"), "perch\xC3\xA9\r\n");
+  // A line that is no UTF-8 is taken as code page 437 bytes.
+  write_file("old.txt", "caff\x8A\nperch\xC3\xA9");
+  EXPECT_EQ(output_of("10 OPEN \"I\",1,\"old.txt\":INPUT #1,A$,B$:PRINT ASC(MID$(A$,5));ASC(MID$(B$,6))"),
+            " 138  130 \n");
+}
+
+TEST_F(Files, LongFilesAcrossChunkBoundaries) {
+  // Lines of 200 bytes, and one placed so that a CR ends the first 64 KiB and its LF
+  // starts the next: it is one line end, not two.
+  std::string text;
+  int lines = 0;
+  while (text.size() + 202 <= 65535) { text += std::string(200, 'b') + "\r\n"; ++lines; }
+  text += std::string(65535 - text.size(), 'c') + "\r\n";
+  ++lines;
+  ASSERT_EQ(text[65535], '\r');
+  for (int i = 0; i < 100; ++i, ++lines) text += "d\r\n";
+  write_file("long.txt", text);
+  EXPECT_EQ(output_of("10 OPEN \"I\",1,\"long.txt\"\n"
+                      "20 WHILE NOT EOF(1):C$=INPUT$(1,#1):IF C$=CHR$(10) THEN N=N+1\n"
+                      "30 WEND:PRINT N;LOC(1)"),
+            " " + std::to_string(lines) + "  " + std::to_string(text.size() / 128) + " \n");
+
+  // Output goes out in chunks too, and LOF sees all of it before CLOSE.
+  EXPECT_EQ(output_of("10 OPEN \"O\",1,\"out.txt\"\n"
+                      "20 FOR I=1 TO 9000:PRINT #1,\"RIGA\";I:NEXT\n"
+                      "30 PRINT LOF(1);LOC(1):CLOSE"),
+            " 106893  835 \n");
+  std::string expected;
+  for (int i = 1; i <= 9000; ++i) expected += "RIGA " + std::to_string(i) + " \r\n";
+  EXPECT_EQ(read_file("out.txt"), expected);
+}
+
 TEST_F(Files, FieldsRsetAndNumbersInRecords) {
   EXPECT_EQ(output_of("10 OPEN \"rnd.dat\" FOR RANDOM AS #1 LEN=10\n"
                       "20 FIELD #1,4 AS A$,6 AS B$\n"

@@ -1,0 +1,116 @@
+#include "console/record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "console/failure.h"
+#include "console/files.h"
+
+namespace tola {
+namespace {
+
+int open_flags(RecordFile::Mode mode) {
+  switch (mode) {
+    case RecordFile::Mode::read: return O_RDONLY;
+    case RecordFile::Mode::create: return O_WRONLY | O_CREAT | O_TRUNC;
+    case RecordFile::Mode::append: return O_WRONLY | O_CREAT;
+    case RecordFile::Mode::update: return O_RDWR | O_CREAT;
+  }
+  return O_RDONLY;
+}
+
+[[noreturn]] void fail_errno(const std::string& name, FailureContext context) {
+  fail(failure_code_from_errno(errno), name, context);
+}
+
+}  // namespace
+
+RecordFile::RecordFile(const std::string& name, Mode mode) : name_(name) {
+  if (name.empty()) fail(code::bad_file_name, name, FailureContext::opening_file);
+  path_ = resolve_name(name);
+  do {
+    fd_ = ::open(path_.c_str(), open_flags(mode) | O_CLOEXEC, 0666);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) fail_errno(name, FailureContext::opening_file);
+  // A directory opens for reading; it is no file to read records from.
+  struct stat st{};
+  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    fail(code::path_access_error, name, FailureContext::opening_file);
+  }
+}
+
+RecordFile::~RecordFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+RecordFile::RecordFile(RecordFile&& other) noexcept
+    : name_(std::move(other.name_)), path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
+
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    name_ = std::move(other.name_);
+    path_ = std::move(other.path_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+std::size_t RecordFile::read(std::uint64_t offset, char* data, std::size_t n) {
+  if (fd_ < 0) fail(code::bad_file_number, name_, FailureContext::reading_file);
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::pread(fd_, data + done, n - done, static_cast<off_t>(offset + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      fail_errno(name_, FailureContext::reading_file);
+    }
+    if (r == 0) break;  // the end of the file
+    done += static_cast<std::size_t>(r);
+  }
+  return done;
+}
+
+std::string RecordFile::read(std::uint64_t offset, std::size_t n) {
+  std::string bytes(n, '\0');
+  bytes.resize(read(offset, bytes.data(), n));
+  return bytes;
+}
+
+void RecordFile::write(std::uint64_t offset, std::string_view bytes) {
+  if (fd_ < 0) fail(code::bad_file_number, name_, FailureContext::writing_file);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t r = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      fail_errno(name_, FailureContext::writing_file);
+    }
+    if (r == 0) fail(code::disk_full, name_, FailureContext::writing_file);
+    done += static_cast<std::size_t>(r);
+  }
+}
+
+void RecordFile::append(std::string_view bytes) { write(size(), bytes); }
+
+std::uint64_t RecordFile::size() const {
+  if (fd_ < 0) fail(code::bad_file_number, name_);
+  struct stat st{};
+  if (::fstat(fd_, &st) != 0) fail_errno(name_, FailureContext::none);
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+void RecordFile::close() {
+  if (fd_ < 0) return;
+  int fd = std::exchange(fd_, -1);
+  // After a failed close the descriptor is gone on Linux; it is never closed twice.
+  if (::close(fd) != 0 && errno != EINTR) fail_errno(name_, FailureContext::writing_file);
+}
+
+}  // namespace tola

@@ -1,0 +1,51 @@
+// A file of raw bytes read and written at byte offsets: the random-access files of
+// fixed-length records, and the byte level under a program's sequential files.
+// No conversion of any kind happens here. Every failure throws tola::Failure with the
+// system's code (see failure.h) and the name given.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tola {
+
+class RecordFile {
+ public:
+  enum class Mode {
+    read,    // an existing file, read only
+    create,  // write only; created when missing, emptied when it exists
+    append,  // write only; created when missing, the contents stay
+    update,  // read and write; created when missing, the contents stay
+  };
+
+  // Opens name (case-insensitive fallback through resolve_name). A directory is
+  // failure 75, a missing file in Mode::read 53, a missing directory 53.
+  explicit RecordFile(const std::string& name, Mode mode = Mode::update);
+  ~RecordFile();  // closes; a failure there is not reported (call close() for that)
+  RecordFile(RecordFile&& other) noexcept;
+  RecordFile& operator=(RecordFile&& other) noexcept;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Reads up to n bytes at offset into data; fewer (down to 0) at the end of the file.
+  std::size_t read(std::uint64_t offset, char* data, std::size_t n);
+  // The record of n bytes at offset; shorter when the file ends inside it.
+  std::string read(std::uint64_t offset, std::size_t n);
+  // Writes every byte at offset; the file grows as needed (a gap reads as zeros).
+  void write(std::uint64_t offset, std::string_view bytes);
+  // Writes at the current end of the file.
+  void append(std::string_view bytes);
+  std::uint64_t size() const;
+
+  bool is_open() const { return fd_ >= 0; }
+  void close();
+  const std::string& name() const { return name_; }  // as given
+  const std::string& path() const { return path_; }  // as opened
+
+ private:
+  std::string name_, path_;
+  int fd_ = -1;
+};
+
+}  // namespace tola
