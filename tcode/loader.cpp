@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 
 #include "console/cp437.h"
+#include "console/failure.h"
+#include "console/files.h"
 #include "tcode/arith.h"
 #include "tcode/errors.h"
 
@@ -1509,11 +1509,12 @@ std::unique_ptr<Program> load_program_text(std::string_view text) {
 }
 
 std::unique_ptr<Program> load_program_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) raise(err::file_not_found);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::string bytes = ss.str();
+  std::string bytes;
+  try {
+    bytes = read_whole_file(path);
+  } catch (const Failure& f) {
+    raise(f.code());
+  }
   // lines that are valid UTF-8 become CP437; others are taken as they stand
   std::string text;
   text.reserve(bytes.size());
