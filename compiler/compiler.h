@@ -26,6 +26,7 @@
 
 #include "compiler/statement_state.h"
 #include "compiler/tables.h"
+#include "console/bounded_table.h"
 #include "console/failure.h"
 #include "console/files.h"
 #include "shell/session.h"
@@ -42,25 +43,6 @@ inline constexpr int max_functions = 25;        // function_names 1..25
 inline constexpr int max_arrays = 50;           // array_table rows 1..50
 inline constexpr int max_nesting = 50;          // nesting_stack 0..50
 inline constexpr int forward_start = 32766;     // proc_start of a FORWARD procedure
-
-// A fixed-size table indexed 0..N-1; any other index is the run-time failure 9.
-template <class T, std::size_t N>
-class BoundedTable {
- public:
-  T& operator[](long i) {
-    if (i < 0 || i >= static_cast<long>(N)) fail(code::table_bound);
-    return items_[static_cast<std::size_t>(i)];
-  }
-  const T& operator[](long i) const {
-    if (i < 0 || i >= static_cast<long>(N)) fail(code::table_bound);
-    return items_[static_cast<std::size_t>(i)];
-  }
-  static constexpr long size() { return static_cast<long>(N); }
-  void fill(const T& value) { items_.fill(value); }
-
- private:
-  std::array<T, N> items_{};
-};
 
 enum class ScanMode { checking, listing };
 

@@ -10,29 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
+#include "console/bounded_table.h"
 
 namespace tola {
-
-// A fixed-size table of the statement translators, indexed 0..N-1; any other index
-// is the run-time failure 9, so a slip past a bound can never touch other state.
-template <class T, std::size_t N>
-struct StmtTable {
-  std::array<T, N> items{};
-  T& operator[](long i) {
-    if (i < 0 || i >= static_cast<long>(N)) fail(code::table_bound);
-    return items[static_cast<std::size_t>(i)];
-  }
-  const T& operator[](long i) const {
-    if (i < 0 || i >= static_cast<long>(N)) fail(code::table_bound);
-    return items[static_cast<std::size_t>(i)];
-  }
-  static constexpr long size() { return static_cast<long>(N); }
-  auto begin() { return items.begin(); }
-  auto end() { return items.end(); }
-  auto begin() const { return items.begin(); }
-  auto end() const { return items.end(); }
-};
 
 inline constexpr int max_procedures = 50;
 inline constexpr int max_loop_depth = 8;       // open FOR, WHILE, REPEAT or IF of one kind
@@ -70,33 +50,33 @@ struct PendingExit {
 struct StatementState {
   // ---- control structures (levels 1..max) -------------------------------------------------
   int for_depth = 0;
-  StmtTable<ForLevel, max_loop_depth + 1> for_stack{};
+  BoundedTable<ForLevel, max_loop_depth + 1> for_stack{};
   int while_depth = 0;
-  StmtTable<int, max_loop_depth + 1> while_lines{};   // the WHILE entry
+  BoundedTable<int, max_loop_depth + 1> while_lines{};   // the WHILE entry
   int repeat_depth = 0;
-  StmtTable<int, max_loop_depth + 1> repeat_lines{};  // first entry of the loop body
+  BoundedTable<int, max_loop_depth + 1> repeat_lines{};  // first entry of the loop body
   int if_depth = 0;
-  StmtTable<int, max_loop_depth + 1> if_lines{};      // entry whose forward jump is open
-  StmtTable<bool, max_loop_depth + 1> if_then_seen{};
-  StmtTable<bool, max_loop_depth + 1> if_else_seen{};
+  BoundedTable<int, max_loop_depth + 1> if_lines{};      // entry whose forward jump is open
+  BoundedTable<bool, max_loop_depth + 1> if_then_seen{};
+  BoundedTable<bool, max_loop_depth + 1> if_else_seen{};
   int case_depth = 0;
-  StmtTable<std::string, max_case_depth + 1> case_selector{};
-  StmtTable<int, max_case_depth + 1> case_label_count{};
-  StmtTable<StmtTable<int, max_label_ends + 1>, max_case_depth + 1> case_end_jumps{};
-  StmtTable<int, max_case_depth + 1> case_last_label{};
-  StmtTable<bool, max_case_depth + 1> case_in_label{};
-  StmtTable<bool, max_case_depth + 1> case_otherwise{};
-  StmtTable<PendingExit, max_pending_exits + 1> exit_list{};
+  BoundedTable<std::string, max_case_depth + 1> case_selector{};
+  BoundedTable<int, max_case_depth + 1> case_label_count{};
+  BoundedTable<BoundedTable<int, max_label_ends + 1>, max_case_depth + 1> case_end_jumps{};
+  BoundedTable<int, max_case_depth + 1> case_last_label{};
+  BoundedTable<bool, max_case_depth + 1> case_in_label{};
+  BoundedTable<bool, max_case_depth + 1> case_otherwise{};
+  BoundedTable<PendingExit, max_pending_exits + 1> exit_list{};
   int exit_count = 0;
 
   // ---- procedures (1..max_procedures) --------------------------------------------------------
-  StmtTable<std::string, max_procedures + 1> proc_names{};  // name, "(" appended with parameters
+  BoundedTable<std::string, max_procedures + 1> proc_names{};  // name, "(" appended with parameters
   int proc_count = 0;
-  StmtTable<int, max_procedures + 1> proc_start{};          // PROCEDURE entry; 32766 while FORWARD
-  StmtTable<bool, max_procedures + 1> proc_used{};
+  BoundedTable<int, max_procedures + 1> proc_start{};          // PROCEDURE entry; 32766 while FORWARD
+  BoundedTable<bool, max_procedures + 1> proc_used{};
   // proc_params[p][side][position]: formal parameters, positions filled from 0.
-  using ParamList = StmtTable<StmtTable<std::string, max_params>, 2>;
-  StmtTable<ParamList, max_procedures + 1> proc_params{};
+  using ParamList = BoundedTable<BoundedTable<std::string, max_params>, 2>;
+  BoundedTable<ParamList, max_procedures + 1> proc_params{};
   ParamList call_args{};    // actual parameters of the call being translated
   std::string call_text;    // T-Code of the call being built
   std::vector<CallFixup> call_fixups;  // at most max_forward_calls rows
