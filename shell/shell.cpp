@@ -130,7 +130,7 @@ void Shell::edit(const std::string& name) {
   std::optional<std::string> editor = programs_.editor();
   if (editor) {
     std::vector<std::string> argv{*editor};
-    if (!name.empty()) argv.push_back(file_argument(name));
+    if (!name.empty()) argv.push_back(file_argument(resolve_name(name)));
     if (programs_.run(console_, argv).started) return;
   }
   report(no_editor);

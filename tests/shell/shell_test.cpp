@@ -150,8 +150,10 @@ TEST_F(ShellTest, PrintWithoutASpoolerIsAFailure) {
 }
 
 TEST_F(ShellTest, EditStartsTheEditorWithTheNameAsItsOwnArgument) {
+  ws.write("ESISTE.T", "");
   const std::pair<std::string, std::vector<std::string>> cases[] = {
       {"edit prova.t", {"nano", "prova.t"}},
+      {"edit esiste.t", {"nano", "ESISTE.T"}},             // the file that is there, whatever its case
       {"edit ", {"nano"}},
       {"edit a;rm x", {"nano", "a;rm"}},  // a blank ends the word; nothing goes through a shell
       {"edit -R", {"nano", "./-R"}},      // never taken for an option
