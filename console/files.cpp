@@ -161,6 +161,12 @@ std::string resolve_name(const std::string& name) {
   return join(dir, best);
 }
 
+std::string disk_name(const std::string& typed) {
+  std::string utf8 = cp437_to_utf8(typed);
+  if (utf8 == typed || path_exists(resolve_name(utf8)) || !path_exists(resolve_name(typed))) return utf8;
+  return typed;
+}
+
 bool file_exists(const std::string& name) {
   std::string path = resolve_name(name);
   struct stat st{};
@@ -175,7 +181,13 @@ bool matches_pattern(std::string_view pattern, std::string_view name) {
   // Iterative matcher with one backtrack point for the last "*".
   std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+    if (p < pattern.size() && pattern[p] == '?') {
+      // One character, which in a UTF-8 name may be several bytes.
+      std::size_t next = n;
+      if (!decode_utf8(name, next)) next = n + 1;
+      ++p;
+      n = next;
+    } else if (p < pattern.size() && lower(pattern[p]) == lower(name[n])) {
       ++p; ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
       star = p++;

@@ -16,6 +16,10 @@ namespace tola {
 // case-insensitive match in its directory, else the name unchanged.
 std::string resolve_name(const std::string& name);
 bool file_exists(const std::string& name);  // after resolve_name
+// The name on disk for a name or pattern typed at the keyboard, which is CP437 like
+// every text in memory: its UTF-8 form, unless only the bytes as typed name an
+// existing file (a name on disk that is not UTF-8, shown as it stands).
+std::string disk_name(const std::string& typed);
 
 // DOS pattern match: "*" any run, "?" one character, case-insensitive.
 bool matches_pattern(std::string_view pattern, std::string_view name);

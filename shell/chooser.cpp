@@ -189,6 +189,8 @@ class Chooser {
     screen_.locate(11, 59);
     result.output_device = console.read_line(20);
     if (result.output_device.empty()) result.output_device = "SCRN:";
+    // A file typed here is named on disk in UTF-8; the device names are plain ASCII.
+    result.output_device = disk_name(result.output_device);
     session_.set_colour(colour::white, colour::black);
   }
 

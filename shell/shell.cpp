@@ -56,8 +56,9 @@ std::optional<ToolChoice> Shell::pass() { return execute(menus_.menu_step()); }
 std::optional<ToolChoice> Shell::execute(std::string_view command_line) {
   const CommandWords words = split_command_line(command_line);
   const std::string& command = words[0];
-  const std::string& first = words[1];
-  const std::string& second = words[2];
+  // Names are typed in CP437; the files have their names on disk.
+  const std::string first = disk_name(words[1]);
+  const std::string second = disk_name(words[2]);
 
   if (command == "dir") {
     directory(first.empty() ? "*.*" : first);
@@ -137,7 +138,7 @@ void Shell::edit(const std::string& name) {
 }
 
 void Shell::run_tcode_program(const std::string& word) {
-  std::string name = tcode_file_name(word);
+  std::string name = disk_name(tcode_file_name(word));
   { TextReader check(name); }  // a missing program goes to the error handler
   name = resolve_name(name);
   console_.screen().clear();

@@ -198,6 +198,8 @@ TEST(Patterns, StarQuestionMarkAndCase) {
       {"*.*", "noext", true},     {"*.*", "a.b", true},      {"a*b*c", "aXXbYYc", true},
       {"a*b*c", "aXXbYY", false}, {"?", "", false},          {"", "", true},
       {"*a", "bbba", true},       {"ab", "abc", false},
+      // "?" is one character, also when a UTF-8 name spends two bytes on it
+      {"citt?.t", "citt\xC3\xA0.t", true}, {"citt??.t", "citt\xC3\xA0.t", false},
   };
   for (auto c : cases) EXPECT_EQ(matches_pattern(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }

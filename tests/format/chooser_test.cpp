@@ -107,6 +107,14 @@ TEST_F(ChooserTest, DeviceTypedAndEsc) {
   }
 }
 
+TEST_F(ChooserTest, AFileTypedAsTheDeviceIsNamedInUtf8OnDisk) {
+  make_files({"prova.t"});
+  Session session(console);
+  console.press(key::enter).type("lista_citt\x85.lst").press(key::enter);
+  ChooserResult r = choose_source_file(session);
+  EXPECT_EQ(r.output_device, "lista_citt\xC3\xA0.lst");
+}
+
 TEST_F(ChooserTest, LongNamesShownCutReturnedWhole) {
   make_files({"programma_molto_lungo.t", "b.t"});
   Session session(console);

@@ -117,6 +117,31 @@ TEST_F(ShellTest, RenRenamesTheFirstNameToTheSecondAndIgnoresTheRest) {
   EXPECT_EQ(failure_code_of("ren assente.t x.t"), code::file_not_found);
 }
 
+// Names are typed in CP437 ("\x85" is "a" with a grave accent); on disk they are UTF-8.
+TEST_F(ShellTest, TypedNamesWithAccentedLettersReachTheFilesOnDisk) {
+  ws.write("citt\xC3\xA0.t", "PROGRAM CITTA\r\n");
+  console.idle_polls(15).type("k");
+  shell.execute("type citt\x85.t");
+  EXPECT_EQ(console.row(1), "PROGRAM CITTA");
+  console.type("k");
+  shell.execute("dir citt?.t");
+  EXPECT_NE(screen_text().find("citt\x85.t"), std::string::npos);
+  shell.execute("ren citt\x85.t perch\x82.t");
+  EXPECT_TRUE(ws.exists("perch\xC3\xA9.t"));
+  ws.write("perch\xC3\xA9.BAS", "10 END\r\n");
+  shell.execute("perch\x82");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0][1], "perch\xC3\xA9.BAS");
+  shell.execute("del perch\x82.*");
+  EXPECT_FALSE(ws.exists("perch\xC3\xA9.t"));
+  EXPECT_FALSE(ws.exists("perch\xC3\xA9.BAS"));
+  // A name on disk that is not UTF-8 shows as its bytes and is found as typed.
+  ws.write("vecchio\x85.t", "x");
+  shell.execute("del vecchio\x85.t");
+  EXPECT_FALSE(ws.exists("vecchio\x85.t"));
+  EXPECT_EQ(console.keys_left(), 0u);
+}
+
 TEST_F(ShellTest, TypeCopiesTheFileToTheScreen) {
   const std::string text = "PROGRAM PROVA\r\n  PRINT 1\r\nEND PROGRAM\r\n";
   ws.write("testo.t", text);
@@ -151,9 +176,11 @@ TEST_F(ShellTest, PrintWithoutASpoolerIsAFailure) {
 
 TEST_F(ShellTest, EditStartsTheEditorWithTheNameAsItsOwnArgument) {
   ws.write("ESISTE.T", "");
+  ws.write("citt\xC3\xA0.t", "");
   const std::pair<std::string, std::vector<std::string>> cases[] = {
       {"edit prova.t", {"nano", "prova.t"}},
       {"edit esiste.t", {"nano", "ESISTE.T"}},             // the file that is there, whatever its case
+      {"edit CITT\x85.T", {"nano", "citt\xC3\xA0.t"}},      // typed in CP437, named in UTF-8 on disk
       {"edit ", {"nano"}},
       {"edit a;rm x", {"nano", "a;rm"}},  // a blank ends the word; nothing goes through a shell
       {"edit -R", {"nano", "./-R"}},      // never taken for an option
