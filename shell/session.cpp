@@ -37,14 +37,14 @@ Session::Session(Console& console) : console_(console) {
   try {
     catalogue_ = load_catalogue(data_file_path("tola.msg"));
   } catch (const Failure&) {
-    problems_.push_back("Impossibile leggere il file dei messaggi tola.msg: i messaggi non saranno mostrati.");
+    problems_.emplace_back(unreadable_catalogue_text);
   }
   try {
     Settings s = load_settings(data_file_path("tola.ini"));
     menu_attribute_ = s.menu_attribute;
     bar_attribute_ = s.bar_attribute;
   } catch (const Failure&) {
-    problems_.push_back("Impossibile leggere il file dei colori tola.ini: uso i colori predefiniti.");
+    problems_.emplace_back(unreadable_settings_text);
   }
 }
 

@@ -41,6 +41,12 @@ struct Settings {
 // Reads the two integers of tola.ini's first line (blanks or a comma between them).
 Settings load_settings(const std::string& path);
 
+// What the start shows on row 24 when a data file cannot be read: one full line each.
+inline constexpr std::string_view unreadable_catalogue_text =
+    "Impossibile leggere il file dei messaggi tola.msg: i messaggi non appariranno.";
+inline constexpr std::string_view unreadable_settings_text =
+    "Impossibile leggere il file dei colori tola.ini: uso i colori predefiniti.";
+
 class Session {
  public:
   // The common initialisation. A missing or unreadable tola.msg / tola.ini does not

@@ -84,6 +84,13 @@ TEST(Session, UnreadableSettingsGiveDefaultColoursAndAProblem) {
   EXPECT_FALSE(session.message(7).empty());  // the catalogue still came from the data files
 }
 
+TEST(Session, StartUpProblemsFitOnTheirLine) {
+  for (std::string_view text : {unreadable_catalogue_text, unreadable_settings_text}) {
+    EXPECT_LE(text.size(), 80u) << text;
+    EXPECT_EQ(text.back(), '.') << text;
+  }
+}
+
 TEST(Session, CatalogueAndSettingsComeFromTheCurrentDirectoryFirst) {
   Workspace ws;
   ws.write("tola.msg", "zero\r\nuno\r\n");
