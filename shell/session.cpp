@@ -26,10 +26,15 @@ Catalogue load_catalogue(const std::string& path) {
 Settings load_settings(const std::string& path) {
   TextReader in(path);
   Settings s;
-  double menu = in.read_number();
-  double bar = in.read_number();
-  s.menu_attribute = static_cast<int>(std::lround(menu)) & 0xFF;
-  s.bar_attribute = static_cast<int>(std::lround(bar)) & 0xFF;
+  // The attributes are 16-bit integers: a value beyond that range is an overflow,
+  // not a colour (and not black on black).
+  const auto attribute = [&in] {
+    const double value = in.read_number();
+    if (!(value >= -32768.5 && value < 32767.5)) fail(code::overflow);
+    return static_cast<int>(std::lround(value)) & 0xFF;
+  };
+  s.menu_attribute = attribute();
+  s.bar_attribute = attribute();
   return s;
 }
 

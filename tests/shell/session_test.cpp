@@ -70,18 +70,25 @@ TEST(Settings, ReadsTwoNumbersSeparatedByBlanksOrAComma) {
   EXPECT_EQ(a.bar_attribute, 31);
   EXPECT_EQ(b.menu_attribute, 7);
   EXPECT_EQ(b.bar_attribute, 112);
+  ws.write("c.ini", "300 -5\r\n");  // 16-bit values: only the low byte makes the colour
+  Settings c = load_settings("c.ini");
+  EXPECT_EQ(c.menu_attribute, 300 & 0xFF);
+  EXPECT_EQ(c.bar_attribute, -5 & 0xFF);
 }
 
 TEST(Session, UnreadableSettingsGiveDefaultColoursAndAProblem) {
-  Workspace ws;
-  ws.write("tola.ini", "");
-  TestConsole console;
-  Session session(console);
-  EXPECT_EQ(session.menu_attribute(), default_menu_attribute);
-  EXPECT_EQ(session.bar_attribute(), default_bar_attribute);
-  ASSERT_EQ(session.problems().size(), 1u);
-  EXPECT_NE(session.problems()[0].find("tola.ini"), std::string::npos);
-  EXPECT_FALSE(session.message(7).empty());  // the catalogue still came from the data files
+  // Empty, one number only, not a number, beyond the 16-bit range of an attribute.
+  for (const char* ini : {"", " 23 \r\n", "abc\r\n", "1e30 31\r\n", "23 -99999\r\n"}) {
+    Workspace ws;
+    ws.write("tola.ini", ini);
+    TestConsole console;
+    Session session(console);
+    EXPECT_EQ(session.menu_attribute(), default_menu_attribute) << ini;
+    EXPECT_EQ(session.bar_attribute(), default_bar_attribute) << ini;
+    ASSERT_EQ(session.problems().size(), 1u) << ini;
+    EXPECT_NE(session.problems()[0].find("tola.ini"), std::string::npos);
+    EXPECT_FALSE(session.message(7).empty());  // the catalogue still came from the data files
+  }
 }
 
 TEST(Session, StartUpProblemsFitOnTheirLine) {
