@@ -58,6 +58,10 @@ void Screen::write(std::string_view text) {
         pending_wrap_ = false;
         if (col_ > 1) --col_;
         break;
+      case 9:  // blanks up to the next tab stop (columns 9, 17, ..., 73, then the next line)
+        do put_char(' ');
+        while (!pending_wrap_ && (col_ - 1) % 8 != 0);
+        break;
       default: put_char(ch); break;
     }
   }

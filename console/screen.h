@@ -44,7 +44,8 @@ class Screen {
 
   // Teletype write at the cursor in the current colour: wraps at column 80,
   // scrolls at row 25, CR ends the line (cursor to the next line's start),
-  // LF is ignored, BEL rings the bell, BS moves one left.
+  // LF is ignored, BEL rings the bell, BS moves one left, TAB writes blanks up to
+  // the next of the tab stops every 8 columns.
   void write(std::string_view text);
   void newline();
   void clear();  // blanks in the current colour, cursor home

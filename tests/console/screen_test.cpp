@@ -20,6 +20,20 @@ TEST(Screen, WrapsAtColumn80AndCarriageReturnEndsTheLine) {
   EXPECT_EQ(s.col(), 2);
 }
 
+TEST(Screen, TabWritesBlanksToTheNextStopOfEightColumns) {
+  Screen s;
+  s.write(std::string(80, '#') + std::string(80, '#'));  // old text the blanks must cover
+  s.locate(1, 1);
+  s.write("a\tb\rxxxxxxxx\tY\r\tZ");
+  EXPECT_EQ(s.row_text(1).substr(0, 10), "a       b#");
+  EXPECT_EQ(s.row_text(2).substr(0, 18), "xxxxxxxx        Y#");
+  EXPECT_EQ(s.row_text(3).substr(0, 9), "        Z");
+  s.locate(5, 75);
+  s.write("\tW");  // from column 75 the next stop is past the row: W starts the next one
+  EXPECT_EQ(s.row_text(5).substr(74), "      ");
+  EXPECT_EQ(s.cell(6, 1).ch, 'W');
+}
+
 TEST(Screen, FullBottomRowScrollsOnlyWhenMoreTextComes) {
   Screen s;
   s.locate(1, 1);
