@@ -123,7 +123,8 @@ TEST(CoreExpressions, FunctionPrefixArraysAndUndeclaredNames) {
 TEST(CoreExpressions, KeywordPositionsAndProcedureNames) {
   struct Case { const char* in; int errors; int first_keyword; };
   const Case cases[] = {
-      {"MOD X", 1, 38},          // group 3 first
+      {"OF X", 1, 37},           // group 3 first
+      {"X=(A)MOD(B)", 0, 0},     // MOD before a bracket is the operator, not a call
       {"X=PRINT(1)", 1, 0},      // group 1 third
       {"A END B", 0, 0},         // group 2 second is fine, but
       {"A B END", 1, 0},         // third is not

@@ -92,6 +92,9 @@ const RunCase run_cases[] = {
      source_of({"PROGRAM T", "PROCEDURE P", "PRINT(1)", "END PROCEDURE", "EXCEPTION", "PRINT(\"PRESO\";ERR)",
                 "END EXCEPTION", "BEGIN", "X=1/0", "PRINT(\"AVANTI\")", "END PROGRAM"}),
      "", "PRESO 11 \nAVANTI\n"},
+    // MOD is written between brackets, with no blanks: the statement splitter cuts at blanks.
+    {"ModBetweenBrackets", main_program({"A=17", "B=5", "X=(A)MOD(B)", "PRINT(X;(A+3)MOD(7);-(A)MOD(B))"}), "",
+     " 2  6 -2 \n"},
     {"NoHandlerEndsWithTheDefaultReport", main_program({"PRINT(\"A\")", "X=1/0", "PRINT(\"B\")"}), "",
      "A\n\n[ Runtime error # 11]\n"},
 };

@@ -64,6 +64,7 @@ TEST(FunctionTable, CoversKeyDat) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (number < 32 || number > 63 || line.size() < 2 || line.back() != '(') continue;
     std::string name = line.substr(0, line.size() - 1);
+    if (name == "MOD") continue;  // the operator, written before its bracketed operand
     const auto* b = tola::tcode::find_builtin(name);
     EXPECT_TRUE(b != nullptr) << "key.dat line " << number << ": " << line;
     ++checked;
