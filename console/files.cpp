@@ -333,6 +333,9 @@ void TextReader::fill_buffer() {
   std::size_t n = std::fread(buf_.data(), 1, read_chunk, file_);
   buf_.resize(n);
   buf_pos_ = 0;
+  // A UTF-8 byte order mark (written by some editors) is no text of the file.
+  if (first_chunk_ && std::string_view(buf_).starts_with("\xEF\xBB\xBF")) buf_pos_ = 3;
+  first_chunk_ = false;
   if (n == 0) {
     if (std::ferror(file_)) fail_errno(name_, FailureContext::reading_file);
     at_end_ = true;
@@ -340,10 +343,9 @@ void TextReader::fill_buffer() {
 }
 
 int TextReader::peek_byte() {
-  if (buf_pos_ >= buf_.size()) {
+  while (buf_pos_ >= buf_.size()) {  // a chunk may hold nothing but a skipped mark
     if (at_end_) return -1;
     fill_buffer();
-    if (buf_.empty()) return -1;
   }
   return static_cast<unsigned char>(buf_[buf_pos_]);
 }

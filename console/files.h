@@ -73,6 +73,7 @@ class TextReader {
   std::string buf_;          // raw bytes read ahead
   std::size_t buf_pos_ = 0;
   bool at_end_ = false;      // nothing more to read from the file
+  bool first_chunk_ = true;  // the next chunk is the file's first (a BOM is skipped)
   std::string raw_;          // the current line as read, before decoding
 };
 
