@@ -19,7 +19,7 @@ TEST_P(StmtExamples, CompilesWithoutErrors) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, StmtExamples,
                          ::testing::Values("CIAO", "CICLI", "PROCED", "VETTORI", "SCELTE", "ARCHIVIO", "ERRORI",
-                                           "SISTEMA"),
+                                           "SISTEMA", "PRIMI", "STRINGHE", "MATRICI"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

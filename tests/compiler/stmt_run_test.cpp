@@ -83,6 +83,14 @@ const RunCase run_cases[] = {
     {"CaseInputAndGet", example("SCELTE"), "12\nX",
      "QUANTI ANNI HAI\n? RAGAZZO\nPREMI UN TASTO\nHAI PREMUTO X\nFINE\n"},
     {"CaseOtherwise", example("SCELTE"), "40\nY", "QUANTI ANNI HAI\n? GRANDE\nPREMI UN TASTO\nHAI PREMUTO Y\nFINE\n"},
+    {"NestedLoopsExitIfAndMod", example("PRIMI"), "",
+     " 2  3  5  7  11  13  17  19  23  29  31  37  41  43  47 \nTROVATI 15 NUMERI PRIMI FINO A 50\n"},
+    {"StringFunctions", example("STRINGHE"), "RADAR\n",
+     "SCRIVI UNA PAROLA\n? RADAR HA 5 LETTERE\nAL CONTRARIO: RADAR\nVOCALI: 2 \n"
+     "PRIMA LETTERA: R  ULTIMA: R\nE' UN PALINDROMO\n"},
+    {"TwoDimensionalArrayParameters", example("MATRICI"), "",
+     " 1  2  3 \n 4  5  6 \n 7  8  9 \nTRASPOSTA\n 1  4  7 \n 2  5  8 \n 3  6  9 \n"
+     "SOMMA\n 2  8  14 \n 4  10  16 \n 6  12  18 \n"},
     {"SequentialAndRandomFiles", example("ARCHIVIO"), "",
      " 1 ANNA\n 2 BRUNO\n 3 CARLA\nRECORD 2: SCHEDA 2        \nPRIME LETTERE: AN\n"},
     {"ExceptionBlock", example("ERRORI"), "", "ERRORE NUMERO 11 \nDOPO LA DIVISIONE\nERRORE NUMERO 9 \nFINE\n"},
