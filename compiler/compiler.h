@@ -198,9 +198,12 @@ struct Compiler {
   // Checks calls and array elements, adds the FN prefix, turns "[" "]" into "(" ")".
   // False (error_suffix = " : " and the undeclared word) when a word is undeclared.
   bool resolve_names();
-  // The preparation of a statement-part entry, for the current entry: current_text =
-  // entry, scan_line, rewrite_literals, bracket balance (error 10), classify_words,
-  // resolve_names. Reports error 14 and returns false when resolve_names fails.
+  // The first steps of every entry's preparation: current_text = entry, scan_line,
+  // rewrite_literals, bracket balance (error 10).
+  void scan_and_rewrite();
+  // The preparation of a statement-part entry, for the current entry: scan_and_rewrite,
+  // classify_words, resolve_names. Reports error 14 and returns false when resolve_names
+  // fails.
   bool prepare_statement();
 
   // Translates the current entry (directive, declaration or statement part).

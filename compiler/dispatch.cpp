@@ -26,7 +26,7 @@ int procedure_named(const Compiler& c, const std::string& word) {
 
 }  // namespace
 
-bool Compiler::prepare_statement() {
+void Compiler::scan_and_rewrite() {
   current_text = entry();
   scan_line(current_text, ScanMode::checking);
   rewrite_literals();
@@ -34,6 +34,10 @@ bool Compiler::prepare_statement() {
     const std::string& e = entry();
     report_error(10, e.empty() ? 2 : static_cast<int>(e.size()) + 1);
   }
+}
+
+bool Compiler::prepare_statement() {
+  scan_and_rewrite();
   classify_words();
   if (!resolve_names()) {
     report_error(14);
@@ -50,13 +54,7 @@ void Compiler::dispatch() {
     translate_directive(*this);
     return;
   }
-  current_text = e;
-  scan_line(current_text, ScanMode::checking);
-  rewrite_literals();
-  if (paren_depth != 0 || bracket_depth != 0) {
-    const std::string& now = entry();
-    report_error(10, now.empty() ? 2 : static_cast<int>(now.size()) + 1);
-  }
+  scan_and_rewrite();
 
   if (!procs_seen && !main_seen) {
     const std::string& d = entry();
@@ -72,7 +70,6 @@ void Compiler::dispatch() {
     report_error(14);
     return;
   }
-
   const std::string s = entry();
   if (!main_seen) {
     if (begins(s, "PROCEDURE ")) return translate_procedure(*this);
