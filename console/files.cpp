@@ -268,6 +268,20 @@ std::uint64_t free_space(const std::string& dir) {
   return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
 }
 
+std::uint64_t file_size_or_zero(const std::string& name) {
+  struct stat st{};
+  if (::stat(resolve_name(name).c_str(), &st) != 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::string current_directory() {
+  char* cwd = ::getcwd(nullptr, 0);
+  if (!cwd) return {};
+  std::string dir = cwd;
+  std::free(cwd);
+  return dir;
+}
+
 std::vector<std::string> directory_listing(const std::string& pattern) {
   constexpr std::size_t column = 16;
   std::string pat = pattern.empty() ? "*" : pattern;

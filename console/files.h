@@ -34,6 +34,10 @@ void delete_file_if_exists(const std::string& name);
 void rename_file(const std::string& old_name, const std::string& new_name);
 // Free bytes on the file system that holds dir.
 std::uint64_t free_space(const std::string& dir = ".");
+// The size in bytes of a file, 0 when it cannot be read.
+std::uint64_t file_size_or_zero(const std::string& name);
+// The current directory as a path (bytes as on disk); empty when it cannot be read.
+std::string current_directory();
 // The lines of the "dir" listing: a header, the matching names in columns, the
 // count of files and the free space. No match is failure 53.
 std::vector<std::string> directory_listing(const std::string& pattern);

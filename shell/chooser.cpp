@@ -1,7 +1,6 @@
 #include "shell/chooser.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "console/cp437.h"
 #include "console/failure.h"
@@ -40,9 +39,7 @@ int leading_number(const std::string& s) {
 }
 
 std::string current_directory_text() {
-  std::error_code ec;
-  std::string dir = std::filesystem::current_path(ec).string();
-  return decode_disk_line(dir);
+  return decode_disk_line(current_directory());
 }
 
 unsigned long long free_bytes() {
@@ -229,9 +226,7 @@ SourceListing make_source_listing(const std::vector<std::string>& names) {
       line += slot_text(name);
       line += '\t';
       full[i] = name;
-      std::error_code ec;
-      const auto size = std::filesystem::file_size(name, ec);
-      if (!ec) bytes += size;
+      bytes += file_size_or_zero(name);
     }
     add(std::move(line), std::move(full));
   }
