@@ -25,7 +25,9 @@
 #include <vector>
 
 #include "compiler/statement_state.h"
-#include "compiler/tables.h"
+#include "language/compile_errors.h"
+#include "language/scanner.h"
+#include "language/tables.h"
 #include "console/bounded_table.h"
 #include "console/failure.h"
 #include "console/files.h"
@@ -36,15 +38,12 @@ namespace tola {
 inline constexpr int max_entries = 2500;        // entries 0..2500
 inline constexpr int max_include_level = 8;     // include levels 0..8
 inline constexpr int include_name_slots = 11;   // include_names 0..10
-inline constexpr int max_words = 100;           // words 1..100
 inline constexpr int max_list_items = 20;       // list_items 0..20
 inline constexpr int max_line_names = 20;       // line_arrays / line_calls 0..20
 inline constexpr int max_functions = 25;        // function_names 1..25
 inline constexpr int max_arrays = 50;           // array_table rows 1..50
 inline constexpr int max_nesting = 50;          // nesting_stack 0..50
 inline constexpr int forward_start = 32766;     // proc_start of a FORWARD procedure
-
-enum class ScanMode { checking, listing };
 
 // Thrown by Compiler::fatal_end(); caught by the translation loop.
 struct FatalEnd {};
@@ -266,13 +265,5 @@ std::string output_name_for(const std::string& source_path);
 // temp.tmp is deleted at a normal end or an abandon and left after a failure.
 // Run-time failures are caught and described in the result.
 CompileResult compile(const CompileInput& input);
-
-// Free-standing line scanner (used by Compiler::scan_line and the cross-referencer).
-// In checking mode `pairs` must be given; on_error(number, column) is called for errors
-// 0 and 11. More than 100 words: failure 9.
-void scan_statement(std::string_view text, ScanMode mode, const PairTable* pairs,
-                    BoundedTable<std::string, max_words + 1>& words, int& word_count,
-                    int& paren_depth, int& bracket_depth,
-                    const std::function<void(int number, int column)>& on_error);
 
 }  // namespace tola

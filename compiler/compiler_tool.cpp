@@ -3,7 +3,9 @@
 #include "compiler/compiler.h"
 #include "console/devices.h"
 #include "shell/chooser.h"
-#include "shell/utilities.h"
+#include "shell/messages.h"
+#include "shell/tool_failure.h"
+#include "language/utilities.h"
 
 namespace tola {
 
@@ -26,7 +28,7 @@ class ToolHooks : public CompileHooks {
     const int row = screen.row(), col = screen.col();
     screen.locate(1, 60);
     session_.set_attribute(session_.bar_attribute());
-    session_.console().write_line(replace_char_at(session_.message(32), 9, number_text(entry_index)));
+    session_.console().write_line(replace_char_at(session_.message(msg::compile_progress), 9, number_text(entry_index)));
     session_.set_colour(colour::white, colour::black);
     screen.locate(row, col);
   }
@@ -56,25 +58,16 @@ void compile_to_device(Session& session, const CompilerTables& tables, const std
     case CompileFailure::none:
       break;
     case CompileFailure::source_open:
-      console.bell();
-      console.write_line(replace_char_at(session.message(11), 9, result.failure_file));
-      session.key_wait();
-      return;
+      return report_tool_failure(session, {ToolFailure::Kind::file_open, 0, result.failure_file});
     case CompileFailure::tables:
-      console.bell();
-      console.write_line(session.message(10));
-      session.key_wait();
-      return;
+      return report_tool_failure(session, {ToolFailure::Kind::tables});
     case CompileFailure::other:
-      console.bell();
-      console.write(replace_char_at(session.message(9), 19, number_text(result.failure_code)));
-      session.key_wait();
-      return;
+      return report_tool_failure(session, {ToolFailure::Kind::other, result.failure_code});
   }
   if (result.abandoned) return;
   if (result.error_count != 0) {
     console.write_line("");
-    console.write_line(session.message(36));
+    console.write_line(session.message(msg::compile_failed));
   }
   // The shell's menu screen replaces everything: let the user read the result first.
   session.key_wait();
@@ -86,19 +79,13 @@ void run_compiler_tool(Console& console) {
   try {
     tables = load_compiler_tables();
   } catch (const Failure&) {
-    console.bell();
-    console.write_line(session.message(10));
-    session.key_wait();
-    return;
+    return report_tool_failure(session, {ToolFailure::Kind::tables});
   }
   ChooserResult choice;
   try {
     choice = choose_source_file(session);
   } catch (const Failure& f) {
-    console.bell();
-    console.write(replace_char_at(session.message(9), 19, number_text(f.code())));
-    session.key_wait();
-    return;
+    return report_tool_failure(session, {ToolFailure::Kind::other, f.code()});
   }
   if (!choice.chosen) return;
   compile_to_device(session, tables, choice.source_file, choice.output_device);

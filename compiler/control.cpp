@@ -13,7 +13,7 @@
 #include "compiler/compiler.h"
 #include "compiler/stmt_support.h"
 #include "compiler/translators.h"
-#include "shell/utilities.h"
+#include "language/utilities.h"
 
 namespace tola {
 
@@ -46,12 +46,12 @@ std::string jump_unless(const std::string& e, long from) {
 
 void translate_for(Compiler& c) {
   StatementState& st = c.st;
-  if (++st.for_depth > max_loop_depth) return c.report_error(9);
+  if (++st.for_depth > max_loop_depth) return c.report_error(err::bad_nesting);
   c.push_structure(structure::for_loop);
   const std::string e = c.entry();
   const size_t equals = e.find('=', 4);
   const size_t to = equals == std::string::npos ? std::string::npos : e.find(" TO ", equals + 1);
-  if (to == std::string::npos) return c.report_error(5);
+  if (to == std::string::npos) return c.report_error(err::not_allowed);
   const size_t step = e.find(" STEP ", to + 4);
   ForLevel& row = st.for_stack[level(st.for_depth)];
   row.body_start = number_text(c.entry_index + 1);
@@ -60,13 +60,13 @@ void translate_for(Compiler& c) {
   row.limit = step == std::string::npos ? e.substr(to + 4) : e.substr(to + 4, step - to - 4);
   row.step = step == std::string::npos ? "1" : e.substr(step + 6);
   c.entry() = row.variable + "=" + row.start;
-  if (!c.check_name(row.variable) || c.name_suffix == '$') c.report_error(13, 5);
-  if (row.variable.empty() || row.start.empty() || row.limit.empty()) c.report_error(5);
+  if (!c.check_name(row.variable) || c.name_suffix == '$') c.report_error(err::bad_for_variable, 5);
+  if (row.variable.empty() || row.start.empty() || row.limit.empty()) c.report_error(err::not_allowed);
 }
 
 void translate_end_for(Compiler& c) {
   StatementState& st = c.st;
-  if (st.for_depth < 1) return c.report_error(8);
+  if (st.for_depth < 1) return c.report_error(err::end_without_opening);
   if (st.for_depth > max_loop_depth) {
     --st.for_depth;
     return;
@@ -86,7 +86,7 @@ void translate_end_for(Compiler& c) {
 
 void translate_while(Compiler& c) {
   StatementState& st = c.st;
-  if (++st.while_depth > max_loop_depth) return c.report_error(9);
+  if (++st.while_depth > max_loop_depth) return c.report_error(err::bad_nesting);
   c.push_structure(structure::while_loop);
   st.while_lines[level(st.while_depth)] = c.entry_index;
   c.entry() = jump_unless(c.entry(), 7);
@@ -94,7 +94,7 @@ void translate_while(Compiler& c) {
 
 void translate_end_while(Compiler& c) {
   StatementState& st = c.st;
-  if (st.while_depth < 1) return c.report_error(8);
+  if (st.while_depth < 1) return c.report_error(err::end_without_opening);
   if (st.while_depth > max_loop_depth) {
     --st.while_depth;
     return;
@@ -111,7 +111,7 @@ void translate_end_while(Compiler& c) {
 
 void translate_repeat(Compiler& c) {
   StatementState& st = c.st;
-  if (++st.repeat_depth > max_loop_depth) return c.report_error(9);
+  if (++st.repeat_depth > max_loop_depth) return c.report_error(err::bad_nesting);
   c.push_structure(structure::repeat_loop);
   c.entry() = ":";
   st.repeat_lines[level(st.repeat_depth)] = c.entry_index + 1;
@@ -119,7 +119,7 @@ void translate_repeat(Compiler& c) {
 
 void translate_until(Compiler& c) {
   StatementState& st = c.st;
-  if (st.repeat_depth < 1) return c.report_error(8);
+  if (st.repeat_depth < 1) return c.report_error(err::end_without_opening);
   if (st.repeat_depth > max_loop_depth) {
     --st.repeat_depth;
     return;
@@ -134,9 +134,9 @@ void translate_until(Compiler& c) {
 
 void translate_if(Compiler& c) {
   StatementState& st = c.st;
-  if (++st.if_depth > max_loop_depth) return c.report_error(9);
+  if (++st.if_depth > max_loop_depth) return c.report_error(err::bad_nesting);
   c.push_structure(structure::if_block);
-  if (c.entry_text(c.entry_index + 1) != "THEN") return c.report_error(5);
+  if (c.entry_text(c.entry_index + 1) != "THEN") return c.report_error(err::not_allowed);
   st.if_lines[level(st.if_depth)] = c.entry_index;
   c.entry() = jump_unless(c.entry(), 4);
 }
@@ -144,7 +144,7 @@ void translate_if(Compiler& c) {
 void translate_then(Compiler& c) {
   StatementState& st = c.st;
   if (st.if_depth > max_loop_depth) return;
-  if (st.if_depth == 0 || st.if_then_seen[level(st.if_depth)]) return c.report_error(5);
+  if (st.if_depth == 0 || st.if_then_seen[level(st.if_depth)]) return c.report_error(err::not_allowed);
   st.if_then_seen[level(st.if_depth)] = true;
   c.entry() = ":";
 }
@@ -152,7 +152,7 @@ void translate_then(Compiler& c) {
 void translate_else(Compiler& c) {
   StatementState& st = c.st;
   if (st.if_depth > max_loop_depth) return;
-  if (st.if_depth == 0 || st.if_else_seen[level(st.if_depth)]) return c.report_error(5);
+  if (st.if_depth == 0 || st.if_else_seen[level(st.if_depth)]) return c.report_error(err::not_allowed);
   const size_t d = level(st.if_depth);
   st.if_else_seen[d] = true;
   c.entry() = "GOTO";
@@ -162,7 +162,7 @@ void translate_else(Compiler& c) {
 
 void translate_end_if(Compiler& c) {
   StatementState& st = c.st;
-  if (st.if_depth <= 0) return c.report_error(8);
+  if (st.if_depth <= 0) return c.report_error(err::end_without_opening);
   if (st.if_depth > max_loop_depth) {
     --st.if_depth;
     return;
@@ -180,31 +180,31 @@ void translate_end_if(Compiler& c) {
 
 void translate_case(Compiler& c) {
   StatementState& st = c.st;
-  if (++st.case_depth > max_case_depth) return c.report_error(9);
+  if (++st.case_depth > max_case_depth) return c.report_error(err::bad_nesting);
   const std::string e = c.entry();
   // "CASE OF" has no selector: every label test would compare with nothing.
-  if (!e.ends_with(" OF") || e.size() < 9) return c.report_error(5, static_cast<int>(e.size()));
+  if (!e.ends_with(" OF") || e.size() < 9) return c.report_error(err::not_allowed, static_cast<int>(e.size()));
   c.push_structure(structure::case_block);
   const size_t d = level(st.case_depth);
   st.case_selector[d] = e.substr(5, e.size() - 8);
   c.entry() = ":";
-  if (!c.entry_text(c.entry_index + 1).ends_with("->")) return c.report_error(5);
+  if (!c.entry_text(c.entry_index + 1).ends_with("->")) return c.report_error(err::not_allowed);
   st.case_in_label[d] = false;
 }
 
 void translate_case_label(Compiler& c) {
   StatementState& st = c.st;
-  if (st.case_depth == 0) return c.report_error(5);
+  if (st.case_depth == 0) return c.report_error(err::not_allowed);
   if (st.case_depth > max_case_depth) return;
   const size_t d = level(st.case_depth);
-  if (st.case_in_label[d]) return c.report_error(9);
+  if (st.case_in_label[d]) return c.report_error(err::bad_nesting);
   st.case_in_label[d] = true;
   c.split_list(1, static_cast<int>(c.entry().size()) - 2);
   const std::string& s = st.case_selector[d];
   std::string test = "IF ";
   for (int k = 0; k <= c.last_item; ++k) {
     // An empty value ("->" alone, "1,->") would give a comparison with nothing.
-    if (c.list_items[k].empty()) return c.report_error(5);
+    if (c.list_items[k].empty()) return c.report_error(err::not_allowed);
     if (k > 0) test += " AND ";
     test += c.list_items[k] + "<>" + s;
   }
@@ -215,17 +215,17 @@ void translate_case_label(Compiler& c) {
 
 void translate_case_label_end(Compiler& c) {
   StatementState& st = c.st;
-  if (st.case_depth == 0) return c.report_error(5);
+  if (st.case_depth == 0) return c.report_error(err::not_allowed);
   if (st.case_depth > max_case_depth) return;
   const size_t d = level(st.case_depth);
   c.entry() = "GOTO";
   if (++st.case_label_count[d] > max_label_ends) {
     st.case_label_count[d] = max_label_ends + 1;  // stays past the table, bounded
-    return c.report_error(9);
+    return c.report_error(err::bad_nesting);
   }
   if (!st.case_in_label[d]) {
     st.case_end_jumps[d][level(st.case_label_count[d])] = 0;
-    return c.report_error(8);
+    return c.report_error(err::end_without_opening);
   }
   st.case_in_label[d] = false;
   st.case_end_jumps[d][level(st.case_label_count[d])] = c.entry_index;
@@ -234,9 +234,9 @@ void translate_case_label_end(Compiler& c) {
 void translate_otherwise(Compiler& c) {
   StatementState& st = c.st;
   if (st.case_depth > max_case_depth) return;
-  if (st.case_depth == 0) return c.report_error(5);
+  if (st.case_depth == 0) return c.report_error(err::not_allowed);
   const size_t d = level(st.case_depth);
-  if (st.case_otherwise[d] || st.case_in_label[d]) return c.report_error(5);
+  if (st.case_otherwise[d] || st.case_in_label[d]) return c.report_error(err::not_allowed);
   c.entry() = ":";
   c.append_number(st.case_last_label[d], c.entry_index);
   st.case_otherwise[d] = true;
@@ -244,7 +244,7 @@ void translate_otherwise(Compiler& c) {
 
 void translate_end_case(Compiler& c) {
   StatementState& st = c.st;
-  if (st.case_depth <= 0) return c.report_error(8);
+  if (st.case_depth <= 0) return c.report_error(err::end_without_opening);
   if (st.case_depth > max_case_depth) {
     --st.case_depth;
     return;
@@ -272,7 +272,7 @@ void translate_exit(Compiler& c) {
   // procedure named EXITLOOP is called as any other.
   if (e != "EXIT" && !e.starts_with("EXIT IF ")) return translate_call_or_assignment(c);
   StatementState& st = c.st;
-  if (st.for_depth == 0 && st.while_depth == 0 && st.repeat_depth == 0) return c.report_error(5);
+  if (st.for_depth == 0 && st.while_depth == 0 && st.repeat_depth == 0) return c.report_error(err::not_allowed);
   int loop_code = 0;
   for (int i = std::min(c.nesting_depth, max_nesting) - 1; i >= 0 && loop_code == 0; --i) {
     const int code = c.nesting_stack[static_cast<size_t>(i)];
@@ -282,10 +282,10 @@ void translate_exit(Compiler& c) {
   }
   // No loop on the structure stack although a depth counter is raised: only after an
   // earlier error; the EXIT has no loop to leave.
-  if (loop_code == 0) return c.report_error(5);
-  if (st.exit_count > max_pending_exits) return c.report_error(9);
+  if (loop_code == 0) return c.report_error(err::not_allowed);
+  if (st.exit_count > max_pending_exits) return c.report_error(err::bad_nesting);
   st.exit_list[level(st.exit_count)] = PendingExit{loop_code, c.entry_index};
-  if (++st.exit_count > max_pending_exits) return c.report_error(9);
+  if (++st.exit_count > max_pending_exits) return c.report_error(err::bad_nesting);
   c.entry() = text_from(e, 6) + " GOTO";
 }
 

@@ -13,8 +13,77 @@ namespace tola {
 namespace {
 
 bool begins(std::string_view e, std::string_view prefix) { return e.starts_with(prefix); }
-bool ends(std::string_view e, std::string_view suffix) { return e.ends_with(suffix); }
 bool opens_section(std::string_view e) { return begins(e, "PROCEDURE ") || e == "EXCEPTION"; }
+
+// How a statement form is recognised from the text of its entry.
+enum class Match { exact, prefix, suffix };
+
+struct StatementForm {
+  Match match;
+  std::string_view text;
+  void (*translate)(Compiler&);  // null: the entry stays as it is
+  bool before_main_only = false; // recognised only before the main program's BEGIN
+
+  bool matches(std::string_view e) const {
+    switch (match) {
+      case Match::exact: return e == text;
+      case Match::prefix: return e.starts_with(text);
+      case Match::suffix: return e.ends_with(text);
+    }
+    return false;
+  }
+};
+
+// The entries of the declaration part, tested in this order; any other is error 5.
+constexpr StatementForm declaration_forms[] = {
+    {Match::prefix, "FUNCTION ", translate_function},
+    {Match::prefix, "DIM ", translate_dim},
+    {Match::prefix, "PROGRAM ", translate_program},
+};
+
+// The statement forms, tested in this order; the first that matches translates the
+// entry. An entry that matches none is a procedure call when its first word names a
+// declared procedure, and otherwise an assignment. To add a statement: write its
+// translator (compiler/translators.h) and put its row here, above every row whose test
+// would also match it ("END ->" before the suffix "->").
+constexpr StatementForm statement_forms[] = {
+    {Match::prefix, "PROCEDURE ", translate_procedure, true},
+    {Match::exact, "END PROCEDURE", translate_end_procedure, true},
+    {Match::exact, "BEGIN", translate_begin},
+    {Match::exact, "END ->", translate_case_label_end},
+    {Match::suffix, "->", translate_case_label},
+    {Match::prefix, "CASE ", translate_case},
+    {Match::exact, "END CASE", translate_end_case},
+    {Match::exact, "OTHERWISE", translate_otherwise},
+    {Match::prefix, "WHILE ", translate_while},
+    {Match::exact, "END WHILE", translate_end_while},
+    {Match::exact, "REPEAT", translate_repeat},
+    {Match::prefix, "UNTIL ", translate_until},
+    {Match::prefix, "IF ", translate_if},
+    {Match::exact, "THEN", translate_then},
+    {Match::exact, "ELSE", translate_else},
+    {Match::exact, "END IF", translate_end_if},
+    {Match::exact, "END PROGRAM", translate_end_program},
+    {Match::prefix, "EXIT", translate_exit},
+    {Match::prefix, "CHAIN(", translate_chain},
+    {Match::prefix, "READ(", translate_read},
+    {Match::prefix, "GET(", translate_get},
+    {Match::prefix, "CLOSE(", translate_close},
+    {Match::prefix, "CALL(", translate_call},
+    {Match::prefix, "POKE(", translate_poke},
+    {Match::prefix, "OPEN(", translate_open},
+    {Match::prefix, "PRINT(", translate_print},
+    {Match::prefix, "DATA(", translate_data},
+    {Match::prefix, "SEEK(", translate_seek},
+    {Match::prefix, "FOR ", translate_for},
+    {Match::exact, "END FOR", translate_end_for},
+    {Match::prefix, "INPUT(", translate_input},
+    {Match::exact, "EXCEPTION", translate_exception},
+    {Match::exact, "END EXCEPTION", translate_end_exception},
+    {Match::exact, "RESTORE", nullptr},
+    {Match::exact, "CLEAR", nullptr},
+    {Match::exact, "PRINT", nullptr},
+};
 
 // The declared procedure whose name is the word, from the last declared back to the
 // first; 0 when none.
@@ -32,7 +101,7 @@ void Compiler::scan_and_rewrite() {
   rewrite_literals();
   if (paren_depth != 0 || bracket_depth != 0) {
     const std::string& e = entry();
-    report_error(10, e.empty() ? 2 : static_cast<int>(e.size()) + 1);
+    report_error(err::unbalanced_brackets, e.empty() ? 2 : static_cast<int>(e.size()) + 1);
   }
 }
 
@@ -40,7 +109,7 @@ bool Compiler::prepare_statement() {
   scan_and_rewrite();
   classify_words();
   if (!resolve_names()) {
-    report_error(14);
+    report_error(err::undeclared);
     return false;
   }
   return true;
@@ -58,55 +127,25 @@ void Compiler::dispatch() {
 
   if (!procs_seen && !main_seen) {
     const std::string& d = entry();
-    if (begins(d, "FUNCTION ")) translate_function(*this);
-    else if (begins(d, "DIM ")) translate_dim(*this);
-    else if (begins(d, "PROGRAM ")) translate_program(*this);
-    else report_error(5);
+    for (const StatementForm& form : declaration_forms)
+      if (form.matches(d)) return form.translate(*this);
+    report_error(err::not_allowed);
     return;
   }
 
   classify_words();
   if (!resolve_names()) {
-    report_error(14);
+    report_error(err::undeclared);
     return;
   }
   const std::string s = entry();
-  if (!main_seen) {
-    if (begins(s, "PROCEDURE ")) return translate_procedure(*this);
-    if (s == "END PROCEDURE") return translate_end_procedure(*this);
+  for (const StatementForm& form : statement_forms) {
+    if (form.before_main_only && main_seen) continue;
+    if (form.matches(s)) {
+      if (form.translate) form.translate(*this);
+      return;
+    }
   }
-  if (s == "BEGIN") return translate_begin(*this);
-  if (s == "END ->") return translate_case_label_end(*this);
-  if (ends(s, "->")) return translate_case_label(*this);
-  if (begins(s, "CASE ")) return translate_case(*this);
-  if (s == "END CASE") return translate_end_case(*this);
-  if (s == "OTHERWISE") return translate_otherwise(*this);
-  if (begins(s, "WHILE ")) return translate_while(*this);
-  if (s == "END WHILE") return translate_end_while(*this);
-  if (s == "REPEAT") return translate_repeat(*this);
-  if (begins(s, "UNTIL ")) return translate_until(*this);
-  if (begins(s, "IF ")) return translate_if(*this);
-  if (s == "THEN") return translate_then(*this);
-  if (s == "ELSE") return translate_else(*this);
-  if (s == "END IF") return translate_end_if(*this);
-  if (s == "END PROGRAM") return translate_end_program(*this);
-  if (begins(s, "EXIT")) return translate_exit(*this);
-  if (begins(s, "CHAIN(")) return translate_chain(*this);
-  if (begins(s, "READ(")) return translate_read(*this);
-  if (begins(s, "GET(")) return translate_get(*this);
-  if (begins(s, "CLOSE(")) return translate_close(*this);
-  if (begins(s, "CALL(")) return translate_call(*this);
-  if (begins(s, "POKE(")) return translate_poke(*this);
-  if (begins(s, "OPEN(")) return translate_open(*this);
-  if (begins(s, "PRINT(")) return translate_print(*this);
-  if (begins(s, "DATA(")) return translate_data(*this);
-  if (begins(s, "SEEK(")) return translate_seek(*this);
-  if (begins(s, "FOR ")) return translate_for(*this);
-  if (s == "END FOR") return translate_end_for(*this);
-  if (begins(s, "INPUT(")) return translate_input(*this);
-  if (s == "EXCEPTION") return translate_exception(*this);
-  if (s == "END EXCEPTION") return translate_end_exception(*this);
-  if (s == "RESTORE" || s == "CLEAR" || s == "PRINT") return;
   if (const int p = procedure_named(*this, words[1]); p > 0) return translate_procedure_call(*this, p);
   check_assignment(*this);
 }

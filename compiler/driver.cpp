@@ -6,8 +6,9 @@
 #include "compiler/compiler.h"
 #include "compiler/translators.h"
 #include "console/files.h"
-#include "format/splitter.h"
-#include "shell/utilities.h"
+#include "language/splitter.h"
+#include "language/utilities.h"
+#include "shell/messages.h"
 
 namespace tola {
 
@@ -103,10 +104,10 @@ void Compiler::complete_calls() {
 
 void Compiler::write_summary() {
   write_listing("\r\n");
-  write_listing(catalogue[33] + "\r\n");
+  write_listing(catalogue[msg::summary_heading] + "\r\n");
   write_listing("\r\n");
-  if (error_count != 0) write_listing(replace_char_at(catalogue[34], 20, number_text(error_count)) + "\r\n");
-  else write_listing(catalogue[35] + "\r\n");
+  if (error_count != 0) write_listing(replace_char_at(catalogue[msg::summary_errors], 20, number_text(error_count)) + "\r\n");
+  else write_listing(catalogue[msg::summary_no_errors] + "\r\n");
 }
 
 bool Compiler::line_written(int i) const {

@@ -2,7 +2,8 @@
 #include <string>
 
 #include "compiler/compiler.h"
-#include "shell/utilities.h"
+#include "language/utilities.h"
+#include "shell/messages.h"
 
 namespace tola {
 
@@ -18,7 +19,7 @@ void Compiler::report_error(int number) {
   if (listing_width > 0) blanks %= listing_width;
   if (blanks < 0) blanks = 0;
   write_listing(std::string(static_cast<std::size_t>(blanks), ' ') + "^\r\n");
-  write_listing(catalogue[17 + number] + error_suffix + "\r\n");
+  write_listing(catalogue[msg::compile_error_base + number] + error_suffix + "\r\n");
   ++error_count;
   error_column = 1;
   error_suffix.clear();
@@ -31,7 +32,7 @@ void Compiler::report_error(int number, int column, std::string suffix) {
 }
 
 void Compiler::fatal_end() {
-  report_error(2);
+  report_error(err::structure_broken);
   ended = true;
   throw FatalEnd{};
 }

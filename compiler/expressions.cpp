@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "compiler/compiler.h"
-#include "shell/utilities.h"
+#include "language/utilities.h"
 
 namespace tola {
 
@@ -62,7 +62,7 @@ void Compiler::rewrite_literals() {
   const auto convert = [&](std::string& x, int base) {
     const long length = static_cast<long>(x.size());
     if ((base == 2 && length > 17) || (base == 16 && length > 5)) {
-      report_error(6, 1, " : " + x);
+      report_error(err::bad_number, 1, " : " + x);
       return;
     }
     const std::string_view digits = hex_digits.substr(0, static_cast<std::size_t>(base));
@@ -70,7 +70,7 @@ void Compiler::rewrite_literals() {
     for (long p = 2; p <= length; ++p) {
       const auto at = digits.find(x[static_cast<std::size_t>(p - 1)]);
       if (at == std::string_view::npos) {
-        report_error(6, 1, " : " + x);
+        report_error(err::bad_number, 1, " : " + x);
         return;
       }
       value += static_cast<long>(at) * static_cast<long>(std::pow(base, length - p));
@@ -104,7 +104,7 @@ void Compiler::classify_words() {
     }
     if (const int k = keyword_number(word); k > 0) {
       if (j == 1) first_keyword = k;
-      if ((k <= 23 && j > 1) || (k <= 31 && j > 2) || (k >= 32 && j == 1)) report_error(5);
+      if ((k <= 23 && j > 1) || (k <= 31 && j > 2) || (k >= 32 && j == 1)) report_error(err::not_allowed);
       continue;
     }
     if (word.back() == '[') {
@@ -115,7 +115,7 @@ void Compiler::classify_words() {
     bool procedure = false;
     for (int p = 1; p <= procs && !procedure; ++p) procedure = st.proc_names[static_cast<std::size_t>(p)] == word;
     if (procedure) {
-      if (!(j == 1 || (j == 2 && words[1] == "PROCEDURE"))) report_error(5);
+      if (!(j == 1 || (j == 2 && words[1] == "PROCEDURE"))) report_error(err::not_allowed);
       continue;
     }
     if (word.back() == '(' && word != "(" && words[j - 1] != "PROCEDURE") {

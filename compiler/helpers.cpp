@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "compiler/compiler.h"
-#include "shell/utilities.h"
+#include "language/utilities.h"
 
 namespace tola {
 
@@ -134,7 +134,7 @@ void Compiler::push_structure(int code) {
 
 void Compiler::pop_structure(int code) {
   if (nesting_depth > 0) --nesting_depth;
-  if (nesting_stack[static_cast<std::size_t>(nesting_depth)] != code) report_error(7);
+  if (nesting_stack[static_cast<std::size_t>(nesting_depth)] != code) report_error(err::end_mismatch);
 }
 
 bool Compiler::ends_without_bracket() {

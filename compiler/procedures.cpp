@@ -13,7 +13,7 @@
 #include "compiler/compiler.h"
 #include "compiler/stmt_support.h"
 #include "compiler/translators.h"
-#include "shell/utilities.h"
+#include "language/utilities.h"
 
 namespace tola {
 
@@ -114,14 +114,14 @@ void translate_call_or_assignment(Compiler& c) {
 
 void translate_procedure(Compiler& c) {
   StatementState& st = c.st;
-  if (st.in_block) return c.report_error(9);
+  if (st.in_block) return c.report_error(err::bad_nesting);
   const std::string e = c.entry();
   const int length = static_cast<int>(e.size());
   c.find_char('(', 11, length);
   const bool has_list = c.found;
   const int open = c.found_position;
   const std::string name = substring_between(e, 11, has_list ? open - 1 : length);
-  if (!c.check_name(name) || c.name_suffix != 0 || c.name_has_args) return c.report_error(1, 10);
+  if (!c.check_name(name) || c.name_suffix != 0 || c.name_has_args) return c.report_error(err::bad_declaration, 10);
   st.in_block = true;
 
   // The heading that defines a procedure declared FORWARD: the declaration's
@@ -138,7 +138,7 @@ void translate_procedure(Compiler& c) {
 
   if (++st.proc_count > max_procedures) {
     st.proc_count = max_procedures + 1;
-    return c.report_error(3);
+    return c.report_error(err::table_full);
   }
   const int p = st.proc_count;
   st.proc_names[row(p)] = name;
@@ -147,7 +147,7 @@ void translate_procedure(Compiler& c) {
   st.proc_params[row(p)] = {};
   if (has_list) {
     st.proc_names[row(p)] += "(";
-    if (split_parameters(c, open + 1, length - 1, st.proc_params[row(p)]) >= 0) return c.report_error(3);
+    if (split_parameters(c, open + 1, length - 1, st.proc_params[row(p)]) >= 0) return c.report_error(err::table_full);
   }
   c.entry() = ":";
   if (c.entry_text(c.entry_index + 1) == "FORWARD") {
@@ -159,11 +159,11 @@ void translate_procedure(Compiler& c) {
 }
 
 void translate_end_procedure(Compiler& c) {
-  if (!c.st.in_block) return c.report_error(8);
+  if (!c.st.in_block) return c.report_error(err::end_without_opening);
   c.st.in_block = false;
   c.entry() = "RETURN";
   c.after_block();
-  if (c.nesting_depth > 0) c.report_error(4, 1, " :" + number_text(c.nesting_depth));
+  if (c.nesting_depth > 0) c.report_error(err::structures_open, 1, " :" + number_text(c.nesting_depth));
 }
 
 // ---- procedure call -------------------------------------------------------------------------------
@@ -178,33 +178,33 @@ bool build_call(Compiler& c, int p) {
     const std::string& f = formal[input_side][k];
     const std::string& a = st.call_args[input_side][k];
     if (f.empty() && a.empty()) break;
-    if (f.empty() || a.empty()) return c.report_error(5), false;
+    if (f.empty() || a.empty()) return c.report_error(err::not_allowed), false;
     if (f.ends_with("()")) {
       const std::string copy = whole_array_copy(c, f, a);
-      if (copy.empty()) return c.report_error(5), false;
+      if (copy.empty()) return c.report_error(err::not_allowed), false;
       st.call_text += copy + ":";
     } else {
-      if (!c.check_name(f)) return c.report_error(5), false;
+      if (!c.check_name(f)) return c.report_error(err::not_allowed), false;
       st.call_text += f + "=" + a + ":";
     }
   }
   const int start = st.proc_start[row(p)];
   st.call_text += "GOSUB" + number_text(start + 1) + ":";
   if (start == forward_start) {
-    if (static_cast<int>(st.call_fixups.size()) >= max_forward_calls) return c.report_error(3), false;
+    if (static_cast<int>(st.call_fixups.size()) >= max_forward_calls) return c.report_error(err::table_full), false;
     st.call_fixups.push_back(CallFixup{c.entry_index, p, c.current_text});
   }
   for (size_t k = 0; k < static_cast<size_t>(max_params); ++k) {
     const std::string& f = formal[output_side][k];
     const std::string& a = st.call_args[output_side][k];
     if (f.empty() && a.empty()) break;
-    if (f.empty() || a.empty()) return c.report_error(3), false;
+    if (f.empty() || a.empty()) return c.report_error(err::table_full), false;
     if (a.ends_with("()")) {
       const std::string copy = whole_array_copy(c, a, f);
-      if (copy.empty()) return c.report_error(5), false;
+      if (copy.empty()) return c.report_error(err::not_allowed), false;
       st.call_text += copy + ":";
     } else {
-      if (!c.check_name(a)) return c.report_error(5), false;
+      if (!c.check_name(a)) return c.report_error(err::not_allowed), false;
       st.call_text += a + "=" + f + ":";
     }
   }
@@ -224,8 +224,8 @@ void translate_procedure_call(Compiler& c, int p) {
   // More actual parameters on one side than a procedure can declare is a count that
   // cannot match: error 5 on the inputs, error 3 on the outputs.
   const int overflow = c.found ? split_parameters(c, c.found_position + 1, length - 1, st.call_args) : -1;
-  if (overflow == input_side) c.report_error(5);
-  else if (overflow == output_side) c.report_error(3);
+  if (overflow == input_side) c.report_error(err::not_allowed);
+  else if (overflow == output_side) c.report_error(err::table_full);
   else build_call(c, p);
   c.entry() = st.call_text;
   st.proc_used[row(p)] = true;
@@ -238,35 +238,35 @@ void translate_function(Compiler& c) {
   const std::string e = c.entry();
   const int length = static_cast<int>(e.size());
   c.find_char('(', 10, length);
-  if (!c.found) return c.report_error(3);
+  if (!c.found) return c.report_error(err::table_full);
   const int open = c.found_position;
   const std::string name = substring_between(e, 10, open - 1);
-  if (!c.check_name(name) || c.name_has_args) return c.report_error(1, 10);
+  if (!c.check_name(name) || c.name_has_args) return c.report_error(err::bad_declaration, 10);
   if (++c.function_count > max_functions) {
     c.function_count = max_functions + 1;
-    return c.report_error(3);
+    return c.report_error(err::table_full);
   }
   c.function_names[c.function_count] = name + "(";
   c.split_list(open + 1, length - 1);
   std::string params;
   for (int k = 0; k <= c.last_item; ++k) {
     const std::string item = c.list_items[k];
-    if (!c.check_name(item) || c.name_has_args) return c.report_error(1, 10);
+    if (!c.check_name(item) || c.name_has_args) return c.report_error(err::bad_declaration, 10);
     params += (k == 0 ? "" : ",") + item;
   }
   c.entry() = ":";
 
   // The body: NAME=expression, prepared as a statement of the statement part.
-  if (c.entry_index + 1 > c.entry_count) return c.report_error(5);
+  if (c.entry_index + 1 > c.entry_count) return c.report_error(err::not_allowed);
   ++c.entry_index;
   if (!c.prepare_statement()) return;
-  if (c.words[1] + "(" != c.function_names[c.function_count]) return c.report_error(1);
+  if (c.words[1] + "(" != c.function_names[c.function_count]) return c.report_error(err::bad_declaration);
   c.entry() = "DEF FN" + name + "(" + params + ")" + text_from(c.entry(), static_cast<long>(c.words[1].size()) + 1);
 
-  if (c.entry_index + 1 > c.entry_count) return c.report_error(5);
+  if (c.entry_index + 1 > c.entry_count) return c.report_error(err::not_allowed);
   ++c.entry_index;
   c.current_text = c.entry();
-  if (c.entry() != "END FUNCTION") return c.report_error(5);
+  if (c.entry() != "END FUNCTION") return c.report_error(err::not_allowed);
   c.entry() = ":";
   c.after_declaration();
 }
@@ -283,7 +283,7 @@ void finish_statements(Compiler& c) {
     if (c.st.proc_start[row(fix.proc)] != forward_start) continue;
     c.entry_index = fix.entry;
     c.current_text = fix.source;
-    c.report_error(12);
+    c.report_error(err::forward_never_defined);
   }
   c.entry_index = saved_index;
   c.current_text = saved_text;

@@ -8,7 +8,7 @@
 #include "compiler/compiler.h"
 #include "compiler/stmt_support.h"
 #include "compiler/translators.h"
-#include "shell/utilities.h"
+#include "language/utilities.h"
 
 namespace tola {
 
@@ -38,7 +38,7 @@ bool is_channel(const std::string& item) { return item.starts_with("#"); }
 
 // The plain forms: the T-Code keyword, a blank and the argument text.
 void translate_plain(Compiler& c, const std::string& keyword, long keyword_length) {
-  if (c.ends_without_bracket()) return c.report_error(5);
+  if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
   c.entry() = keyword + " " + argument_text(c.entry(), keyword_length);
 }
 
@@ -48,44 +48,44 @@ void translate_print(Compiler& c) { translate_plain(c, "PRINT", 6); }
 void translate_data(Compiler& c) { translate_plain(c, "DATA", 5); }
 
 void translate_read(Compiler& c) {
-  if (c.ends_without_bracket()) return c.report_error(5);
+  if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
   split_arguments(c, 5);
-  if (!all_names(c)) return c.report_error(5);
+  if (!all_names(c)) return c.report_error(err::not_allowed);
   c.entry() = "READ " + argument_text(c.entry(), 5);
 }
 
 void translate_input(Compiler& c) {
-  if (c.ends_without_bracket()) return c.report_error(5);
+  if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
   split_arguments(c, 6);
-  if (!is_channel(c.list_items[0]) && !all_names(c)) return c.report_error(5);
+  if (!is_channel(c.list_items[0]) && !all_names(c)) return c.report_error(err::not_allowed);
   c.entry() = "INPUT " + argument_text(c.entry(), 6);
 }
 
 void translate_close(Compiler& c) {
-  if (c.ends_without_bracket()) return c.report_error(5);
+  if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
   split_arguments(c, 6);
-  if (c.last_item != 0) return c.report_error(5);
+  if (c.last_item != 0) return c.report_error(err::not_allowed);
   c.entry() = "CLOSE " + argument_text(c.entry(), 6);
 }
 
 void translate_poke(Compiler& c) {
-  if (c.ends_without_bracket()) return c.report_error(5);
+  if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
   split_arguments(c, 5);
-  if (c.last_item != 1) return c.report_error(5);
+  if (c.last_item != 1) return c.report_error(err::not_allowed);
   c.entry() = "POKE " + argument_text(c.entry(), 5);
 }
 
 void translate_chain(Compiler& c) {
-  if (c.ends_without_bracket()) return c.report_error(5);
+  if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
   split_arguments(c, 6);
-  if (c.last_item != 0) return c.report_error(5);
+  if (c.last_item != 0) return c.report_error(err::not_allowed);
   c.entry() = "CHAIN" + argument_text(c.entry(), 6);
 }
 
 void translate_call(Compiler& c) {
-  if (c.ends_without_bracket()) return c.report_error(5);
+  if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
   split_arguments(c, 5);
-  if (!all_names(c, 0, false)) return c.report_error(5);
+  if (!all_names(c, 0, false)) return c.report_error(err::not_allowed);
   std::string text = "CALL " + c.list_items[0];
   if (c.last_item > 0) {
     text += "(";
@@ -96,12 +96,12 @@ void translate_call(Compiler& c) {
 }
 
 void translate_open(Compiler& c) {
-  if (c.ends_without_bracket()) return c.report_error(5);
+  if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
   split_arguments(c, 5);
   const std::string mode = c.list_items[0];
   const bool random = mode == "\"R\"";
-  if (!random && mode != "\"I\"" && mode != "\"O\"" && mode != "\"A\"") return c.report_error(5);
-  if (c.last_item != (random ? 3 : 2)) return c.report_error(5);
+  if (!random && mode != "\"I\"" && mode != "\"O\"" && mode != "\"A\"") return c.report_error(err::not_allowed);
+  if (c.last_item != (random ? 3 : 2)) return c.report_error(err::not_allowed);
   std::string text = "OPEN " + argument_text(c.entry(), 5);
   // A random file's records go through the buffer variable ZQ$.
   if (random) text += ":FIELD #" + c.list_items[1] + "," + c.list_items[3] + " AS ZQ$";
@@ -109,11 +109,11 @@ void translate_open(Compiler& c) {
 }
 
 void translate_get(Compiler& c) {
-  if (c.ends_without_bracket()) return c.report_error(5);
+  if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
   split_arguments(c, 4);
   const bool channel = is_channel(c.list_items[0]);
-  if (!channel && !all_names(c)) return c.report_error(5);
-  if (channel && c.get_keyboard_mode) return c.report_error(5);
+  if (!channel && !all_names(c)) return c.report_error(err::not_allowed);
+  if (channel && c.get_keyboard_mode) return c.report_error(err::not_allowed);
   std::string text;
   if (channel) {
     for (int k = 1; k <= c.last_item; ++k) text += c.list_items[k] + "=INPUT$(1," + c.list_items[0] + "):";
@@ -128,36 +128,36 @@ void translate_get(Compiler& c) {
 // SEEK(channel,record) and the entry after it, PRINT(#x,e) or INPUT(#x,v): one
 // random-access record written from or read into a variable through ZQ$.
 void translate_seek(Compiler& c) {
-  if (c.ends_without_bracket()) return c.report_error(5);
+  if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
   split_arguments(c, 5);
-  if (c.last_item != 1) return c.report_error(5);
+  if (c.last_item != 1) return c.report_error(err::not_allowed);
   c.st.seek_channel = c.list_items[0];
   c.st.seek_record = c.list_items[1];
   c.entry() = ":";
   // The record entry; a SEEK that ends the program has none.
-  if (c.entry_index + 1 > c.entry_count) return c.report_error(5);
+  if (c.entry_index + 1 > c.entry_count) return c.report_error(err::not_allowed);
   ++c.entry_index;
   if (!c.prepare_statement()) return;
   const std::string e = c.entry();
-  if (c.ends_without_bracket()) return c.report_error(5);
+  if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
   split_arguments(c, 6);
-  if (c.last_item != 1 || !is_channel(c.list_items[0])) return c.report_error(5);
+  if (c.last_item != 1 || !is_channel(c.list_items[0])) return c.report_error(err::not_allowed);
   const std::string x = c.list_items[1];
   const std::string& channel = c.st.seek_channel;
   const std::string& record = c.st.seek_record;
   if (e.starts_with("PRINT(")) c.entry() = "LSET ZQ$=" + x + ":PUT " + channel + "," + record;
   else if (e.starts_with("INPUT(")) c.entry() = "GET " + channel + "," + record + ":" + x + "=zq$";
-  else c.report_error(5);
+  else c.report_error(err::not_allowed);
 }
 
 void check_assignment(Compiler& c) {
-  if (c.first_keyword > 0) return c.report_error(5);
+  if (c.first_keyword > 0) return c.report_error(err::not_allowed);
   const std::string& e = c.entry();
   c.find_char('=', 1, static_cast<int>(e.size()));
-  if (!c.found) return c.report_error(5);
+  if (!c.found) return c.report_error(err::not_allowed);
   const std::string target = substring_between(e, 1, c.found_position - 1);
   if (!c.check_name(target) || target.starts_with("FN") || target == "PRINT" || target == "ERR")
-    c.report_error(5);
+    c.report_error(err::not_allowed);
 }
 
 }  // namespace tola

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "compiler/compiler.h"
-#include "shell/utilities.h"
+#include "language/utilities.h"
 
 namespace tola {
 
@@ -24,15 +24,15 @@ void translate_dim(Compiler& c) {
     std::string name;
     while (is_capital(char_at(e, pos)) || is_digit(char_at(e, pos))) name += static_cast<char>(char_at(e, pos++));
     if (is_type_suffix(char_at(e, pos))) name += static_cast<char>(char_at(e, pos++));
-    if (char_at(e, pos) != '[') return c.report_error(1, static_cast<int>(pos));
+    if (char_at(e, pos) != '[') return c.report_error(err::bad_declaration, static_cast<int>(pos));
     name += '[';
     ++pos;
     const int rows = std::min(c.array_count, max_arrays);
     for (int m = 1; m <= rows; ++m)
-      if (c.array_table[m][0] == name) return c.report_error(1, static_cast<int>(pos));
+      if (c.array_table[m][0] == name) return c.report_error(err::bad_declaration, static_cast<int>(pos));
     ++c.array_count;
-    if (c.array_count > max_arrays) return c.report_error(3);
-    if (!is_capital(static_cast<unsigned char>(name.front()))) return c.report_error(1, static_cast<int>(pos));
+    if (c.array_count > max_arrays) return c.report_error(err::table_full);
+    if (!is_capital(static_cast<unsigned char>(name.front()))) return c.report_error(err::bad_declaration, static_cast<int>(pos));
     auto& row = c.array_table[c.array_count];
     row[0] = name;
     std::string bounds;
@@ -51,14 +51,14 @@ void translate_dim(Compiler& c) {
         break;
       } else {
         // Any other character, or a bound with no digits ("[]", "[,5]", "[5,]").
-        return c.report_error(1, static_cast<int>(pos));
+        return c.report_error(err::bad_declaration, static_cast<int>(pos));
       }
     }
     row[1] = number_text(dimensions);
     row[2] = bounds;
     ++pos;  // past "]"
     if (pos > length) break;
-    if (char_at(e, pos) != ',') return c.report_error(1, static_cast<int>(pos));
+    if (char_at(e, pos) != ',') return c.report_error(err::bad_declaration, static_cast<int>(pos));
     ++pos;
   }
   c.replace_text("[", "(");
@@ -80,13 +80,13 @@ void translate_directive(Compiler& c) {
   } else if (e.starts_with("!$R=")) {
     e = substring_between(e, 6, static_cast<long>(e.size()) - 1);
   } else {
-    return c.report_error(5);
+    return c.report_error(err::not_allowed);
   }
   c.after_declaration();
 }
 
 void translate_begin(Compiler& c) {
-  if (c.main_open) return c.report_error(5);
+  if (c.main_open) return c.report_error(err::not_allowed);
   c.entry() = c.begin_text;
   c.main_begin_line = c.entry_index;
   c.append_number(c.skip_goto_line, c.entry_index);
@@ -97,7 +97,7 @@ void translate_end_program(Compiler& c) {
   if (c.entry_index != c.entry_count || !c.main_seen) c.fatal_end();
   c.entry() = "SYSTEM";
   c.main_open = false;
-  if (c.nesting_depth > 0) c.report_error(4, 1, " :" + number_text(c.nesting_depth));
+  if (c.nesting_depth > 0) c.report_error(err::structures_open, 1, " :" + number_text(c.nesting_depth));
 }
 
 }  // namespace tola

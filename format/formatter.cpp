@@ -2,8 +2,8 @@
 
 #include "console/cp437.h"
 #include "console/failure.h"
-#include "format/splitter.h"
-#include "shell/utilities.h"
+#include "language/splitter.h"
+#include "language/utilities.h"
 
 namespace tola {
 

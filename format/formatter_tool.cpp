@@ -8,24 +8,21 @@
 #include "console/failure.h"
 #include "console/files.h"
 #include "format/formatter.h"
-#include "shell/utilities.h"
+#include "language/utilities.h"
+#include "shell/messages.h"
+#include "shell/tool_failure.h"
 
 namespace tola {
 
 namespace {
 
-// The tool's error handler: bell, an empty line, then message 11 with the source name
-// (the source could not be opened) or message 9 with the failure code. A key wait keeps
-// the message on the screen until the shell starts again.
+// The tool's error handler: message 11 with the source name (the source could not be
+// opened) or message 9 with the failure code, after an empty line.
 void report_failure(Session& session, bool opening_source, const std::string& source_name, int code) {
-  Console& console = session.console();
-  console.bell();
-  console.write("\r");
   if (opening_source)
-    console.write(replace_char_at(session.message(11), 9, decode_disk_line(source_name)));
+    report_tool_failure(session, {ToolFailure::Kind::file_open, 0, source_name}, true);
   else
-    console.write(replace_char_at(session.message(9), 19, number_text(code)));
-  session.key_wait();
+    report_tool_failure(session, {ToolFailure::Kind::other, code}, true);
 }
 
 }  // namespace
@@ -57,7 +54,7 @@ void format_chosen_source(Session& session, const ChooserResult& choice) {
     console.write("\r\r");
 
     Formatter formatter(console, *out, choice.source_file, printer, header_stamp(console.clock()),
-                        session.message(55));
+                        session.message(msg::format_unbalanced));
     const Formatter::Outcome outcome = formatter.run(source);
     out->close();
     // A listing on the screen stays there until a key is pressed.

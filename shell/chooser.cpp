@@ -5,7 +5,7 @@
 #include "console/cp437.h"
 #include "console/failure.h"
 #include "console/files.h"
-#include "shell/utilities.h"
+#include "language/utilities.h"
 
 namespace tola {
 

@@ -1,6 +1,7 @@
 #include "shell/menus.h"
 
-#include "shell/utilities.h"
+#include "language/utilities.h"
+#include "shell/messages.h"
 
 namespace tola {
 
@@ -59,7 +60,7 @@ void Menus::draw_frame() {
   session_.set_attribute(session_.bar_attribute());
   s.locate(1, 1);
   console().write(blank_line);
-  session_.show_line(25, session_.message(7));
+  session_.show_line(25, session_.message(msg::menu_status));
   session_.set_attribute(session_.menu_attribute());
   const std::string shade(screen_cols, static_cast<char>(shade_char));
   for (int row = 2; row <= 24; ++row) {

@@ -6,7 +6,8 @@
 #include "console/data_files.h"
 #include "console/failure.h"
 #include "console/files.h"
-#include "shell/utilities.h"
+#include "language/utilities.h"
+#include "shell/messages.h"
 
 namespace tola {
 
@@ -76,7 +77,7 @@ void Session::key_wait() {
 }
 
 void Session::missing_parameter() {
-  show_line(24, message(6));
+  show_line(24, message(msg::missing_parameter));
   key_wait();
 }
 

@@ -5,7 +5,8 @@
 #include "console/devices.h"
 #include "console/failure.h"
 #include "console/files.h"
-#include "shell/utilities.h"
+#include "language/utilities.h"
+#include "shell/messages.h"
 
 namespace tola {
 
@@ -42,7 +43,7 @@ void Shell::show_problems() {
 }
 
 void Shell::error_handler() {
-  session_.show_line(24, session_.message(8));
+  session_.show_line(24, session_.message(msg::shell_error));
   session_.key_wait();
 }
 
@@ -53,47 +54,83 @@ void Shell::report(const std::string& text) {
 
 std::optional<ToolChoice> Shell::pass() { return execute(menus_.menu_step()); }
 
+// The commands of the loop, compared exactly and with case with the first word, in
+// this order; any other first word runs a T-Code program. To add a command, write its
+// member function and put its row here.
+const Shell::Command Shell::commands[] = {
+    {"dir", &Shell::command_dir},
+    {"del", &Shell::command_del},
+    {"type", &Shell::command_type},
+    {"print", &Shell::command_print},
+    {"compil", &Shell::command_tool<ToolChoice::compiler>},
+    {"xref", &Shell::command_tool<ToolChoice::xref>},
+    {"format", &Shell::command_tool<ToolChoice::formatter>},
+    {"rir", &Shell::command_tool<ToolChoice::rir>},
+    {"help", &Shell::command_help},
+    {"colors", &Shell::command_colors},
+    {"exit", &Shell::command_exit},
+    {"edit", &Shell::command_edit},
+    {"ren", &Shell::command_ren},
+};
+
 std::optional<ToolChoice> Shell::execute(std::string_view command_line) {
   const CommandWords words = split_command_line(command_line);
-  const std::string& command = words[0];
   // Names are typed in CP437; the files have their names on disk.
-  const std::string first = disk_name(words[1]);
-  const std::string second = disk_name(words[2]);
+  const Parameters parameters{disk_name(words[1]), disk_name(words[2])};
+  for (const Command& command : commands)
+    if (words[0] == command.word) return (this->*command.run)(parameters);
+  run_tcode_program(words[0]);
+  return std::nullopt;
+}
 
-  if (command == "dir") {
-    directory(first.empty() ? "*.*" : first);
-  } else if (command == "del") {
-    if (first.empty())
-      session_.missing_parameter();
-    else
-      delete_files(first);
-  } else if (command == "type") {
-    listing_copy(first, "SCRN:");
-  } else if (command == "print") {
-    listing_copy(first, "LPT1:");
-  } else if (command == "compil") {
-    return ToolChoice::compiler;
-  } else if (command == "xref") {
-    return ToolChoice::xref;
-  } else if (command == "format") {
-    return ToolChoice::formatter;
-  } else if (command == "rir") {
-    return ToolChoice::rir;
-  } else if (command == "help" || command == "colors") {
-    // The help viewer and the colour set-up return to the menus.
-  } else if (command == "exit") {
-    console_.screen().clear();
-    return ToolChoice::exit;
-  } else if (command == "edit") {
-    edit(first);
-  } else if (command == "ren") {
-    if (first.empty() || second.empty())
-      session_.missing_parameter();
-    else
-      rename_file(first, second);
-  } else {
-    run_tcode_program(command);
-  }
+std::optional<ToolChoice> Shell::command_dir(const Parameters& p) {
+  directory(p.first.empty() ? "*.*" : p.first);
+  return std::nullopt;
+}
+
+std::optional<ToolChoice> Shell::command_del(const Parameters& p) {
+  if (p.first.empty())
+    session_.missing_parameter();
+  else
+    delete_files(p.first);
+  return std::nullopt;
+}
+
+std::optional<ToolChoice> Shell::command_type(const Parameters& p) {
+  listing_copy(p.first, "SCRN:");
+  return std::nullopt;
+}
+
+std::optional<ToolChoice> Shell::command_print(const Parameters& p) {
+  listing_copy(p.first, "LPT1:");
+  return std::nullopt;
+}
+
+std::optional<ToolChoice> Shell::command_help(const Parameters&) {
+  // The help viewer returns to the menus.
+  return std::nullopt;
+}
+
+std::optional<ToolChoice> Shell::command_colors(const Parameters&) {
+  // The colour set-up returns to the menus.
+  return std::nullopt;
+}
+
+std::optional<ToolChoice> Shell::command_exit(const Parameters&) {
+  console_.screen().clear();
+  return ToolChoice::exit;
+}
+
+std::optional<ToolChoice> Shell::command_edit(const Parameters& p) {
+  edit(p.first);
+  return std::nullopt;
+}
+
+std::optional<ToolChoice> Shell::command_ren(const Parameters& p) {
+  if (p.first.empty() || p.second.empty())
+    session_.missing_parameter();
+  else
+    rename_file(p.first, p.second);
   return std::nullopt;
 }
 

@@ -46,6 +46,28 @@ class Shell {
   static constexpr const char* no_editor = "Impossibile avviare l'editor di testo.";
 
  private:
+  // Words 1 and 2 of the command line, as file names on disk.
+  struct Parameters {
+    std::string first, second;
+  };
+  struct Command {
+    std::string_view word;
+    std::optional<ToolChoice> (Shell::*run)(const Parameters&);
+  };
+  static const Command commands[];
+
+  std::optional<ToolChoice> command_dir(const Parameters&);
+  std::optional<ToolChoice> command_del(const Parameters&);
+  std::optional<ToolChoice> command_type(const Parameters&);
+  std::optional<ToolChoice> command_print(const Parameters&);
+  template <ToolChoice tool>
+  std::optional<ToolChoice> command_tool(const Parameters&) { return tool; }
+  std::optional<ToolChoice> command_help(const Parameters&);
+  std::optional<ToolChoice> command_colors(const Parameters&);
+  std::optional<ToolChoice> command_exit(const Parameters&);
+  std::optional<ToolChoice> command_edit(const Parameters&);
+  std::optional<ToolChoice> command_ren(const Parameters&);
+
   void show_problems();
   void error_handler();
   void directory(const std::string& pattern);

@@ -7,7 +7,7 @@
 #include "compile_helper.h"
 #include "compiler/compiler_tool.h"
 #include "console/test_console.h"
-#include "shell/utilities.h"
+#include "language/utilities.h"
 
 namespace tola {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "console/test_console.h"
 #include "shell/menus.h"
-#include "shell/utilities.h"
+#include "language/utilities.h"
 #include "tests/support/workspace.h"
 
 namespace tola {

@@ -8,7 +8,7 @@
 #include "console/files.h"
 #include "console/test_console.h"
 #include "shell/session.h"
-#include "shell/utilities.h"
+#include "language/utilities.h"
 #include "tests/support/workspace.h"
 
 namespace tola {

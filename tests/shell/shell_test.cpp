@@ -9,7 +9,7 @@
 #include "console/process.h"
 #include "console/test_console.h"
 #include "shell/shell.h"
-#include "shell/utilities.h"
+#include "language/utilities.h"
 #include "tests/support/workspace.h"
 
 namespace tola {

@@ -1,7 +1,7 @@
 // The shared utilities on character codes and texts.
 #include <gtest/gtest.h>
 
-#include "shell/utilities.h"
+#include "language/utilities.h"
 
 namespace tola {
 namespace {

@@ -1,4 +1,4 @@
-#include "compiler/tables.h"
+#include "language/tables.h"
 
 #include <cmath>
 

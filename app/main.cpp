@@ -1,6 +1,11 @@
 // tola: the shell and its tools, one after the other. Each round builds a fresh shell
 // (catalogue and settings read again); a tool chosen there runs as a fresh object, and
 // when it ends the next round starts the shell again at menu 1, entry 1.
+//
+// This is the only place that knows every tool. To add one: give it its own directory
+// with a `run_..._tool(Console&)` entry (catching its own failures), a library line in
+// CMakeLists.txt linked into tola below, a ToolChoice value and a command row in
+// shell/shell.cpp, and its case in run_tool here.
 #include <cstdio>
 #include <exception>
 #include <memory>

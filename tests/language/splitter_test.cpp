@@ -1,4 +1,4 @@
-#include "format/splitter.h"
+#include "language/splitter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/utilities.h"
+#include "language/utilities.h"
 
 namespace tola {
 

@@ -1,7 +1,7 @@
-#include "format/splitter.h"
+#include "language/splitter.h"
 
 #include "console/failure.h"
-#include "shell/utilities.h"
+#include "language/utilities.h"
 
 namespace tola {
 

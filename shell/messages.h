@@ -1,0 +1,37 @@
+// The numbers of the catalogue messages (lines of tola.msg, counted from 0) that the
+// shell and the tools show. Where a message has a placeholder, the comment gives the
+// position of the character that is replaced.
+#pragma once
+
+namespace tola::msg {
+
+inline constexpr int missing_parameter = 6;   // a command lacks its parameter (row 24)
+inline constexpr int menu_status = 7;         // status line of the menu screen
+inline constexpr int shell_error = 8;         // any run-time error in the shell (row 24)
+inline constexpr int tool_failure = 9;        // a tool's failure; the code at 19
+inline constexpr int tables_unreadable = 10;  // key.dat / tavcomp.dat cannot be read
+inline constexpr int cannot_open = 11;        // a file cannot be opened; its name at 9
+inline constexpr int rir_abandon = 12;        // R.I.R.: abandon the document?
+inline constexpr int compile_error_base = 17; // 17 + n: the text of compile error n (0-14)
+inline constexpr int compile_progress = 32;   // compiler progress; the entry index at 9
+inline constexpr int summary_heading = 33;    // heading of the compiler's summary
+inline constexpr int summary_errors = 34;     // summary with errors; the count at 20
+inline constexpr int summary_no_errors = 35;  // summary without errors
+inline constexpr int compile_failed = 36;     // on the screen after a compilation with errors
+inline constexpr int rir_report_base = 41;    // 41 + k: R.I.R. report k (1-7, 9)
+inline constexpr int rir_source_written = 47; // F5: source written; its name at 36
+inline constexpr int rir_lines_left_out = 48; // F5: lines left out; their number at 51
+inline constexpr int rir_failure = 50;        // R.I.R. run-time error; the code at 9
+inline constexpr int rir_search_text = 50;    // also the first prompt of the search
+inline constexpr int rir_search_direction = 51;
+inline constexpr int rir_library_question = 52;
+inline constexpr int rir_comment_prompt = 53;
+inline constexpr int rir_saving = 54;         // saving; the document name at 15
+inline constexpr int format_unbalanced = 55;  // last line of a listing whose structures stay open
+inline constexpr int help_status = 60;        // status line of a help page
+inline constexpr int colours_save = 65;       // save the new colours?
+inline constexpr int colours_bright = 66;     // bright colour?
+inline constexpr int colours_legend = 67;     // 67-69: the first three legend lines
+inline constexpr int colours_legend_last = 70;
+
+}  // namespace tola::msg
