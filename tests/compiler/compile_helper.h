@@ -7,7 +7,6 @@
 #pragma once
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +16,7 @@
 #include "compiler/compiler.h"
 #include "console/files.h"
 #include "shell/session.h"
+#include "tests/support/workspace.h"
 
 namespace tola::test {
 
@@ -42,38 +42,8 @@ inline const Catalogue& test_catalogue() {
   return catalogue;
 }
 
-// Changes the current directory for a scope and restores it.
-class ScopedDirectory {
- public:
-  explicit ScopedDirectory(const std::filesystem::path& dir) : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~ScopedDirectory() { std::filesystem::current_path(saved_); }
-  ScopedDirectory(const ScopedDirectory&) = delete;
-  ScopedDirectory& operator=(const ScopedDirectory&) = delete;
-
- private:
-  std::filesystem::path saved_;
-};
-
-// A fresh empty directory under the system's temporary directory. All of them live
-// under one directory of this test process, removed when the process ends.
-inline std::filesystem::path fresh_directory() {
-  struct Root {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("tola_compile_" + std::to_string(::getpid()));
-    ~Root() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  };
-  static Root root;
-  static std::atomic<int> counter{0};
-  const auto dir = root.path / std::to_string(counter++);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+using testing_support::fresh_directory;
+using testing_support::ScopedDirectory;
 
 inline void write_text_file(const std::filesystem::path& path, std::string_view text) {
   std::ofstream out(path, std::ios::binary);

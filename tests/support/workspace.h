@@ -1,15 +1,55 @@
-// A temporary working directory for one test: created empty, made the current
-// directory, removed at the end with the old current directory restored.
+// Temporary working directories for the tests of every suite:
+// - Workspace: one test's own directory, created empty, made the current directory,
+//   removed at the end with the old current directory restored;
+// - fresh_directory(): a new empty directory under one directory of the test process
+//   (removed when the process ends), and ScopedDirectory to work in it for a scope.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 namespace tola::testing_support {
+
+// Changes the current directory for a scope and restores it.
+class ScopedDirectory {
+ public:
+  explicit ScopedDirectory(const std::filesystem::path& dir) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~ScopedDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(saved_, ignored);
+  }
+  ScopedDirectory(const ScopedDirectory&) = delete;
+  ScopedDirectory& operator=(const ScopedDirectory&) = delete;
+
+ private:
+  std::filesystem::path saved_;
+};
+
+// A fresh empty directory. All of them live under one directory of this test process,
+// removed when the process ends.
+inline std::filesystem::path fresh_directory() {
+  struct Root {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("tola_test_" + std::to_string(::getpid()));
+    ~Root() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static Root root;
+  static std::atomic<int> counter{0};
+  const auto dir = root.path / std::to_string(counter++);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
 
 class Workspace {
  public:
