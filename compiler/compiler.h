@@ -95,10 +95,11 @@ struct Compiler {
   std::string error_suffix;
 
   // ---- scanning ---------------------------------------------------------------------
-  BoundedTable<std::string, max_words + 1> words;  // 1..word_count
-  int word_count = 0;
-  int paren_depth = 0;
-  int bracket_depth = 0;
+  ScanResult scan;                                   // the current statement's words
+  BoundedTable<std::string, max_words + 1>& words = scan.words;  // 1..word_count
+  int& word_count = scan.word_count;
+  int& paren_depth = scan.paren_depth;
+  int& bracket_depth = scan.bracket_depth;
 
   // ---- expressions ------------------------------------------------------------------
   BoundedTable<std::string, max_functions + 1> function_names;  // 1..function_count

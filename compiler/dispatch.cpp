@@ -25,9 +25,10 @@ struct StatementForm {
   bool before_main_only = false; // recognised only before the main program's BEGIN
 
   bool matches(std::string_view e) const {
+    if (e.size() < text.size()) return false;
     switch (match) {
-      case Match::exact: return e == text;
-      case Match::prefix: return e.starts_with(text);
+      case Match::exact: return e.size() == text.size() && e[0] == text[0] && e == text;
+      case Match::prefix: return e[0] == text[0] && e.starts_with(text);
       case Match::suffix: return e.ends_with(text);
     }
     return false;

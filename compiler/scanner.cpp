@@ -6,12 +6,8 @@
 namespace tola {
 
 void Compiler::scan_line(std::string_view text, ScanMode mode) {
-  ScanResult scan = scan_statement(text, mode, &tables.pairs,
-                                   [this](int number, int column) { report_error(number, column); });
-  words = std::move(scan.words);
-  word_count = scan.word_count;
-  paren_depth = scan.paren_depth;
-  bracket_depth = scan.bracket_depth;
+  scan_statement(text, mode, &tables.pairs,
+                 [this](int number, int column) { report_error(number, column); }, scan);
 }
 
 void Compiler::check_number(const std::string& word) {

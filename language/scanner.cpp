@@ -20,9 +20,18 @@ constexpr int max_scan_reports = 20;
 ScanResult scan_statement(std::string_view text, ScanMode mode, const PairTable* pairs,
                           const ScanErrorSink& on_error) {
   ScanResult result;
+  scan_statement(text, mode, pairs, on_error, result);
+  return result;
+}
+
+void scan_statement(std::string_view text, ScanMode mode, const PairTable* pairs,
+                    const ScanErrorSink& on_error, ScanResult& result) {
   auto& words = result.words;
+  for (long i = 1; i <= max_words; ++i) words[i].clear();
   int& paren_depth = result.paren_depth;
   int& bracket_depth = result.bracket_depth;
+  paren_depth = 0;
+  bracket_depth = 0;
   long w = 1;
   bool in_string = false;
   int reports = 0;
@@ -105,7 +114,6 @@ ScanResult scan_statement(std::string_view text, ScanMode mode, const PairTable*
   }
   if (w > max_words) w = max_words + 1;
   result.word_count = static_cast<int>(current_empty() ? w - 1 : w);
-  return result;
 }
 
 

@@ -32,6 +32,10 @@ using ScanErrorSink = std::function<void(int number, int column)>;
 // failure 9.
 ScanResult scan_statement(std::string_view text, ScanMode mode, const PairTable* pairs,
                           const ScanErrorSink& on_error = {});
+// The same into an existing result, reusing its storage (the compiler scans every entry
+// once or more, and 101 fresh words each time would cost a third of its time).
+void scan_statement(std::string_view text, ScanMode mode, const PairTable* pairs,
+                    const ScanErrorSink& on_error, ScanResult& result);
 
 // Whether the word is a numeric literal: digits, optionally "." and digits, optionally
 // "E", a sign and digits.
