@@ -1,0 +1,391 @@
+// Whole student programs under tcode, side by side with Lua doing the same work.
+//
+// Each workload is a TOLA source in bench/workloads/ compiled by the project's own compiler
+// (so the T-Code is what users run) and a Lua program doing the same work: the .lua file is
+// written with locals, and the same text without its "local " words is the form of the
+// T-Code (globals). Every engine runs as a whole process with N on its standard input and
+// its standard output on a pipe; the runs are interleaved and the median of each is kept.
+// Each pair checks that both print the same "RIS" line.
+//
+//   build/bench/bench_workloads                  the table of every workload (7 runs each)
+//   build/bench/bench_workloads --runs=3 for_loop mid_scan     some workloads only
+//   build/bench/bench_workloads --growth         tcode at N, 2N and 4N for every form whose
+//                                                cost must grow linearly (at most 2.3x per doubling)
+//   build/bench/bench_workloads --keep=DIR       leaves the compiled programs in DIR
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compiler/compiler.h"
+#include "language/tables.h"
+#include "shell/session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Workload {
+  const char* name;
+  long n;           // the size of the table's run
+  long growth_n;    // the N of the growth table (0: not in it)
+  const char* dir;  // "" for bench/workloads, "growth/" for the growth-only forms
+};
+
+// The table: every workload a student program has. Growth: the forms whose cost must stay
+// linear in N (a string holds at most 32,767 characters and an array at most 32,767 elements,
+// so those forms go to 4N = 32,000).
+const Workload workloads[] = {
+    {"for_loop", 1000000, 0, ""},
+    {"for_limit_expr", 1000000, 200000, ""},
+    {"procedure_call", 1000000, 0, ""},
+    {"string_build", 1000000, 0, ""},
+    {"bubble_sort", 2000, 0, ""},
+    {"matrix_multiply", 100, 0, ""},
+    {"fibonacci", 27, 0, ""},
+    {"mid_scan", 30000, 8000, ""},
+    {"sequential_read", 200000, 50000, ""},
+    {"sequential_write", 200000, 0, ""},
+    {"print_lines", 200000, 50000, ""},
+    {"array_parameters", 20000, 0, ""},
+    {"open_close", 1000, 1000, ""},
+    {"len_long", 0, 8000, "growth/"},
+    {"instr_long", 0, 8000, "growth/"},
+    {"append", 0, 8000, "growth/"},
+    {"append_element", 0, 8000, "growth/"},
+    {"prepend", 0, 8000, "growth/"},
+    {"copy_back", 0, 8000, "growth/"},
+    {"subscripts", 0, 8000, "growth/"},
+};
+
+std::string source_dir() {
+  std::string here = __FILE__;
+  return here.substr(0, here.find_last_of('/')) + "/workloads/";
+}
+
+std::optional<std::string> on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const fs::path candidate = fs::path(dir) / program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return std::nullopt;
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Compiles source into dir/NAME.BAS with the compiler's core; the listing on failure.
+bool compile_source(const fs::path& source, const fs::path& dir, std::string& message) {
+  static const tola::CompilerTables tables = tola::load_compiler_tables(TOLA_DATA_DIR_FOR_TESTS);
+  static const tola::Catalogue catalogue = tola::load_catalogue(std::string(TOLA_DATA_DIR_FOR_TESTS) + "/tola.msg");
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  fs::copy_file(source, source.filename(), fs::copy_options::overwrite_existing);
+  std::string listing;
+  struct Sink : tola::TextWriter {
+    std::string& out;
+    explicit Sink(std::string& o) : out(o) {}
+    void write(std::string_view t) override { out.append(t); }
+  };
+  tola::CompileInput input;
+  input.source_path = source.filename().string();
+  input.tables = &tables;
+  input.catalogue = &catalogue;
+  input.open_listing = [&] { return std::make_unique<Sink>(listing); };
+  const tola::CompileResult result = tola::compile(input);
+  fs::current_path(old);
+  if (!result.output_written) message = listing;
+  return result.output_written;
+}
+
+struct RunOutcome {
+  double seconds = 0;
+  bool ok = false;
+  std::string result;  // the last line that begins with "RIS", blanks collapsed
+};
+
+std::string normalised_result(const std::string& out) {
+  std::string last;
+  std::stringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto at = line.find("RIS");
+    if (at != std::string::npos) last = line.substr(at);
+  }
+  std::string r;
+  for (char c : last) {
+    if (c == '\r') continue;
+    const bool blank = c == ' ' || c == '\t';
+    if (blank && (r.empty() || r.back() == ' ')) continue;
+    r.push_back(blank ? ' ' : c);
+  }
+  while (!r.empty() && r.back() == ' ') r.pop_back();
+  return r;
+}
+
+// Runs argv in dir with `input` on standard input and standard output on a pipe that is
+// read to its end (as a terminal or a consumer would).
+RunOutcome run(const std::vector<std::string>& argv, const fs::path& dir, const std::string& input) {
+  RunOutcome outcome;
+  const fs::path in_path = dir / "stdin.txt";
+  std::ofstream(in_path) << input;
+  int out[2];
+  if (::pipe(out) != 0) return outcome;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    const int in = ::open(in_path.c_str(), O_RDONLY);
+    ::dup2(in, 0);
+    ::dup2(out[1], 1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 2);
+    ::close(out[0]);
+    ::close(out[1]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buf[65536];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) {
+    // Keep only the tail: the result is on the last lines.
+    text.append(buf, static_cast<std::size_t>(n));
+    if (text.size() > (1u << 16)) text.erase(0, text.size() - 4096);
+  }
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  outcome.result = normalised_result(text);
+  return outcome;
+}
+
+struct Engine {
+  std::string label;
+  std::vector<std::string> argv_prefix;
+  std::string script_suffix;  // "" for tcode (NAME.BAS), ".lua" or "_g.lua"
+};
+
+// The data file of the sequential read: n lines of 48 characters and CR LF (n = 200,000
+// gives 10 MB).
+void write_data_file(const fs::path& dir, long n) {
+  std::ofstream out(dir / "DATI.TXT", std::ios::binary);
+  std::string line = "RIGA DI PROVA PER LA LETTURA SEQUENZIALE N.";
+  for (long i = 0; i < n; ++i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%05ld", i % 100000);
+    out << line << number << "\r\n";
+  }
+}
+
+// "yes" when the results are the same; "single precision" when they differ only in numbers
+// that agree to 1 part in 100 (tcode computes in single precision, Lua in double); "no".
+std::string compare_results(const std::string& a, const std::string& b) {
+  if (a == b) return "yes";
+  std::stringstream sa(a), sb(b);
+  std::string x, y;
+  bool close = true;
+  while (true) {
+    const bool more_a = static_cast<bool>(sa >> x), more_b = static_cast<bool>(sb >> y);
+    if (more_a != more_b) return "no";
+    if (!more_a) break;
+    if (x == y) continue;
+    char* end_x;
+    char* end_y;
+    const double dx = std::strtod(x.c_str(), &end_x), dy = std::strtod(y.c_str(), &end_y);
+    if (*end_x || *end_y || std::abs(dx - dy) > 0.01 * std::max(std::abs(dx), std::abs(dy))) close = false;
+  }
+  return close ? "single precision" : "no";
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Options {
+  int runs = 7;
+  bool growth = false;
+  std::string keep;
+  std::vector<std::string> only;
+};
+
+bool selected(const Options& o, const char* name) {
+  return o.only.empty() || std::find(o.only.begin(), o.only.end(), name) != o.only.end();
+}
+
+// Prepares a workload in dir: its T-Code and its two Lua scripts.
+bool prepare(const Workload& w, const fs::path& dir) {
+  const fs::path base = fs::path(source_dir()) / w.dir;
+  std::string message;
+  if (!compile_source(base / (std::string(w.name) + ".T"), dir, message)) {
+    std::fprintf(stderr, "%s: compile errors\n%s\n", w.name, message.c_str());
+    return false;
+  }
+  const fs::path lua = base / (std::string(w.name) + ".lua");
+  if (fs::exists(lua)) {
+    std::string locals = read_file(lua);
+    std::ofstream(dir / (std::string(w.name) + ".lua")) << locals;
+    // Globals: a line that only declares locals goes; every other "local " word goes.
+    std::string globals;
+    std::stringstream lines(locals);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("local ", 0) == 0 && line.find('=') == std::string::npos && line.find('(') == std::string::npos)
+        continue;
+      for (std::size_t at; (at = line.find("local ")) != std::string::npos;) line.erase(at, 6);
+      globals += line + "\n";
+    }
+    std::ofstream(dir / (std::string(w.name) + "_g.lua")) << globals;
+  }
+  return true;
+}
+
+// The compiler names its output after the source: NAME.T gives NAME.BAS.
+std::string bas_name(const Workload& w) { return w.name; }
+
+int table(const Options& o, const fs::path& work, const std::string& tcode) {
+  std::vector<Engine> engines{{"tcode", {tcode}, ""}};
+  if (auto lua = on_path("lua5.4")) {
+    engines.push_back({"lua5.4 (globals)", {*lua}, "_g.lua"});
+    engines.push_back({"lua5.4 (locals)", {*lua}, ".lua"});
+  }
+  if (auto luajit = on_path("luajit")) engines.push_back({"luajit -joff", {*luajit, "-joff"}, "_g.lua"});
+
+  std::printf("| workload | N |");
+  for (const Engine& e : engines) std::printf(" %s ms |", e.label.c_str());
+  for (std::size_t i = 1; i < engines.size(); ++i) std::printf(" %s ÷ tcode |", engines[i].label.c_str());
+  std::printf(" same result |\n|---|---|");
+  for (std::size_t i = 0; i < 2 * engines.size() - 1; ++i) std::printf("---|");
+  std::printf("---|\n");
+  int failures = 0;
+  for (const Workload& w : workloads) {
+    if (w.n == 0 || !selected(o, w.name)) continue;
+    const fs::path dir = work / w.name;
+    fs::create_directories(dir);
+    if (!prepare(w, dir)) {
+      ++failures;
+      continue;
+    }
+    if (std::string(w.name) == "sequential_read") write_data_file(dir, w.n);
+    const std::string input = std::to_string(w.n) + "\n";
+    std::vector<std::vector<double>> times(engines.size());
+    std::vector<std::string> results(engines.size());
+    bool ok = true;
+    for (int r = 0; r < o.runs && ok; ++r) {
+      for (std::size_t e = 0; e < engines.size(); ++e) {
+        std::vector<std::string> argv = engines[e].argv_prefix;
+        argv.push_back(engines[e].script_suffix.empty() ? bas_name(w) + ".BAS" : std::string(w.name) + engines[e].script_suffix);
+        const RunOutcome out = run(argv, dir, input);
+        if (!out.ok || out.result.empty()) {
+          std::fprintf(stderr, "%s: %s failed (no result)\n", w.name, engines[e].label.c_str());
+          ok = false;
+          break;
+        }
+        times[e].push_back(out.seconds);
+        results[e] = out.result;
+      }
+    }
+    if (!ok) {
+      ++failures;
+      continue;
+    }
+    std::printf("| %s | %ld |", w.name, w.n);
+    std::vector<double> med;
+    for (auto& t : times) med.push_back(median(t));
+    for (double m : med) std::printf(" %.1f |", m * 1000);
+    for (std::size_t e = 1; e < engines.size(); ++e) std::printf(" %.2f |", med[e] / med[0]);
+    std::string verdict = "yes";
+    for (std::size_t e = 1; e < engines.size(); ++e) {
+      const std::string v = compare_results(results[0], results[e]);
+      if (v != "yes") verdict = v;
+      if (v == "no") break;
+    }
+    if (verdict == "no") {
+      ++failures;
+      std::printf(" no: tcode \"%s\", lua \"%s\" |\n", results[0].c_str(), engines.size() > 1 ? results[1].c_str() : "");
+    } else {
+      std::printf(" %s |\n", verdict.c_str());
+    }
+  }
+  return failures;
+}
+
+int growth(const Options& o, const fs::path& work, const std::string& tcode) {
+  std::printf("| form | N | N ms | 2N ms | 4N ms | 2N ÷ N | 4N ÷ 2N | within 2.3x |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
+  int over = 0;
+  for (const Workload& w : workloads) {
+    if (w.growth_n == 0 || !selected(o, w.name)) continue;
+    double med[3];
+    for (int k = 0; k < 3; ++k) {
+      const long n = w.growth_n << k;
+      const fs::path dir = work / ("growth_" + std::string(w.name) + "_" + std::to_string(n));
+      fs::create_directories(dir);
+      if (!prepare(w, dir)) return 1;
+      if (std::string(w.name) == "sequential_read") write_data_file(dir, n);
+      std::vector<double> t;
+      for (int r = 0; r < o.runs; ++r) {
+        const RunOutcome out = run({tcode, bas_name(w) + ".BAS"}, dir, std::to_string(n) + "\n");
+        if (!out.ok || out.result.empty()) {
+          std::fprintf(stderr, "%s failed at N=%ld\n", w.name, n);
+          return 1;
+        }
+        t.push_back(out.seconds);
+      }
+      med[k] = median(t);
+    }
+    const double r1 = med[1] / med[0], r2 = med[2] / med[1];
+    const bool within = r1 <= 2.3 && r2 <= 2.3;
+    if (!within) ++over;
+    std::printf("| %s | %ld | %.1f | %.1f | %.1f | %.2f | %.2f | %s |\n", w.name, w.growth_n, med[0] * 1000,
+                med[1] * 1000, med[2] * 1000, r1, r2, within ? "yes" : "NO");
+  }
+  return over;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--runs=", 0) == 0) o.runs = std::max(1, std::atoi(a.c_str() + 7));
+    else if (a == "--growth") o.growth = true;
+    else if (a.rfind("--keep=", 0) == 0) o.keep = a.substr(7);
+    else o.only.push_back(a);
+  }
+  const std::string tcode = std::string(TOLA_BINARY_DIR) + "/tcode";
+  if (::access(tcode.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "tcode is not built: %s\n", tcode.c_str());
+    return 2;
+  }
+  const fs::path work = o.keep.empty() ? fs::temp_directory_path() / ("tola_workloads_" + std::to_string(::getpid()))
+                                       : fs::path(o.keep);
+  fs::create_directories(work);
+  const int failures = o.growth ? growth(o, work, tcode) : table(o, work, tcode);
+  if (o.keep.empty()) fs::remove_all(work);
+  return failures == 0 ? 0 : 1;
+}

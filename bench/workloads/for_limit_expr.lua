@@ -1,0 +1,7 @@
+-- With locals; the benchmark removes "local " to get the form of the T-Code (globals).
+local I, N, X
+N = io.read("*n")
+X = 0
+I = 0
+while I <= N - 1 do X = X + I * 2; I = I + 1 end
+print("RIS", X)
