@@ -99,6 +99,7 @@ struct Compiler {
   int word_count = 0;
   int paren_depth = 0;
   int bracket_depth = 0;
+  bool unclosed_string = false;  // the scanned statement's string never closes (error 0 given)
 
   // ---- expressions ------------------------------------------------------------------
   BoundedTable<std::string, max_functions + 1> function_names;  // 1..function_count

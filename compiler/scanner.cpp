@@ -12,6 +12,7 @@ void Compiler::scan_line(std::string_view text, ScanMode mode) {
   word_count = scan.word_count;
   paren_depth = scan.paren_depth;
   bracket_depth = scan.bracket_depth;
+  unclosed_string = scan.unclosed_string;
 }
 
 void Compiler::check_number(const std::string& word) {

@@ -25,6 +25,7 @@ ScanResult scan_statement(std::string_view text, ScanMode mode, const PairTable*
   int& bracket_depth = result.bracket_depth;
   long w = 1;
   bool in_string = false;
+  long quote_column = 0;  // where the open string began
   int reports = 0;
   const bool checking = mode == ScanMode::checking;
   // The word being collected; a w beyond the table reads as empty (100 words fit).
@@ -43,6 +44,7 @@ ScanResult scan_statement(std::string_view text, ScanMode mode, const PairTable*
     bool exponent_sign = false;
     if (c == '"') {
       in_string = !in_string;
+      if (in_string) quote_column = j;
       if (!in_string) {
         words[w].push_back('"');
         ++w;
@@ -103,6 +105,10 @@ ScanResult scan_statement(std::string_view text, ScanMode mode, const PairTable*
     }
     // Any other character is dropped.
   }
+  // A string never closed would carry the rest of the statement as text: error 0 at
+  // its opening quote.
+  result.unclosed_string = in_string;
+  if (in_string && checking) report(err::bad_character, quote_column);
   if (w > max_words) w = max_words + 1;
   result.word_count = static_cast<int>(current_empty() ? w - 1 : w);
   return result;

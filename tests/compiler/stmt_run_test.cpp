@@ -112,6 +112,8 @@ const RunCase run_cases[] = {
                 "SCRIVI(1,1,\"UVWXYZ\")", "C=3", "SCRIVI(C,2,\"XY\")", "LEGGI(3,1->A$)", "LEGGI(1,1->B$)",
                 "LEGGI(C,2->D$)", "PRINT(A$;\"/\";B$;\"/\";D$;\"/\")", "CLOSE()", "END PROGRAM"}),
      "", "ABCD/UVWXYZ/XY  /\n"},
+    // A statement written right before a comment is compiled.
+    {"StatementRightBeforeComment", main_program({"X=1! IMPOSTO X", "PRINT(X)"}), "", " 1 \n"},
     {"ExceptionBlock", example("ERRORI"), "", "ERRORE NUMERO 11 \nDOPO LA DIVISIONE\nERRORE NUMERO 9 \nFINE\n"},
     {"ExceptionWorkedExample", read_file_text(statements_fixture("exception.T")), "", " 11 \n 0 \n"},
     // The handler after a procedure that is never called is in the file and catches.
