@@ -114,6 +114,10 @@ const RunCase run_cases[] = {
      "", "ABCD/UVWXYZ/XY  /\n"},
     // A statement written right before a comment is compiled.
     {"StatementRightBeforeComment", main_program({"X=1! IMPOSTO X", "PRINT(X)"}), "", " 1 \n"},
+    // A source indented with tabs; the tab inside the string is printed as written.
+    {"TabIndentedSource", "PROGRAM T\r\nBEGIN\r\n\tFOR I=1 TO 2\r\n\t\tPRINT(I;\"\tX\")\tY=I\r\n\tEND FOR\r\n"
+                          "PRINT(Y)\r\nEND PROGRAM\r\n",
+     "", " 1 \tX\n 2 \tX\n 2 \n"},
     {"ExceptionBlock", example("ERRORI"), "", "ERRORE NUMERO 11 \nDOPO LA DIVISIONE\nERRORE NUMERO 9 \nFINE\n"},
     {"ExceptionWorkedExample", read_file_text(statements_fixture("exception.T")), "", " 11 \n 0 \n"},
     // The handler after a procedure that is never called is in the file and catches.
