@@ -100,6 +100,7 @@ struct Compiler {
   int& word_count = scan.word_count;
   int& paren_depth = scan.paren_depth;
   int& bracket_depth = scan.bracket_depth;
+  bool& unclosed_string = scan.unclosed_string;  // the string never closes (error 0 given)
 
   // ---- expressions ------------------------------------------------------------------
   BoundedTable<std::string, max_functions + 1> function_names;  // 1..function_count

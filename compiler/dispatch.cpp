@@ -100,7 +100,8 @@ void Compiler::scan_and_rewrite() {
   current_text = entry();
   scan_line(current_text, ScanMode::checking);
   rewrite_literals();
-  if (paren_depth != 0 || bracket_depth != 0) {
+  // Brackets inside a string that never closes are not counted again as unbalanced.
+  if (!unclosed_string && (paren_depth != 0 || bracket_depth != 0)) {
     const std::string& e = entry();
     report_error(err::unbalanced_brackets, e.empty() ? 2 : static_cast<int>(e.size()) + 1);
   }
@@ -108,6 +109,7 @@ void Compiler::scan_and_rewrite() {
 
 bool Compiler::prepare_statement() {
   scan_and_rewrite();
+  if (unclosed_string) return false;
   classify_words();
   if (!resolve_names()) {
     report_error(err::undeclared);
@@ -134,6 +136,9 @@ void Compiler::dispatch() {
     return;
   }
 
+  // A statement whose string never closes has been reported; translating it would
+  // only add errors about the text the string swallowed.
+  if (unclosed_string) return;
   classify_words();
   if (!resolve_names()) {
     report_error(err::undeclared);

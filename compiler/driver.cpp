@@ -6,6 +6,7 @@
 #include "compiler/compiler.h"
 #include "compiler/translators.h"
 #include "console/files.h"
+#include "language/source_line.h"
 #include "language/splitter.h"
 #include "language/utilities.h"
 #include "shell/messages.h"
@@ -44,7 +45,7 @@ void Compiler::include_pass(const std::string& source_path) {
       return;
     }
     do {
-      const std::string line = reader->read_line();
+      const std::string line = read_source_line(*reader);
       if (begins(line, "!$I=") && include_level < max_include_level) {
         ++include_level;
         include_names[include_level] = substring_between(line, 6, static_cast<long>(line.size()) - 1);

@@ -287,6 +287,7 @@ void finish_statements(Compiler& c) {
   }
   c.entry_index = saved_index;
   c.current_text = saved_text;
+  finish_record_lengths(c);
 }
 
 }  // namespace tola

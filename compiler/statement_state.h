@@ -85,6 +85,7 @@ struct StatementState {
   // ---- input/output ----------------------------------------------------------------------------
   std::string seek_channel;
   std::string seek_record;
+  bool record_lengths_used = false;  // a random OPEN or a SEEK was translated
 };
 
 }  // namespace tola

@@ -95,6 +95,31 @@ void translate_call(Compiler& c) {
   c.entry() = text;
 }
 
+// Every random file shares the buffer variable ZQ$, so each record transfer first
+// binds ZQ$ to its own channel with that channel's record length. The length is kept
+// at run time in ZQ%(channel), set by each random OPEN: a SEEK on a channel held in a
+// variable, or in a procedure compiled before the OPEN, still finds the right one.
+// The array covers every channel number the interpreter accepts (1-255); it is
+// dimensioned on the program's first line (finish_record_lengths).
+namespace {
+
+constexpr const char* record_length_array = "ZQ%";
+constexpr const char* record_length_dim = "DIM ZQ%(255):";
+
+std::string record_length_of(const std::string& channel) { return std::string(record_length_array) + "(" + channel + ")"; }
+
+std::string field_of(const std::string& channel) {
+  return "FIELD #" + channel + "," + record_length_of(channel) + " AS ZQ$";
+}
+
+}  // namespace
+
+void finish_record_lengths(Compiler& c) {
+  if (!c.st.record_lengths_used || c.entry_count < 1) return;
+  std::string& first = c.entries[1];
+  if (!first.starts_with(record_length_dim)) first = record_length_dim + first;
+}
+
 void translate_open(Compiler& c) {
   if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
   split_arguments(c, 5);
@@ -104,7 +129,11 @@ void translate_open(Compiler& c) {
   if (c.last_item != (random ? 3 : 2)) return c.report_error(err::not_allowed);
   std::string text = "OPEN " + argument_text(c.entry(), 5);
   // A random file's records go through the buffer variable ZQ$.
-  if (random) text += ":FIELD #" + c.list_items[1] + "," + c.list_items[3] + " AS ZQ$";
+  if (random) {
+    const std::string& channel = c.list_items[1];
+    text += ":" + record_length_of(channel) + "=" + c.list_items[3] + ":" + field_of(channel);
+    c.st.record_lengths_used = true;
+  }
   c.entry() = text;
 }
 
@@ -145,9 +174,14 @@ void translate_seek(Compiler& c) {
   const std::string x = c.list_items[1];
   const std::string& channel = c.st.seek_channel;
   const std::string& record = c.st.seek_record;
-  if (e.starts_with("PRINT(")) c.entry() = "LSET ZQ$=" + x + ":PUT " + channel + "," + record;
-  else if (e.starts_with("INPUT(")) c.entry() = "GET " + channel + "," + record + ":" + x + "=zq$";
-  else c.report_error(err::not_allowed);
+  if (e.starts_with("PRINT(")) {
+    c.entry() = field_of(channel) + ":LSET ZQ$=" + x + ":PUT " + channel + "," + record;
+  } else if (e.starts_with("INPUT(")) {
+    c.entry() = field_of(channel) + ":GET " + channel + "," + record + ":" + x + "=zq$";
+  } else {
+    return c.report_error(err::not_allowed);
+  }
+  c.st.record_lengths_used = true;
 }
 
 void check_assignment(Compiler& c) {

@@ -53,5 +53,7 @@ void translate_end_exception(Compiler& c);
 // End-of-pass checks of the statement translators (for example calls of procedures
 // declared FORWARD and never defined); run before the pending calls are completed.
 void finish_statements(Compiler& c);
+// Dimensions the record-length array on the first line when random files are used.
+void finish_record_lengths(Compiler& c);
 
 }  // namespace tola

@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -65,9 +66,47 @@ std::string size_message(int cols, int rows) {
          std::to_string(rows) + ").";
 }
 
+// The words of text in lines of at most width characters; empty when a word is longer.
+std::vector<std::string> wrap_words(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t end = std::min(text.find(' ', pos), text.size());
+    const std::string word = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (word.empty()) continue;
+    if (static_cast<int>(word.size()) > width) return {};
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> size_message_lines(int cols, int rows) {
+  for (const std::string& text : {size_message(cols, rows), std::string("80 x 25")}) {
+    std::vector<std::string> lines = wrap_words(text, cols);
+    if (!lines.empty()) return lines;
+  }
+  return {};
+}
+
+namespace {
+
 // PC colour number -> curses colour number.
 constexpr std::array<short, 8> curses_colour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
                                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// How light each PC colour 0-7 looks (black, blue, green, cyan, red, magenta, brown,
+// white), by its luminance: the order of black < blue < red < magenta < green < cyan
+// < brown < white.
+constexpr std::array<int, 8> lightness = {0, 1, 4, 5, 2, 3, 6, 7};
 
 class TerminalConsole : public Console {
  public:
@@ -229,6 +268,7 @@ class TerminalConsole : public Console {
   }
 
   void setup_colours() {
+    offered_ = termattrs();
     if (!has_colors()) return;
     start_color();
     sixteen_ = COLORS >= 16 && COLOR_PAIRS > 16 * 8;
@@ -270,10 +310,24 @@ class TerminalConsole : public Console {
       }
       pair = static_cast<short>(pair_number(fg, bg));
     } else {
-      if (fg >= 8) attrs |= A_BOLD;
-      if (bg != 0) attrs |= A_REVERSE;
+      attrs |= monochrome_rendition(fg, bg);
     }
   }
+
+  // Without colours a cell shows how light its colours are, as a monochrome screen
+  // does: a background lighter than the text is reverse video, a bright text is bold.
+  // So black on white (every highlight) stands out from light text on a dark or
+  // coloured ground (the menus). Where the terminal lacks reverse video, standout or
+  // underline takes its place; where it lacks bold, underline.
+  attr_t monochrome_rendition(int fg, int bg) const {
+    attr_t attrs = A_NORMAL;
+    if (lightness[static_cast<std::size_t>(bg & 7)] > lightness[static_cast<std::size_t>(fg & 7)])
+      attrs |= offered(A_REVERSE) ? A_REVERSE : offered(A_STANDOUT) ? A_STANDOUT : A_UNDERLINE;
+    if (fg >= 8) attrs |= offered(A_BOLD) ? A_BOLD : A_UNDERLINE;
+    return attrs;
+  }
+
+  bool offered(attr_t a) const { return (offered_ & a) != 0; }
 
   // Draws the cells of row r that differ from what the terminal shows, in runs.
   bool draw_row(int r) {
@@ -322,7 +376,8 @@ class TerminalConsole : public Console {
       erase();
       curs_set(0);
       cursor_shown_ = false;
-      mvaddstr(0, 0, size_message(cols, rows).c_str());
+      const std::vector<std::string> lines = size_message_lines(cols, rows);
+      for (int i = 0; i < static_cast<int>(lines.size()) && i < rows; ++i) mvaddstr(i, 0, lines[static_cast<std::size_t>(i)].c_str());
       refresh();
       invalidate();
       return;
@@ -341,6 +396,7 @@ class TerminalConsole : public Console {
   bool too_small_ = false;
   bool colours_ = false;
   bool sixteen_ = false;
+  attr_t offered_ = A_NORMAL;  // the video attributes the terminal has
   int pair_base_ = 1;
   bool cursor_shown_ = true;
   int cursor_row_ = -1, cursor_col_ = -1;

@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 
@@ -12,6 +13,11 @@ namespace tola {
 // Takes over the terminal. Throws std::runtime_error with an Italian message when
 // standard input/output is not a terminal or the terminal is smaller than 80 x 25.
 std::unique_ptr<Console> make_terminal_console();
+
+// The lines that tell a terminal of cols x rows that it is too small, each at most
+// cols wide and broken only between words; at widths where even that cannot be done
+// a shorter text is used (none at width 1).
+std::vector<std::string> size_message_lines(int cols, int rows);
 
 // Leaves the full-screen mode for good (also done by the console's destructor);
 // text written to stdout afterwards stays in the user's terminal.

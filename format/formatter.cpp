@@ -2,6 +2,7 @@
 
 #include "console/cp437.h"
 #include "console/failure.h"
+#include "language/source_line.h"
 #include "language/splitter.h"
 #include "language/utilities.h"
 
@@ -29,7 +30,7 @@ Formatter::Outcome Formatter::run(TextReader& source) {
   while (!source.eof()) {
     piece_count_ = 0;
     pieces_[0].clear();
-    split_statements(source.read_line(), SplitMode::listing, table);
+    split_statements(read_source_line(source), SplitMode::listing, table);
     if (!pieces_[0].empty()) {
       const std::size_t first = pieces_[0].find_first_not_of(' ');
       write_at(indent_ + indent_step, pieces_[0].substr(first));

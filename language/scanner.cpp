@@ -34,6 +34,7 @@ void scan_statement(std::string_view text, ScanMode mode, const PairTable* pairs
   bracket_depth = 0;
   long w = 1;
   bool in_string = false;
+  long quote_column = 0;  // where the open string began
   int reports = 0;
   const bool checking = mode == ScanMode::checking;
   // The word being collected; a w beyond the table reads as empty (100 words fit).
@@ -52,6 +53,7 @@ void scan_statement(std::string_view text, ScanMode mode, const PairTable* pairs
     bool exponent_sign = false;
     if (c == '"') {
       in_string = !in_string;
+      if (in_string) quote_column = j;
       if (!in_string) {
         words[w].push_back('"');
         ++w;
@@ -112,6 +114,10 @@ void scan_statement(std::string_view text, ScanMode mode, const PairTable* pairs
     }
     // Any other character is dropped.
   }
+  // A string never closed would carry the rest of the statement as text: error 0 at
+  // its opening quote.
+  result.unclosed_string = in_string;
+  if (in_string && checking) report(err::bad_character, quote_column);
   if (w > max_words) w = max_words + 1;
   result.word_count = static_cast<int>(current_empty() ? w - 1 : w);
 }

@@ -23,6 +23,7 @@ struct ScanResult {
   int word_count = 0;
   int paren_depth = 0;    // "(" minus ")" outside strings (checking mode)
   int bracket_depth = 0;  // "[" minus "]" outside strings (checking mode)
+  bool unclosed_string = false;  // a double quote opens a string that never closes
 };
 
 // Called for each error 0 or 11 with its 1-based column (at most 20 per statement).

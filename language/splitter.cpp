@@ -39,55 +39,78 @@ bool continues_and_joins(std::string_view w) {
   return w == "TO" || w == "STEP" || w == "AND" || w == "NOT" || w == "OR";
 }
 
+// One line's scan: the classification of each word that a blank ends.
+class LineSplit {
+ public:
+  LineSplit(const std::string& line, PieceTable& pieces) : line_(line), pieces_(pieces) {}
+
+  // The word from the start position up to position `end` (exclusive, 1-based);
+  // returns how many characters after `end` the scan skips.
+  long take_word(long end) {
+    const std::string_view word(line_.data() + (start_ - 1), static_cast<std::size_t>(end - start_));
+    start_ = end + 1;
+    if (word.empty()) return 0;
+    if (join_ && word != "NOT") {
+      pieces_.extend(word);
+      join_ = false;
+    } else if (opens_joined_piece(word)) {
+      pieces_.add(word);
+      join_ = true;
+    } else if (word == "OF") {
+      pieces_.extend(word);
+    } else if (continues_and_joins(word)) {
+      pieces_.extend(word);
+      join_ = true;
+    } else if (word.ends_with("NOT")) {
+      pieces_.add(word);
+      join_ = true;
+    } else if (word == "EXIT" && line_.compare(static_cast<std::size_t>(end - 1), 4, " IF ") == 0) {
+      // "IF" and the word after it make one word that the join adds to "EXIT":
+      // the scan resumes after the blank that follows "IF".
+      pieces_.add(word);
+      join_ = true;
+      return 3;
+    } else {
+      pieces_.add(word);
+    }
+    return 0;
+  }
+
+  long start() const { return start_; }
+
+ private:
+  const std::string& line_;
+  PieceTable& pieces_;
+  bool join_ = false;
+  long start_ = 1;  // first position of the word being collected
+};
+
 }  // namespace
 
 void split_statements(std::string line, SplitMode mode, PieceTable& pieces) {
   line += ' ';
   const long length = static_cast<long>(line.size());
+  LineSplit split(line, pieces);
   bool in_string = false;
-  bool join = false;
-  long start = 1;  // first position of the word being collected
   for (long i = 1; i <= length; ++i) {
     const int c = char_at(line, i);
     if (c == '"') in_string = !in_string;
     if (in_string) continue;
     if (c == '!') {
-      // The rest of the line is a comment or a directive; the word before it is dropped.
+      // A word written right against the "!" is a statement of its own, as if a blank
+      // stood before the "!"; the rest of the line is a comment or a directive.
+      split.take_word(i);
       if (mode == SplitMode::listing)
         pieces.add(substring_between(line, i, length));
       else if (char_at(line, i + 1) == '$')
         pieces.add(substring_between(line, i, length - 1));
       return;
     }
-    if (c != ' ') continue;
-
-    const std::string_view word(line.data() + (start - 1), static_cast<std::size_t>(i - start));
-    start = i + 1;
-    if (word.empty()) continue;
-    if (join && word != "NOT") {
-      pieces.extend(word);
-      join = false;
-    } else if (opens_joined_piece(word)) {
-      pieces.add(word);
-      join = true;
-    } else if (word == "OF") {
-      pieces.extend(word);
-    } else if (continues_and_joins(word)) {
-      pieces.extend(word);
-      join = true;
-    } else if (word.ends_with("NOT")) {
-      pieces.add(word);
-      join = true;
-    } else if (word == "EXIT" && line.compare(static_cast<std::size_t>(i - 1), 4, " IF ") == 0) {
-      // "IF" and the word after it make one word that the join adds to "EXIT":
-      // the scan resumes after the blank that follows "IF".
-      pieces.add(word);
-      join = true;
-      i += 3;
-    } else {
-      pieces.add(word);
-    }
+    if (c == ' ') i += split.take_word(i);
   }
+  // An unclosed double quote: the rest of the line, from the word that holds it, is
+  // one word, so that the compiler reports it and a listing shows it whole.
+  if (in_string && split.start() < length) split.take_word(length);
 }
 
 }  // namespace tola

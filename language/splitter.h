@@ -56,6 +56,9 @@ class PieceTable {
 };
 
 // Splits one line (a blank is appended to it first) and adds its pieces to the table.
+// A word written against a "!" ends there, as if a blank stood before the "!"; an
+// unclosed double quote makes the rest of the line, from the word that holds it, one
+// word (the compiler's scanner then reports the quote).
 void split_statements(std::string line, SplitMode mode, PieceTable& pieces);
 
 }  // namespace tola

@@ -218,5 +218,17 @@ const ErrorCase exception_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Exceptions, StmtErrors, ::testing::ValuesIn(exception_cases), name_of);
 
+// Nothing a student writes vanishes: an unclosed quote and a statement written right
+// against a comment reach the translation and are reported there.
+const ErrorCase written_text_cases[] = {
+    {"UnclosedQuote", main_program({"PRINT(\"CIAO)"}), {{3, "PRINT(\"CIAO)", 0, 7}}},
+    {"UnclosedQuoteKeepsTheRestOfTheLine", main_program({"X=1 PRINT(\"CIAO) Y=2"}),
+     {{4, "PRINT(\"CIAO) Y=2", 0, 7}}},
+    // After tabs the carets still point at the wrong characters.
+    {"CaretsAfterTabs", main_program({"\tX=1\tY=2a"}), {{4, "Y=2a", 0, 3}, {4, "Y=2a", 0, 4}}},
+    {"StatementBeforeBangWithoutEquals", main_program({"Y!=1/3"}), {{3, "Y", 5}}},
+};
+INSTANTIATE_TEST_SUITE_P(WrittenText, StmtErrors, ::testing::ValuesIn(written_text_cases), name_of);
+
 }  // namespace
 }  // namespace tola::test

@@ -93,6 +93,31 @@ const RunCase run_cases[] = {
      "SOMMA\n 2  8  14 \n 4  10  16 \n 6  12  18 \n"},
     {"SequentialAndRandomFiles", example("ARCHIVIO"), "",
      " 1 ANNA\n 2 BRUNO\n 3 CARLA\nRECORD 2: SCHEDA 2        \nPRIME LETTERE: AN\n"},
+    // Two random files open at once: each record transfer uses its own channel's buffer
+    // and length, also when copying from one file to the other.
+    {"TwoRandomFilesKeepTheirRecords",
+     main_program({"OPEN(\"R\",1,\"UNO.DAT\",8)", "OPEN(\"R\",2,\"DUE.DAT\",12)", "SEEK(1,1)",
+                   "PRINT(#1,\"ANNA\")", "SEEK(2,1)", "PRINT(#2,\"BRUNO\")", "SEEK(1,2)", "PRINT(#1,\"CARLA\")",
+                   "FOR I=1 TO 2", "SEEK(1,I)", "INPUT(#1,R$)", "SEEK(2,I+1)", "PRINT(#2,R$)", "END FOR",
+                   "FOR I=1 TO 2", "SEEK(1,I)", "INPUT(#1,R$)", "PRINT(\"[\";R$;\"]\")", "END FOR",
+                   "FOR I=1 TO 3", "SEEK(2,I)", "INPUT(#2,R$)", "PRINT(\"[\";R$;\"]\")", "END FOR", "CLOSE()"}),
+     "",
+     "[ANNA    ]\n[CARLA   ]\n[BRUNO       ]\n[ANNA        ]\n[CARLA       ]\n"},
+    // The channel held in a variable, and a procedure compiled before the main
+    // program's OPEN: the length comes from the OPEN at run time.
+    {"RecordTransferThroughVariableChannelAndProcedure",
+     source_of({"PROGRAM T", "PROCEDURE SCRIVI(K,N,S$)", "SEEK(K,N)", "PRINT(#K,S$)", "END PROCEDURE",
+                "PROCEDURE LEGGI(K,N->S$)", "SEEK(K,N)", "INPUT(#K,S$)", "END PROCEDURE", "BEGIN",
+                "OPEN(\"R\",3,\"TRE.DAT\",4)", "OPEN(\"R\",1,\"UNO.DAT\",6)", "SCRIVI(3,1,\"ABCDEFG\")",
+                "SCRIVI(1,1,\"UVWXYZ\")", "C=3", "SCRIVI(C,2,\"XY\")", "LEGGI(3,1->A$)", "LEGGI(1,1->B$)",
+                "LEGGI(C,2->D$)", "PRINT(A$;\"/\";B$;\"/\";D$;\"/\")", "CLOSE()", "END PROGRAM"}),
+     "", "ABCD/UVWXYZ/XY  /\n"},
+    // A statement written right before a comment is compiled.
+    {"StatementRightBeforeComment", main_program({"X=1! IMPOSTO X", "PRINT(X)"}), "", " 1 \n"},
+    // A source indented with tabs; the tab inside the string is printed as written.
+    {"TabIndentedSource", "PROGRAM T\r\nBEGIN\r\n\tFOR I=1 TO 2\r\n\t\tPRINT(I;\"\tX\")\tY=I\r\n\tEND FOR\r\n"
+                          "PRINT(Y)\r\nEND PROGRAM\r\n",
+     "", " 1 \tX\n 2 \tX\n 2 \n"},
     {"ExceptionBlock", example("ERRORI"), "", "ERRORE NUMERO 11 \nDOPO LA DIVISIONE\nERRORE NUMERO 9 \nFINE\n"},
     {"ExceptionWorkedExample", read_file_text(statements_fixture("exception.T")), "", " 11 \n 0 \n"},
     // The handler after a procedure that is never called is in the file and catches.

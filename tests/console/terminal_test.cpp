@@ -7,9 +7,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/terminal.h"
+
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1
+#endif
+#include <curses.h>
 
 using namespace tola;
 
@@ -37,7 +44,7 @@ struct PtyChild {
   pid_t pid = -1;
 
   template <typename Body>
-  PtyChild(int cols, int rows, Body body) {
+  PtyChild(int cols, int rows, Body body, const char* term = "xterm") {
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(cols);
     ws.ws_row = static_cast<unsigned short>(rows);
@@ -51,7 +58,7 @@ struct PtyChild {
       ::setsid();
       ::dup2(slave, 0);
       ::dup2(slave, 1);
-      ::setenv("TERM", "xterm", 1);
+      ::setenv("TERM", term, 1);
       int status = body(fds[1]);
       ::_exit(status);
     }
@@ -104,6 +111,31 @@ TEST(Terminal, RefusesASmallTerminalInItalian) {
   child.wait();
 }
 
+// The too-small message breaks only between words, at every width.
+TEST(Terminal, TooSmallMessageKeepsWordsWhole) {
+  auto words_of = [](const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+  };
+  for (int cols = 1; cols < 80; ++cols) {
+    SCOPED_TRACE(cols);
+    const auto lines = size_message_lines(cols, 20);
+    std::string joined;
+    for (const std::string& l : lines) {
+      EXPECT_LE(static_cast<int>(l.size()), cols);
+      EXPECT_FALSE(l.empty());
+      joined += l + " ";
+    }
+    const std::string expected = "Il terminale deve avere almeno 80 colonne e 25 righe (ora " + std::to_string(cols) + " x 20).";
+    if (cols >= 9) EXPECT_EQ(words_of(joined), words_of(expected));
+    else if (cols >= 2) EXPECT_EQ(words_of(joined), (std::vector<std::string>{"80", "x", "25"}));
+    else EXPECT_TRUE(lines.empty());
+  }
+  EXPECT_EQ(size_message_lines(40, 10), (std::vector<std::string>{"Il terminale deve avere almeno 80", "colonne e 25 righe (ora 40 x 10)."}));
+}
+
 TEST(Terminal, DrawsCp437AndDecodesPcKeys) {
   PtyChild child(80, 25, [](int out) {
     auto con = make_terminal_console();
@@ -131,6 +163,45 @@ TEST(Terminal, DrawsCp437AndDecodesPcKeys) {
   EXPECT_EQ(child.reported(), "ready|x72 x71 x79 x73 x81 x82 x59 x68 x84 x85 x93 13 8 138 97 27 ");
   int status = child.wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// On a terminal without colours the highlights (black on white: the current menu
+// entry, the chooser's name) differ from the menu and bar colours around them.
+TEST(Terminal, HighlightsStandOutWithoutColours) {
+  for (const char* term : {"vt100", "xterm-mono"}) {
+    SCOPED_TRACE(term);
+    PtyChild child(80, 25, [](int out) {
+      auto con = make_terminal_console();
+      // menu (white on blue), bar (bright white on blue), highlight, selected title
+      const unsigned char attrs[] = {0x17, 0x1F, 0x70, 0x07};
+      for (int i = 0; i < 4; ++i) {
+        con->screen().set_colour(attrs[i] & 15, attrs[i] >> 4);
+        con->screen().locate(1, i + 1);
+        con->write("X");
+      }
+      con->flush();
+      std::string r;
+      for (int i = 0; i < 4; ++i) {
+        cchar_t cell;
+        mvin_wch(0, i, &cell);
+        wchar_t text[CCHARW_MAX + 1];
+        attr_t a = 0;
+        short pair = 0;
+        getcchar(&cell, text, &a, &pair, nullptr);
+        r += std::to_string(a & (A_REVERSE | A_STANDOUT | A_UNDERLINE | A_BOLD)) + " ";
+      }
+      say(out, r);
+      return 0;
+    }, term);
+    ASSERT_GT(child.pid, 0);
+    std::istringstream in(child.reported());
+    unsigned long menu = 0, bar = 0, highlight = 0, title = 0;
+    in >> menu >> bar >> highlight >> title;
+    EXPECT_NE(highlight, menu);
+    EXPECT_NE(highlight, bar);
+    EXPECT_NE(title, bar);
+    child.wait();
+  }
 }
 
 TEST(Terminal, TerminationSignalRestoresTheTerminal) {

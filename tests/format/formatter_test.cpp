@@ -100,6 +100,13 @@ TEST_F(FormatterTest, IndentationRules) {
   EXPECT_EQ(format_text("\r\n   \r\n"), "\n");
 }
 
+// Tab indentation and a line whose quote never closes: nothing of the text is lost.
+TEST_F(FormatterTest, TabsAreBlanksAndAnUnclosedQuoteStaysWhole) {
+  EXPECT_EQ(format_text("BEGIN\r\n\tX=1\tPRINT(\"A\tB\")\r\nEND\r\n"),
+            "BEGIN\n   X=1\n   PRINT(\"A\tB\")\n   END\n\n<55>\n\n");
+  EXPECT_EQ(format_text("X=1 PRINT(\"CIAO) Y=2\r\n"), "X=1\nPRINT(\"CIAO) Y=2\n\n");
+}
+
 TEST_F(FormatterTest, UnbalancedGolden) {
   copy_fixture("unbalanced.t");
   console.press(key::enter).type("out.lst").press(key::enter);

@@ -37,6 +37,18 @@ TEST(LanguageScanner, CheckingModeReportsCharactersAndCountsBrackets) {
   EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{err::bad_character, 3}, {err::bad_character, 4}}));
 }
 
+TEST(LanguageScanner, UnclosedStringIsErrorZeroAtItsQuote) {
+  std::vector<std::pair<int, int>> reports;
+  const auto sink = [&](int n, int col) { reports.emplace_back(n, col); };
+  const ScanResult open = scan_statement("PRINT(\"A\";\"CIAO)", ScanMode::checking, nullptr, sink);
+  EXPECT_TRUE(open.unclosed_string);
+  EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{err::bad_character, 11}}));
+  reports.clear();
+  EXPECT_FALSE(scan_statement("PRINT(\"A\")", ScanMode::checking, nullptr, sink).unclosed_string);
+  EXPECT_TRUE(scan_statement("PRINT(\"A", ScanMode::listing, nullptr, sink).unclosed_string);
+  EXPECT_TRUE(reports.empty());
+}
+
 TEST(LanguageScanner, NumberLiterals) {
   for (const char* good : {"0", "12", "1.5", "1E5", "1.5E-3", "2E+7"}) EXPECT_TRUE(is_number_literal(good)) << good;
   for (const char* bad : {"", "1.", ".5", "1E", "1E+", "1.5.2", "12A", "1.E5"}) EXPECT_FALSE(is_number_literal(bad)) << bad;

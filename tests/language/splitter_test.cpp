@@ -58,11 +58,19 @@ TEST(Splitter, PiecesOfTypicalLinesInBothModes) {
       {"for i=1 to 3", V{"for", "i=1", "to", "3"}, V{"for", "i=1", "to", "3"}},
       // strings: blanks and "!" inside them end nothing
       {"PRINT(\"A B ! C\") X=1", V{"PRINT(\"A B ! C\")", "X=1"}, V{"PRINT(\"A B ! C\")", "X=1"}},
-      // an unclosed quote swallows the rest of the line
-      {"X=1 PRINT(\"A B", V{"X=1"}, V{"X=1"}},
+      // an unclosed quote: the rest of the line, from its word, is one piece
+      {"X=1 PRINT(\"A B", V{"X=1", "PRINT(\"A B"}, V{"X=1", "PRINT(\"A B"}},
+      {"PRINT(\"CIAO)", V{"PRINT(\"CIAO)"}, V{"PRINT(\"CIAO)"}},
+      {"PRINT(\"A ! B) X=1", V{"PRINT(\"A ! B) X=1"}, V{"PRINT(\"A ! B) X=1"}},
+      {"IF A$=\"X THEN", V{"IF A$=\"X THEN"}, V{"IF A$=\"X THEN"}},
       // comments and directives
       {"PRINT(A) ! fine", V{"PRINT(A)", "! fine "}, V{"PRINT(A)"}},
-      {"PRINT(A)!x", V{"!x "}, V{}},
+      // a word right before "!" is a piece, as if a blank stood there
+      {"PRINT(A)!x", V{"PRINT(A)", "!x "}, V{"PRINT(A)"}},
+      {"X=1! IMPOSTO X", V{"X=1", "! IMPOSTO X "}, V{"X=1"}},
+      {"Y!=1/3", V{"Y", "!=1/3 "}, V{"Y"}},
+      {"A=1!$D", V{"A=1", "!$D "}, V{"A=1", "!$D"}},
+      {"IF A>B AND!x", V{"IF A>B AND", "!x "}, V{"IF A>B AND"}},
       {"PRINT(A) !x", V{"PRINT(A)", "!x "}, V{"PRINT(A)"}},
       {"!$I=prova.t", V{"!$I=prova.t "}, V{"!$I=prova.t"}},
       {"! remark", V{"! remark "}, V{}},
