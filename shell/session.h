@@ -61,6 +61,11 @@ class Session {
   const Catalogue& catalogue() const { return catalogue_; }
   int menu_attribute() const { return menu_attribute_; }
   int bar_attribute() const { return bar_attribute_; }
+  // The colour set-up's saved choice takes effect at once.
+  void set_settings(int menu_attribute, int bar_attribute) {
+    menu_attribute_ = menu_attribute;
+    bar_attribute_ = bar_attribute;
+  }
   int video_segment() const { return 0xB800; }  // always a colour screen here
 
   // Applies an attribute byte as the current colour (bit 7 ignored) and records it.

@@ -6,6 +6,7 @@
 #include "console/failure.h"
 #include "console/files.h"
 #include "language/utilities.h"
+#include "shell/help_viewer.h"
 #include "shell/messages.h"
 
 namespace tola {
@@ -107,12 +108,12 @@ std::optional<ToolChoice> Shell::command_print(const Parameters& p) {
 }
 
 std::optional<ToolChoice> Shell::command_help(const Parameters&) {
-  // The help viewer returns to the menus.
+  show_help(session_);
   return std::nullopt;
 }
 
 std::optional<ToolChoice> Shell::command_colors(const Parameters&) {
-  // The colour set-up returns to the menus.
+  colour_setup(session_, new_colours_);  // the menus of the next pass show a saved choice
   return std::nullopt;
 }
 

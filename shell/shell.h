@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/process.h"
+#include "shell/colours.h"
 #include "shell/command_line.h"
 #include "shell/menus.h"
 #include "shell/session.h"
@@ -81,6 +82,7 @@ class Shell {
   ProgramServices programs_;
   MenuSelection selection_;
   Menus menus_;
+  ColourChoice new_colours_;  // the colour set-up's choices, kept for this shell run
 };
 
 }  // namespace tola

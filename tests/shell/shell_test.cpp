@@ -258,6 +258,7 @@ TEST_F(ShellTest, ToolWordsEndTheLoopAndHelpAndColorsReturnToTheMenus) {
       {"rir", ToolChoice::rir},          {"compil extra", ToolChoice::compiler},
       {"help", std::nullopt},           {"colors", std::nullopt},
   };
+  console.type("\x1b\x1b");  // Esc leaves the help viewer, then the colour set-up
   for (const auto& [line, choice] : cases) EXPECT_EQ(shell.execute(line), choice) << line;
   EXPECT_TRUE(runs.empty());
   console.screen().write("resto");
