@@ -14,6 +14,7 @@
 #include "console/terminal.h"
 #include "format/formatter_tool.h"
 #include "shell/shell.h"
+#include "xref/xref_tool.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void run_tool(tola::ToolChoice tool, tola::Console& console) {
   switch (tool) {
     case tola::ToolChoice::compiler: tola::run_compiler_tool(console); break;
     case tola::ToolChoice::formatter: tola::run_formatter_tool(console); break;
-    case tola::ToolChoice::xref:
+    case tola::ToolChoice::xref: tola::run_xref_tool(console); break;
     case tola::ToolChoice::rir:
     case tola::ToolChoice::exit: break;  // no tool yet: back to the menus
   }

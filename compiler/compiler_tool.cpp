@@ -3,6 +3,7 @@
 #include "compiler/compiler.h"
 #include "console/devices.h"
 #include "shell/chooser.h"
+#include "shell/listing_pager.h"
 #include "shell/messages.h"
 #include "shell/tool_failure.h"
 #include "language/utilities.h"
@@ -14,11 +15,13 @@ namespace {
 // Esc polling between entries and the progress count in the top bar.
 class ToolHooks : public CompileHooks {
  public:
-  explicit ToolHooks(Session& session) : session_(session) {}
+  ToolHooks(Session& session, const ListingPager& pager) : session_(session), pager_(pager) {}
 
   void after_splitting() override { session_.console().write_line(""); }
 
+  // Esc between entries, or Esc at a full screen of the listing.
   bool abandon_requested() override {
+    if (pager_.abandoned()) return true;
     const auto k = session_.console().poll_key();
     return k && k->is(key::esc);
   }
@@ -35,6 +38,7 @@ class ToolHooks : public CompileHooks {
 
  private:
   Session& session_;
+  const ListingPager& pager_;
 };
 
 }  // namespace
@@ -43,13 +47,16 @@ void compile_to_device(Session& session, const CompilerTables& tables, const std
                        const std::string& device) {
   Console& console = session.console();
   console.screen().clear();
-  ToolHooks hooks(session);
+  // On the screen the listing stops at each full screen; Esc there abandons the
+  // compilation as Esc between entries does.
+  const bool on_screen = is_screen_device(device);
+  ListingPager pager(console, ListingPager::Abandon::drops_rest);
+  ToolHooks hooks(session, pager);
   CompileInput input;
   input.source_path = source;
   input.tables = &tables;
   input.catalogue = &session.catalogue();
-  input.open_listing = [&] { return open_output(console, device); };
-  const bool on_screen = is_screen_device(device);
+  input.open_listing = [&] { return on_screen ? pager.borrow() : open_output(console, device); };
   input.listing_width = on_screen ? screen_cols : 0;
   input.hooks = &hooks;
   const CompileResult result = compile(input);
@@ -64,10 +71,13 @@ void compile_to_device(Session& session, const CompilerTables& tables, const std
     case CompileFailure::other:
       return report_tool_failure(session, {ToolFailure::Kind::other, result.failure_code});
   }
-  if (result.abandoned) return;
+  if (result.abandoned || pager.abandoned()) return;
   if (result.error_count != 0) {
-    console.write_line("");
-    console.write_line(session.message(msg::compile_failed));
+    // After a listing on the screen, through the pager: no unread row scrolls away.
+    TextWriter& screen = pager;
+    screen.write_line("");
+    screen.write_line(session.message(msg::compile_failed));
+    if (pager.abandoned()) return;
   }
   // The shell's menu screen replaces everything: let the user read the result first.
   session.key_wait();

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "console/cp437.h"
 #include "console/devices.h"
@@ -9,6 +10,7 @@
 #include "console/files.h"
 #include "format/formatter.h"
 #include "language/utilities.h"
+#include "shell/listing_pager.h"
 #include "shell/messages.h"
 #include "shell/tool_failure.h"
 
@@ -50,16 +52,25 @@ void format_chosen_source(Session& session, const ChooserResult& choice) {
     opening_source = true;
     TextReader source(choice.source_file);
     opening_source = false;
-    std::unique_ptr<TextWriter> out = open_output(console, choice.output_device);
+    // On the screen the listing stops at each full screen; Esc there ends it as Esc
+    // during the listing does: one empty line, and back to the shell.
+    const bool on_screen = is_screen_device(choice.output_device);
+    std::optional<ListingPager> pager;
+    std::unique_ptr<TextWriter> device;
+    if (on_screen) pager.emplace(console, ListingPager::Abandon::throws);
+    else device = open_output(console, choice.output_device);
+    TextWriter& out = on_screen ? static_cast<TextWriter&>(*pager) : *device;
     console.write("\r\r");
 
-    Formatter formatter(console, *out, choice.source_file, printer, header_stamp(console.clock()),
+    Formatter formatter(console, out, choice.source_file, printer, header_stamp(console.clock()),
                         session.message(msg::format_unbalanced));
     const Formatter::Outcome outcome = formatter.run(source);
-    out->close();
+    out.close();
     // A listing on the screen stays there until a key is pressed.
-    if (outcome == Formatter::Outcome::finished && is_screen_device(choice.output_device))
-      session.key_wait();
+    if (outcome == Formatter::Outcome::finished && on_screen) session.key_wait();
+    return;
+  } catch (const ListingAbandoned&) {
+    console.write("\r");
     return;
   } catch (const Failure& f) {
     failure = f.code();

@@ -1,0 +1,98 @@
+#include "xref/xref_tool.h"
+
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "console/data_files.h"
+#include "console/devices.h"
+#include "console/failure.h"
+#include "console/files.h"
+#include "shell/listing_pager.h"
+#include "shell/tool_failure.h"
+#include "xref/cross_reference.h"
+
+namespace tola {
+
+namespace {
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(resolve_name(a), resolve_name(b), ec);
+}
+
+// The printer, or a file. A regular file (or a new one) is written beside its old copy
+// and takes its place on close(), so a failure halfway leaves the old file whole; a
+// device file is written in place. The source itself is refused as the device: the
+// listing would take the place of the program.
+std::unique_ptr<TextWriter> open_listing_device(Console& console, const std::string& source,
+                                                const std::string& device) {
+  if (is_printer_device(device)) return open_output(console, device);
+  if (same_file(source, device)) fail(code::file_already_open, device, FailureContext::opening_file);
+  const std::string target = resolve_name(device);
+  std::error_code ec;
+  const bool regular = std::filesystem::is_regular_file(target, ec) || !std::filesystem::exists(target, ec);
+  return std::make_unique<FileWriter>(device, FileWriter::Mode::create, regular);
+}
+
+}  // namespace
+
+void run_xref_tool(Console& console) {
+  Session session(console);
+  KeywordTable keywords;
+  try {
+    keywords = load_keywords(data_file_path("key.dat"), xref_keyword_count);
+  } catch (const Failure&) {
+    return report_tool_failure(session, {ToolFailure::Kind::tables, 0, {}}, true);
+  }
+  ChooserResult choice;
+  try {
+    choice = choose_source_file(session);
+  } catch (const Failure& f) {
+    return report_tool_failure(session, {ToolFailure::Kind::other, f.code(), {}}, true);
+  }
+  if (choice.chosen) xref_chosen_source(session, keywords, choice);
+}
+
+void xref_chosen_source(Session& session, const KeywordTable& keywords, const ChooserResult& choice) {
+  Console& console = session.console();
+  enum class Phase { opening_source, opening_device, working } phase = Phase::opening_source;
+  const bool on_screen = is_screen_device(choice.output_device);
+  ToolFailure failure;
+  try {
+    console.screen().clear();
+    TextReader source(choice.source_file);
+    phase = Phase::opening_device;
+    std::optional<ListingPager> pager;
+    std::unique_ptr<TextWriter> device;
+    if (on_screen) pager.emplace(console, ListingPager::Abandon::throws);
+    else device = open_listing_device(console, choice.source_file, choice.output_device);
+    TextWriter& out = on_screen ? static_cast<TextWriter&>(*pager) : *device;
+    phase = Phase::working;
+
+    // The whole source is read before a row is written: a read error leaves no listing.
+    CrossReference xref(keywords);
+    xref.read(source);
+    xref.write_listing(out, choice.source_file);
+    out.close();
+    // A listing on the screen (which ends with an empty line) stays until a key.
+    if (on_screen) session.key_wait();
+    else console.write("\r");
+    return;
+  } catch (const ListingAbandoned&) {
+    console.write("\r");
+    return;
+  } catch (const Failure& f) {
+    if (phase == Phase::opening_source) failure = {ToolFailure::Kind::file_open, 0, choice.source_file};
+    else if (phase == Phase::opening_device) failure = {ToolFailure::Kind::file_open, 0, choice.output_device};
+    else failure = {ToolFailure::Kind::other, f.code(), {}};
+  } catch (const std::bad_alloc&) {
+    failure = {ToolFailure::Kind::other, code::out_of_memory, {}};
+  }
+  // The source and the device went with the try block: both are closed by now, and an
+  // unfinished file listing has left the old file as it was.
+  report_tool_failure(session, failure, true);
+}
+
+}  // namespace tola
