@@ -13,6 +13,7 @@
 #include "compiler/compiler_tool.h"
 #include "console/terminal.h"
 #include "format/formatter_tool.h"
+#include "rir/editor.h"
 #include "shell/shell.h"
 
 namespace {
@@ -21,8 +22,11 @@ void run_tool(tola::ToolChoice tool, tola::Console& console) {
   switch (tool) {
     case tola::ToolChoice::compiler: tola::run_compiler_tool(console); break;
     case tola::ToolChoice::formatter: tola::run_formatter_tool(console); break;
-    case tola::ToolChoice::xref:
     case tola::ToolChoice::rir:
+      // The help viewer of Shift+F10 is connected here.
+      tola::rir::run_rir_tool(console, [] {});
+      break;
+    case tola::ToolChoice::xref:
     case tola::ToolChoice::exit: break;  // no tool yet: back to the menus
   }
 }
