@@ -13,6 +13,8 @@
 #include "compiler/compiler_tool.h"
 #include "console/terminal.h"
 #include "format/formatter_tool.h"
+#include "rir/editor.h"
+#include "shell/help_viewer.h"
 #include "shell/shell.h"
 #include "xref/xref_tool.h"
 
@@ -24,7 +26,13 @@ void run_tool(tola::ToolChoice tool, tola::Console& console) {
     case tola::ToolChoice::formatter: tola::run_formatter_tool(console); break;
     case tola::ToolChoice::xref: tola::run_xref_tool(console); break;
     case tola::ToolChoice::rir:
-    case tola::ToolChoice::exit: break;  // no tool yet: back to the menus
+      // Shift+F10 in the editor: the help viewer over the editing screen.
+      tola::rir::run_rir_tool(console, [&console] {
+        tola::Session session(console);
+        tola::show_help(session);
+      });
+      break;
+    case tola::ToolChoice::exit: break;
   }
 }
 

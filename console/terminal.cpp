@@ -15,6 +15,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 
 #include "console/cp437.h"
@@ -189,8 +190,8 @@ class TerminalConsole : public Console {
 
   std::optional<Key> wait_key_for(int timeout_ms) override {
     flush();
-    wtimeout(stdscr, timeout_ms < 0 ? 0 : timeout_ms);
     for (;;) {
+      wtimeout(stdscr, timeout_ms < 0 ? 0 : timeout_ms);
       Read r = read_key();
       if (r.nothing) return std::nullopt;
       if (r.key) return r.key;
@@ -220,10 +221,64 @@ class TerminalConsole : public Console {
     std::optional<Key> key;  // empty with !nothing: something that is no key
   };
 
-  Read read_key() {
+  // One raw read: what an earlier look-ahead put back, else the next from ncurses.
+  struct Raw {
+    int r = ERR;
     wint_t wch = 0;
-    int r = wget_wch(stdscr, &wch);
+  };
+  std::deque<Raw> put_back_;  // read ahead while looking for a key sequence
+  Raw next_raw() {
+    if (!put_back_.empty()) {
+      Raw raw = put_back_.front();
+      put_back_.pop_front();
+      return raw;
+    }
+    Raw raw;
+    raw.r = wget_wch(stdscr, &raw.wch);
+    return raw;
+  }
+
+  // Home and End as some terminals send them and ncurses leaves undecoded (tmux under
+  // TERM=xterm-256color sends ESC [ 1 ~ and ESC [ 4 ~): ESC [ 1 ~, ESC [ 7 ~, ESC [ H,
+  // ESC O H are Home; ESC [ 4 ~, ESC [ 8 ~, ESC [ F, ESC O F are End. The characters
+  // of a sequence arrive together, so they are looked for only briefly after an Esc;
+  // whatever does not complete one is put back and read as typed.
+  std::optional<Key> undecoded_sequence() {
+    std::array<Raw, 3> seen{};
+    int n = 0;
+    const auto next_char = [&]() -> int {
+      if (put_back_.empty()) wtimeout(stdscr, 10);
+      seen[static_cast<std::size_t>(n)] = next_raw();
+      const Raw& raw = seen[static_cast<std::size_t>(n++)];
+      return raw.r == OK ? static_cast<int>(raw.wch) : -1;
+    };
+    std::optional<Key> found;
+    const int first = next_char();
+    if (first == 'O') {
+      const int c = next_char();
+      if (c == 'H') found = extended_key(key::home);
+      if (c == 'F') found = extended_key(key::end);
+    } else if (first == '[') {
+      const int c = next_char();
+      if (c == 'H') found = extended_key(key::home);
+      else if (c == 'F') found = extended_key(key::end);
+      else if (c == '1' || c == '4' || c == '7' || c == '8') {
+        if (next_char() == '~') found = extended_key(c == '1' || c == '7' ? key::home : key::end);
+      }
+    }
+    if (!found)
+      for (int i = n - 1; i >= 0; --i)
+        if (seen[static_cast<std::size_t>(i)].r != ERR) put_back_.push_front(seen[static_cast<std::size_t>(i)]);
+    return found;
+  }
+
+  Read read_key() {
+    const Raw raw = next_raw();
+    const int r = raw.r;
+    wint_t wch = raw.wch;
     if (r == ERR) return {true, std::nullopt};
+    if (r == OK && wch == 27 && !too_small_)
+      if (std::optional<Key> k = undecoded_sequence()) return {false, k};
     if (r == KEY_CODE_YES) {
       if (wch == KEY_RESIZE) {
         check_size();

@@ -1,0 +1,109 @@
+// The R.I.R. editor: one object per run. It reads its data files, asks for the
+// document, shows the editing screen and carries out every key until the user leaves.
+// Its one error handler reports a run-time failure with catalogue message 50 and goes
+// back to the key loop (or ends the editor when the failure happened at entry).
+#pragma once
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "language/tables.h"
+#include "rir/document.h"
+#include "shell/session.h"
+
+namespace tola::rir {
+
+inline constexpr int window_first_row = 6;
+inline constexpr int window_last_row = 23;
+inline constexpr int window_rows = window_last_row - window_first_row + 1;  // 18
+inline constexpr unsigned char plain_attribute = 7;    // white on black
+inline constexpr unsigned char cursor_attribute = 112;  // black on white
+inline constexpr int max_proc_call_names = 30;
+
+class Editor {
+ public:
+  // help: the help viewer, called for Shift+F10 (it saves and restores the screen).
+  Editor(Session& session, std::function<void()> help);
+  // The whole run: entry, then the key loop; returns when the editor ends.
+  void run();
+
+  // For tests: the state after a run.
+  const Document& document() const { return doc_; }
+  const std::string& doc_name() const { return doc_name_; }
+  int cur_line() const { return cur_line_; }
+  int cursor_row() const { return cursor_row_; }
+  int cursor_col() const { return cursor_col_; }
+  const std::string& template_name() const { return template_name_; }
+
+ private:
+  // Entry and end.
+  bool enter();  // false: the editor ends at once
+  void new_document();
+  void end() { ended_ = true; }
+
+  // The screen.
+  void draw_screen();
+  void draw_key_bar();
+  void write_status_line();
+  void window_redraw(int first_line, int first_row);
+  void show_cursor_cell();
+  void hide_cursor_cell();
+  void clear_message_area();
+  void put_text(int row, int col, std::string_view text, unsigned char attr);
+  void plain_colour();
+
+  // The key loop and its keys.
+  void key_loop();
+  bool act(int code);  // false: a key that is not in the table
+  void cursor_up();
+  void cursor_down();
+  void page_up();
+  void page_down();
+  void first_line();
+  void last_line();
+  void search();
+  void comment_line();
+  void abandon();
+  void save(bool and_end);
+
+  // Templates and phrases.
+  void expand_template();
+  void delete_template();
+  void expand_phrase();
+  void change_phrase();
+  int template_menu(int first, int count, int width);
+  void draw_menu(int first, int count, int width);
+  int lines_to_delete(int slot_line);
+  int pair_check(const std::string& text) const;  // 0 passes, else the failing position
+  std::string checked_phrase(std::string text, int start);
+
+  // Output.
+  void prepare_for_compilation();
+  void print_document();
+
+  // Shared services.
+  std::string edit_line(std::string text, int p);
+  void message_report(int k, const std::string& insert = {}, int position = 0);
+  std::string prompt(int row, std::string_view text);
+  void report_failure(int failure_code);
+
+  Session& session_;
+  Console& console_;
+  std::function<void()> help_;
+  std::array<std::string, menu_item_count + 1> menu_texts_{};
+  PairTable pairs_{};
+  Document doc_;
+  std::string doc_name_;
+  int cur_line_ = 1, cursor_row_ = window_first_row, cursor_col_ = 1;
+  std::string template_name_;
+  int menu_selection_ = 1;
+  bool ended_ = false;
+  bool esc_prefix_ = false;  // an Esc just before: F1, F2, F10 then act as Shift+F1, F2, F10
+};
+
+// The tool entry: a fresh editor on a fresh session; returns when the shell is to restart.
+void run_rir_tool(Console& console, std::function<void()> help);
+
+}  // namespace tola::rir
