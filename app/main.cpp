@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "compiler/compiler_tool.h"
 #include "console/terminal.h"
 #include "format/formatter_tool.h"
@@ -38,7 +41,9 @@ void run_tool(tola::ToolChoice tool, tola::Console& console) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // With arguments: one tool on the named files, no screen (app/command_line.h).
+  if (argc > 1) return tola::run_command_line(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr);
   std::unique_ptr<tola::Console> console;
   try {
     console = tola::make_terminal_console();

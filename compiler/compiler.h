@@ -48,6 +48,23 @@ inline constexpr int forward_start = 32766;     // proc_start of a FORWARD proce
 // Thrown by Compiler::fatal_end(); caught by the translation loop.
 struct FatalEnd {};
 
+// Where a line of temp.tmp came from: the file (as named at its include level) and its
+// 1-based line number there.
+struct SourceOrigin {
+  std::string file;
+  int line = 0;
+};
+
+// One compile error as report_error wrote it, with where its statement began.
+struct ErrorReport {
+  int entry_index = 0;
+  int number = 0;
+  int column = 1;
+  std::string suffix;
+  std::string statement;  // current_text at the report
+  SourceOrigin origin;    // empty file when unknown (the entry after the last)
+};
+
 // Structure codes pushed on nesting_stack by the control structures.
 namespace structure {
 inline constexpr int while_loop = 1, repeat_loop = 2, if_block = 3, case_block = 4, for_loop = 5;
@@ -87,9 +104,14 @@ struct Compiler {
   std::string begin_text = ":";
   static constexpr std::string_view hex_digits = "0123456789ABCDEF";
   bool ended = false;                // fatal end happened
+  // Origins: temp_origins[k] is where line k + 1 of temp.tmp came from; entry_start_line[i]
+  // the temp.tmp line on which entry i began (0 for entries not made by the splitting pass).
+  std::vector<SourceOrigin> temp_origins;
+  std::vector<int> entry_start_line;
 
   // ---- error reporting ------------------------------------------------------------
   int error_count = 0;
+  std::vector<ErrorReport> reports;  // every report written, in order
   int error_number = 0;
   int error_column = 1;
   std::string error_suffix;
@@ -215,6 +237,12 @@ struct Compiler {
   void include_pass(const std::string& source_path);
   // Splitting pass: temp_path into entries[1..entry_count].
   void splitting_pass();
+  // Origin tracking beside the two passes: a line written to temp.tmp, and the entries
+  // first..entry_count that began on temp.tmp line temp_line.
+  void note_temp_line(const std::string& file, int line);
+  void note_new_entries(int first, int temp_line);
+  // Where entry i began in the sources; empty file when unknown.
+  SourceOrigin origin_of_entry(int i) const;
   // Steps 5-7 of the entry and the translation loop with its end checks, call
   // completion and summary. Returns false when the compilation was abandoned.
   bool translate();
@@ -245,6 +273,7 @@ struct CompileInput {
   int listing_width = 0;
   CompileHooks* hooks = nullptr;
   std::string temp_path = "temp.tmp";
+  std::string output_path;  // empty: the source name without its last two characters + ".BAS"
 };
 
 struct CompileResult {
@@ -257,6 +286,7 @@ struct CompileResult {
   int failure_code = 0;
   std::string failure_file;      // for source_open: the include level's file name
   int entry_count = 0;
+  std::vector<ErrorReport> reports;  // every compile error, with its origin
 };
 
 // The output name: the source name without its last two characters, then ".BAS".

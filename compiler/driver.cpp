@@ -44,14 +44,17 @@ void Compiler::include_pass(const std::string& source_path) {
       --include_level;
       return;
     }
+    int line_number = 0;
     do {
       const std::string line = read_source_line(*reader);
+      ++line_number;
       if (begins(line, "!$I=") && include_level < max_include_level) {
         ++include_level;
         include_names[include_level] = substring_between(line, 6, static_cast<long>(line.size()) - 1);
         read_level();
       } else {
         temp.write_line(line);
+        note_temp_line(name, line_number);
       }
     } while (!reader->eof());
     --include_level;
@@ -64,7 +67,26 @@ void Compiler::include_pass(const std::string& source_path) {
 void Compiler::splitting_pass() {
   TextReader reader(temp_path);
   PieceTable pieces([this](int i) -> std::string& { return entries[i]; }, max_entries + 1, entry_count);
-  while (!reader.eof()) split_statements(reader.read_line(), SplitMode::directive, pieces);
+  for (int temp_line = 1; !reader.eof(); ++temp_line) {
+    const int first_new = entry_count + 1;
+    split_statements(reader.read_line(), SplitMode::directive, pieces);
+    note_new_entries(first_new, temp_line);
+  }
+}
+
+void Compiler::note_temp_line(const std::string& file, int line) { temp_origins.push_back({file, line}); }
+
+void Compiler::note_new_entries(int first, int temp_line) {
+  if (entry_count < first) return;
+  if (static_cast<int>(entry_start_line.size()) <= entry_count) entry_start_line.resize(static_cast<std::size_t>(entry_count) + 1, 0);
+  for (int i = first; i <= entry_count; ++i) entry_start_line[static_cast<std::size_t>(i)] = temp_line;
+}
+
+SourceOrigin Compiler::origin_of_entry(int i) const {
+  if (i < 1 || i >= static_cast<int>(entry_start_line.size())) return {};
+  const int line = entry_start_line[static_cast<std::size_t>(i)];
+  if (line < 1 || line > static_cast<int>(temp_origins.size())) return {};
+  return temp_origins[static_cast<std::size_t>(line) - 1];
 }
 
 bool Compiler::translate() {
@@ -159,7 +181,7 @@ std::string output_name_for(const std::string& source_path) {
 
 CompileResult compile(const CompileInput& input) {
   CompileResult result;
-  result.output_path = output_name_for(input.source_path);
+  result.output_path = input.output_path.empty() ? output_name_for(input.source_path) : input.output_path;
   Compiler c(*input.tables, *input.catalogue);
   c.temp_path = input.temp_path;
   c.hooks = input.hooks;
@@ -174,6 +196,7 @@ CompileResult compile(const CompileInput& input) {
     c.listing_width = input.listing_width;
     const bool finished = c.translate();
     result.error_count = c.error_count;
+    result.reports = c.reports;
     result.fatal = c.ended;
     if (listing) listing->close();
     c.listing = nullptr;
@@ -191,11 +214,13 @@ CompileResult compile(const CompileInput& input) {
     result.failure_code = f.code;
     result.failure_file = f.name;
     result.error_count = c.error_count;
+    result.reports = c.reports;
   } catch (const Failure& f) {
     result.failure = CompileFailure::other;
     result.failure_code = f.code();
     result.failure_file = f.file();
     result.error_count = c.error_count;
+    result.reports = c.reports;
   }
   return result;
 }

@@ -1,4 +1,5 @@
 // Compile-error reports on the listing.
+#include <algorithm>
 #include <string>
 
 #include "compiler/compiler.h"
@@ -21,6 +22,7 @@ void Compiler::report_error(int number) {
   write_listing(std::string(static_cast<std::size_t>(blanks), ' ') + "^\r\n");
   write_listing(catalogue[msg::compile_error_base + number] + error_suffix + "\r\n");
   ++error_count;
+  reports.push_back({entry_index, number, error_column, error_suffix, current_text, origin_of_entry(std::min(entry_index, entry_count))});
   error_column = 1;
   error_suffix.clear();
 }

@@ -1,0 +1,270 @@
+// The command line of tola: parsing, and the compile and format commands over the
+// tools' cores (compiler/compiler.h, format/formatter.h).
+#include "app/command_line.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "app/stream_writer.h"
+#include "compiler/compiler.h"
+#include "console/cp437.h"
+#include "console/data_files.h"
+#include "console/failure.h"
+#include "console/files.h"
+#include "format/formatter.h"
+#include "language/tables.h"
+#include "language/utilities.h"
+#include "shell/messages.h"
+#include "shell/session.h"
+
+#ifndef TOLA_VERSION
+#define TOLA_VERSION "0"
+#endif
+
+namespace tola {
+
+namespace {
+
+constexpr std::string_view usage_text =
+    "Uso: tola                              l'ambiente con i menu\n"
+    "     tola compile FILE.T [-o FILE.BAS] [FILE.T [-o FILE.BAS]] ...\n"
+    "                                       traduce i programmi in T-Code\n"
+    "     tola format FILE.T ...            elenco indentato dei programmi\n"
+    "     tola --help                       questo aiuto\n"
+    "     tola --version                    la versione\n"
+    "\n"
+    "Stato di uscita: 0 tutto tradotto, 1 errori di compilazione, 2 errore di sistema\n"
+    "o comando errato. Vedere tola(1).\n";
+
+struct Job {
+  std::string source;
+  std::string output;  // empty: the source name without its last two characters + ".BAS"
+};
+
+// What one run of the command line shares: the streams and the catalogue.
+class CommandLine {
+ public:
+  CommandLine(std::FILE* out, std::FILE* err) : out_(out), err_(err) { load_messages(); }
+
+  int compile_all(const std::vector<Job>& jobs);
+  int format_all(const std::vector<std::string>& files);
+  void usage_error(const std::string& what);
+
+ private:
+  void load_messages();
+  int compile_one(const CompilerTables& tables, const Job& job);
+  int format_one(const std::string& file);
+  void report_errors(const CompileResult& result, const std::string& source);
+  // The system's failure messages: 11 with the file name, 10, or 9 with the code.
+  void cannot_open(const std::string& disk_file);
+  void tables_unreadable();
+  void other_failure(const std::string& file, int code);
+  void heading(const std::string& file, bool several);
+  void say(std::string_view utf8) { std::fwrite(utf8.data(), 1, utf8.size(), err_); }
+  const std::string& message(int n) const { return catalogue_[n]; }
+
+  std::FILE* out_;
+  std::FILE* err_;
+  Catalogue catalogue_;
+};
+
+void CommandLine::load_messages() {
+  try {
+    catalogue_ = load_catalogue(data_file_path("tola.msg"));
+  } catch (const Failure&) {
+    say("tola: " + cp437_to_utf8(unreadable_catalogue_text) + "\n");
+  }
+}
+
+void CommandLine::usage_error(const std::string& what) {
+  say("tola: " + what + "\n");
+  say(usage_text);
+}
+
+void CommandLine::cannot_open(const std::string& disk_file) {
+  say("tola: " + cp437_to_utf8(replace_char_at(message(msg::cannot_open), 9, decode_disk_line(disk_file))) + "\n");
+}
+
+void CommandLine::tables_unreadable() { say("tola: " + cp437_to_utf8(message(msg::tables_unreadable)) + "\n"); }
+
+void CommandLine::other_failure(const std::string& file, int code) {
+  say("tola: " + file + ": " + cp437_to_utf8(replace_char_at(message(msg::tool_failure), 19, number_text(code))) + "\n");
+}
+
+// With several files, each listing is headed by its file's name.
+void CommandLine::heading(const std::string& file, bool several) {
+  if (!several) return;
+  const std::string line = "==> " + file + " <==\n";
+  std::fwrite(line.data(), 1, line.size(), out_);
+}
+
+// FILE:LINE: errore N: text, then the statement and its caret as the listing shows them.
+void CommandLine::report_errors(const CompileResult& result, const std::string& source) {
+  for (const ErrorReport& r : result.reports) {
+    std::string where;
+    if (r.origin.file.empty()) where = source;
+    else if (r.origin.file == source) where = source + ":" + std::to_string(r.origin.line);
+    else where = cp437_to_utf8(r.origin.file) + ":" + std::to_string(r.origin.line);
+    const std::string text = message(msg::compile_error_base + r.number) + r.suffix;
+    const std::string index = std::to_string(r.entry_index);
+    const std::string caret(index.size() + 1 + static_cast<std::size_t>(std::max(r.column, 0)), ' ');
+    say(where + ": errore " + std::to_string(r.number) + ": " + cp437_to_utf8(text) + "\n");
+    say(to_terminal_text(" " + index + " " + r.statement + "\n" + caret + "^\n"));
+  }
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec);
+}
+
+int CommandLine::compile_one(const CompilerTables& tables, const Job& job) {
+  const std::string source = resolve_name(job.source);
+  if (!job.output.empty() && same_file(job.output, source)) {
+    say("tola: " + job.output + ": il file di uscita sarebbe il sorgente stesso: non lo sovrascrivo.\n");
+    return exit_status::failure;
+  }
+  StreamWriter listing_out(out_);
+  CompileInput input;
+  input.source_path = source;
+  input.tables = &tables;
+  input.catalogue = &catalogue_;
+  input.output_path = job.output;
+  input.open_listing = [&]() -> std::unique_ptr<TextWriter> {
+    // The compile closes the listing it is given; stdout stays open for the next file.
+    struct Borrowed : TextWriter {
+      explicit Borrowed(StreamWriter& w) : w_(w) {}
+      void write(std::string_view t) override { w_.write(t); }
+      void close() override { w_.close(); }
+      StreamWriter& w_;
+    };
+    return std::make_unique<Borrowed>(listing_out);
+  };
+  const CompileResult result = compile(input);
+  report_errors(result, source);
+  switch (result.failure) {
+    case CompileFailure::none: break;
+    case CompileFailure::source_open: cannot_open(result.failure_file); return exit_status::failure;
+    case CompileFailure::tables: tables_unreadable(); return exit_status::failure;
+    case CompileFailure::other:
+      other_failure(result.failure_file.empty() ? source : result.failure_file, result.failure_code);
+      return exit_status::failure;
+  }
+  if (result.error_count != 0 || result.fatal || !result.output_written) {
+    say(source + ": " + cp437_to_utf8(message(msg::compile_failed)) + "\n");
+    return exit_status::compile_errors;
+  }
+  return exit_status::ok;
+}
+
+int CommandLine::compile_all(const std::vector<Job>& jobs) {
+  CompilerTables tables;
+  try {
+    tables = load_compiler_tables();
+  } catch (const Failure&) {
+    tables_unreadable();
+    return exit_status::failure;
+  }
+  int status = exit_status::ok;
+  for (const Job& job : jobs) {
+    heading(job.source, jobs.size() > 1);
+    std::fflush(err_);
+    status = std::max(status, compile_one(tables, job));
+    std::fflush(out_);
+  }
+  return status;
+}
+
+int CommandLine::format_one(const std::string& file) {
+  bool opening_source = true;
+  const std::string source_name = resolve_name(file);
+  try {
+    TextReader source(source_name);
+    opening_source = false;
+    SilentConsole console;
+    StreamWriter listing(out_);
+    Formatter formatter(console, listing, source_name, false, {}, message(msg::format_unbalanced));
+    formatter.run(source);
+    listing.close();
+    return exit_status::ok;
+  } catch (const Failure& f) {
+    if (opening_source) cannot_open(source_name);
+    else other_failure(source_name, f.code());
+  } catch (const std::bad_alloc&) {
+    other_failure(source_name, code::out_of_memory);
+  }
+  return exit_status::failure;
+}
+
+int CommandLine::format_all(const std::vector<std::string>& files) {
+  int status = exit_status::ok;
+  for (const std::string& file : files) {
+    heading(file, files.size() > 1);
+    status = std::max(status, format_one(file));
+    std::fflush(out_);
+  }
+  return status;
+}
+
+// compile's arguments: files, each optionally followed by "-o OUT".
+std::optional<std::vector<Job>> parse_compile(const std::vector<std::string>& args, std::string& problem) {
+  std::vector<Job> jobs;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-o") {
+      if (jobs.empty() || !jobs.back().output.empty() || i + 1 >= args.size()) {
+        problem = "-o va scritto dopo un file sorgente, una volta, seguito dal nome del file .BAS";
+        return std::nullopt;
+      }
+      jobs.back().output = args[++i];
+    } else if (a.size() > 1 && a[0] == '-') {
+      problem = "opzione sconosciuta: " + a;
+      return std::nullopt;
+    } else {
+      jobs.push_back({a, {}});
+    }
+  }
+  if (jobs.empty()) problem = "manca il file sorgente";
+  if (jobs.empty()) return std::nullopt;
+  return jobs;
+}
+
+}  // namespace
+
+int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  const std::string command = args.empty() ? std::string() : args[0];
+  if (command == "--help" || command == "-h") {
+    std::fwrite(usage_text.data(), 1, usage_text.size(), out);
+    return exit_status::ok;
+  }
+  if (command == "--version") {
+    std::fputs("tola " TOLA_VERSION "\n", out);
+    return exit_status::ok;
+  }
+  CommandLine cli(out, err);
+  if (command == "compile") {
+    std::string problem;
+    const auto jobs = parse_compile(args, problem);
+    if (!jobs) {
+      cli.usage_error(problem);
+      return exit_status::failure;
+    }
+    return cli.compile_all(*jobs);
+  }
+  if (command == "format") {
+    std::vector<std::string> files(args.begin() + 1, args.end());
+    if (files.empty()) {
+      cli.usage_error("manca il file sorgente");
+      return exit_status::failure;
+    }
+    return cli.format_all(files);
+  }
+  // The cross-referencer's command ("xref FILE.T", over the core in xref/) goes here.
+  cli.usage_error("comando sconosciuto: " + command);
+  return exit_status::failure;
+}
+
+}  // namespace tola

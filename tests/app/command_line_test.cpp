@@ -1,0 +1,184 @@
+// tola with arguments: compile and format without the menus, exit statuses, the
+// FILE:LINE: form of compile errors, failures on standard error.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/stream_writer.h"
+#include "tests/support/workspace.h"
+
+namespace tola {
+namespace {
+
+using testing_support::Workspace;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string drain(std::FILE* f) {
+  std::fflush(f);
+  std::rewind(f);
+  std::string s;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+Outcome run(const std::vector<std::string>& args) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  Outcome r;
+  r.status = run_command_line(args, out, err);
+  r.out = drain(out);
+  r.err = drain(err);
+  return r;
+}
+
+const std::string good_source = "PROGRAM A\r\nBEGIN\r\nPRINT(\"CIAO\")\r\nEND PROGRAM\r\n";
+const std::string bad_source = "PROGRAM B\r\nBEGIN\r\nX=(1\r\nEND PROGRAM\r\n";
+const std::string summary_ok = "\nRisultato della compilazione\n\nNessun errore: il programma è stato tradotto.\n";
+
+TEST(CommandLineCompile, CleanSourceWritesItsBasAndTheSummary) {
+  Workspace ws;
+  Workspace::write("A.T", good_source);
+  const Outcome r = run({"compile", "A.T"});
+  EXPECT_EQ(r.status, exit_status::ok);
+  EXPECT_EQ(r.out, summary_ok);
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(Workspace::read("A.BAS").find("PRINT \"CIAO\""), std::string::npos);
+  EXPECT_FALSE(Workspace::exists("temp.tmp"));
+}
+
+TEST(CommandLineCompile, OutputOptionNamesTheBasFile) {
+  Workspace ws;
+  Workspace::write("A.T", good_source);
+  std::filesystem::create_directory("out");
+  EXPECT_EQ(run({"compile", "A.T", "-o", "out/prog.bas"}).status, exit_status::ok);
+  EXPECT_TRUE(Workspace::exists("out/prog.bas"));
+  EXPECT_FALSE(Workspace::exists("A.BAS"));
+}
+
+// Errors in the main file, in an included file, and in a statement that goes on over
+// two lines (reported at the line where it began); the statement and caret follow.
+TEST(CommandLineCompile, ErrorsPointAtTheirSourceLinesAndIncludeFiles) {
+  Workspace ws;
+  Workspace::write("T.T",
+                   "PROGRAM T\nDIM A[5]\nBEGIN\n!$I=\"PARTE.T\"\nX=1 Y=(2\nFOR K=1\nTO Q[2]\nEND FOR\n"
+                   "FOR I$=1 TO 3\nEND FOR\nEND PROGRAM\n");
+  Workspace::write("PARTE.T", "PRINT(\"PARTE\")\nA[1]=(3\n");
+  Workspace::write("T.BAS", "older");
+  const Outcome r = run({"compile", "T.T"});
+  EXPECT_EQ(r.status, exit_status::compile_errors);
+  EXPECT_EQ(r.err,
+            "PARTE.T:2: errore 10: Parentesi non bilanciate\n"
+            " 5 A[1]=(3\n          ^\n"
+            "T.T:5: errore 10: Parentesi non bilanciate\n"
+            " 7 Y=(2\n       ^\n"
+            "T.T:6: errore 14: Funzione o array mai dichiarato : Q[\n"
+            " 8 FOR K=1 TO Q[2]\n   ^\n"
+            "T.T:8: errore 8: Istruzione di chiusura senza la sua apertura\n"
+            " 9 END FOR\n   ^\n"
+            "T.T:9: errore 13: Variabile di controllo del FOR non valida\n"
+            " 10 FOR I$=1 TO 3\n        ^\n"
+            "T.T: Compilazione terminata con errori: il file .BAS non è stato scritto.\n");
+  // The listing on standard output is the device's: the same reports and the summary.
+  EXPECT_EQ(r.out.rfind(" 5 A[1]=(3\n          ^\nParentesi non bilanciate\n", 0), 0u);
+  EXPECT_NE(r.out.find("Totale degli errori 5: il programma non è stato tradotto."), std::string::npos);
+  EXPECT_EQ(Workspace::read("T.BAS"), "older");
+}
+
+// The end of the entries without END PROGRAM: error 2 at the last statement's line.
+TEST(CommandLineCompile, MissingEndPointsAtTheLastStatement) {
+  Workspace ws;
+  Workspace::write("E.T", "PROGRAM E\nBEGIN\nX=1\n");
+  const Outcome r = run({"compile", "E.T"});
+  EXPECT_EQ(r.status, exit_status::compile_errors);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "E.T:3: errore 2: Struttura del programma errata");
+}
+
+TEST(CommandLineCompile, SeveralFilesOneAfterTheOtherWithTheWorstStatus) {
+  Workspace ws;
+  Workspace::write("B.T", bad_source);
+  Workspace::write("A.T", good_source);
+  const Outcome r = run({"compile", "B.T", "A.T"});
+  EXPECT_EQ(r.status, exit_status::compile_errors);
+  EXPECT_TRUE(Workspace::exists("A.BAS"));
+  EXPECT_FALSE(Workspace::exists("B.BAS"));
+  EXPECT_EQ(r.out.find("==> B.T <==\n"), 0u);
+  EXPECT_NE(r.out.find("==> A.T <==\n" + summary_ok), std::string::npos);
+  // A missing file among them is a failure, and the others are still compiled.
+  const Outcome m = run({"compile", "NESSUNO.T", "A.T", "-o", "A2.BAS"});
+  EXPECT_EQ(m.status, exit_status::failure);
+  EXPECT_EQ(m.err, "tola: Il file NESSUNO.T non può essere aperto.\n");
+  EXPECT_TRUE(Workspace::exists("A2.BAS"));
+}
+
+TEST(CommandLineCompile, FailuresAreStatusTwoWithTheSystemsMessage) {
+  Workspace ws;
+  Workspace::write("A.T", good_source);
+  Workspace::write("I.T", "PROGRAM I\n!$I=\"MANCA.T\"\nBEGIN\nEND PROGRAM\n");
+  const Outcome inc = run({"compile", "I.T"});
+  EXPECT_EQ(inc.status, exit_status::failure);
+  EXPECT_EQ(inc.err, "tola: Il file MANCA.T non può essere aperto.\n");
+  // An output that would replace the source is refused; the source stays whole.
+  const Outcome same = run({"compile", "A.T", "-o", "./A.T"});
+  EXPECT_EQ(same.status, exit_status::failure);
+  EXPECT_EQ(Workspace::read("A.T"), good_source);
+  // Unreadable tables (a key.dat of the current directory is read first).
+  Workspace::write("key.dat", "");
+  const Outcome tables = run({"compile", "A.T"});
+  EXPECT_EQ(tables.status, exit_status::failure);
+  EXPECT_EQ(tables.err, "tola: Impossibile leggere le tabelle del compilatore (key.dat, tavcomp.dat).\n");
+  EXPECT_FALSE(Workspace::exists("A.BAS"));
+}
+
+TEST(CommandLineFormat, ListingIsTheDevicesTextInUtf8WithLineFeeds) {
+  Workspace ws;
+  const std::filesystem::path fixtures = TOLA_FIXTURES_DIR;
+  std::filesystem::copy_file(fixtures / "format" / "every_form.t", "every_form.t");
+  std::string expected = Workspace::read((fixtures / "format" / "every_form.lst").string());
+  for (std::size_t p; (p = expected.find("\r\n")) != std::string::npos;) expected.erase(p, 1);
+  const Outcome r = run({"format", "every_form.t"});
+  EXPECT_EQ(r.status, exit_status::ok);
+  EXPECT_EQ(r.out, expected);
+  const Outcome missing = run({"format", "NO.T"});
+  EXPECT_EQ(missing.status, exit_status::failure);
+  EXPECT_EQ(missing.err, "tola: Il file NO.T non può essere aperto.\n");
+}
+
+TEST(CommandLineUsage, HelpVersionAndWrongCommandLines) {
+  Workspace ws;
+  const Outcome help = run({"--help"});
+  EXPECT_EQ(help.status, exit_status::ok);
+  EXPECT_EQ(help.out.rfind("Uso: tola", 0), 0u);
+  const Outcome version = run({"--version"});
+  EXPECT_EQ(version.status, exit_status::ok);
+  EXPECT_EQ(version.out.rfind("tola ", 0), 0u);
+  const std::vector<std::vector<std::string>> wrong = {
+      {"compile"}, {"compile", "-o", "X.BAS", "A.T"}, {"compile", "A.T", "-o"},
+      {"compile", "A.T", "-o", "X", "-o", "Y"}, {"compile", "-x", "A.T"}, {"format"}, {"nessuno"}};
+  for (const auto& args : wrong) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, exit_status::failure) << args.back();
+    EXPECT_NE(r.err.find("Uso: tola"), std::string::npos) << args.back();
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(StreamWriter, EveryLineEndBecomesOneLineFeedAndCp437BecomesUtf8) {
+  const struct {
+    std::string in, out;
+  } cases[] = {{"A\r\nB\r\n", "A\nB\n"}, {"A\rB\r", "A\nB\n"}, {"A\nB", "A\nB"}, {"\r\r\n\n", "\n\n\n"},
+               {"perch\x8a \xc4\xc4", "perchè ──"}};
+  for (const auto& c : cases) EXPECT_EQ(to_terminal_text(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace tola
