@@ -78,17 +78,20 @@ std::string Interpreter::eval_s(std::int32_t n) {
     case Op::ConstStr: return prog_->strings[nd.a];
     case Op::VarStr: return strs_[nd.a];
     case Op::ArrStr: return str_element(nd.c, nd.a, nd.b);
-    case Op::Concat: {
-      std::string x = eval_s(nd.a);
-      std::string y = eval_s(nd.b);
-      check_length(x.size() + y.size());
-      x += y;
-      return x;
-    }
+    case Op::Concat: return concat(nd);
     case Op::Builtin: return builtin_s(nd);
     case Op::UserFn: return call_user_s(nd);
     default: mismatch();
   }
+}
+
+// Kept apart from eval_s so that its other cases need no room for two temporaries.
+std::string Interpreter::concat(const Node& nd) {
+  std::string x = eval_s(nd.a);
+  std::string y = eval_s(nd.b);
+  check_length(x.size() + y.size());
+  x += y;
+  return x;
 }
 
 // ---------------------------------------------------------------- arrays

@@ -14,6 +14,10 @@
 
 namespace tola::tcode {
 
+// The steps of the statement loop below are inlined into it, as the cases of its switch
+// would be, so that a statement costs no call.
+#define TCODE_STEP [[gnu::always_inline]] inline
+
 namespace {
 
 void check_length(std::size_t n) {
@@ -217,20 +221,20 @@ void Interpreter::periodic() {
 
 // ---------------------------------------------------------------- assignments
 
-void Interpreter::do_let_sng(const Stmt& s) {
+TCODE_STEP void Interpreter::do_let_sng(const Stmt& s) {
   Num v = operand(s.b);
   if (!(std::fabs(v.v) <= FLT_MAX)) raise(err::overflow);
   nums_[s.a] = static_cast<float>(v.v);
 }
 
-void Interpreter::do_let_dbl(const Stmt& s) { nums_[s.a] = eval(s.b).v; }
+TCODE_STEP void Interpreter::do_let_dbl(const Stmt& s) { nums_[s.a] = eval(s.b).v; }
 
-void Interpreter::do_let_int(const Stmt& s) { nums_[s.a] = to_int16(eval(s.b).v); }
+TCODE_STEP void Interpreter::do_let_int(const Stmt& s) { nums_[s.a] = to_int16(eval(s.b).v); }
 
-void Interpreter::do_let_str(const Stmt& s) { store_str(s.a, eval_s(s.b)); }
+TCODE_STEP void Interpreter::do_let_str(const Stmt& s) { store_str(s.a, eval_s(s.b)); }
 
 // S$=S$+X: the tail is added in place, without copying S$.
-void Interpreter::do_append_str(const Stmt& s) {
+TCODE_STEP void Interpreter::do_append_str(const Stmt& s) {
   std::string tail = eval_s(s.b);
   if (fielded_[s.a]) unbind(s.a);
   std::string& t = strs_[s.a];
@@ -238,7 +242,7 @@ void Interpreter::do_append_str(const Stmt& s) {
   t += tail;
 }
 
-void Interpreter::do_let_array(const Stmt& s) {
+TCODE_STEP void Interpreter::do_let_array(const Stmt& s) {
   const LValue& lv = prog_->lvalues[s.a];
   if (lv.is_string) {
     std::string v = eval_s(s.b);
@@ -251,7 +255,7 @@ void Interpreter::do_let_array(const Stmt& s) {
 }
 
 // MID$(T$, start [, length]) = V$: V$ replaces characters of T$ in place.
-void Interpreter::do_mid_assign(const Stmt& s) {
+TCODE_STEP void Interpreter::do_mid_assign(const Stmt& s) {
   const LValue& lv = prog_->lvalues[s.a];
   int start = eval_int(args_[s.b]);
   int len = args_[s.b + 1] >= 0 ? eval_int(args_[s.b + 1]) : 32767;
@@ -269,24 +273,24 @@ void Interpreter::do_mid_assign(const Stmt& s) {
 
 // ---------------------------------------------------------------- jumps and subroutines
 
-std::int32_t Interpreter::do_goto(const Stmt& s) {
+TCODE_STEP std::int32_t Interpreter::do_goto(const Stmt& s) {
   if (s.a < 0) raise(err::undefined_line);
   return s.a;
 }
 
-void Interpreter::push_gosub(std::int32_t ret) {
+TCODE_STEP void Interpreter::push_gosub(std::int32_t ret) {
   if (gosubs_.size() >= max_gosub_depth) raise(err::out_of_memory);
   gosubs_.push_back({ret, fors_.size()});
 }
 
-std::int32_t Interpreter::do_gosub(const Stmt& s, std::int32_t pc) {
+TCODE_STEP std::int32_t Interpreter::do_gosub(const Stmt& s, std::int32_t pc) {
   if (s.a < 0) raise(err::undefined_line);
   push_gosub(pc);
   return s.a;
 }
 
 // RETURN, or RETURN n (ReturnTo); the FOR loops opened in the subroutine are closed.
-std::int32_t Interpreter::do_return(const Stmt& s) {
+TCODE_STEP std::int32_t Interpreter::do_return(const Stmt& s) {
   if (gosubs_.empty()) raise(err::return_without_gosub);
   if (s.op == SOp::ReturnTo && s.a < 0) raise(err::undefined_line);
   GosubFrame f = gosubs_.back();
@@ -295,20 +299,20 @@ std::int32_t Interpreter::do_return(const Stmt& s) {
   return s.op == SOp::Return ? f.ret : s.a;
 }
 
-std::int32_t Interpreter::do_if_false(const Stmt& s, std::int32_t pc) {
+TCODE_STEP std::int32_t Interpreter::do_if_false(const Stmt& s, std::int32_t pc) {
   if (operand(s.a).v != 0) return pc;
   if (s.b < 0) raise(err::undefined_line);
   return s.b;
 }
 
-std::int32_t Interpreter::do_if_true(const Stmt& s, std::int32_t pc) {
+TCODE_STEP std::int32_t Interpreter::do_if_true(const Stmt& s, std::int32_t pc) {
   if (operand(s.a).v == 0) return pc;
   if (s.b < 0) raise(err::undefined_line);
   return s.b;
 }
 
 // ON k GOTO / ON k GOSUB: the k-th target; k out of 1..count goes on with pc.
-std::int32_t Interpreter::do_on(const Stmt& s, std::int32_t pc) {
+TCODE_STEP std::int32_t Interpreter::do_on(const Stmt& s, std::int32_t pc) {
   Num v = eval(s.a);
   double r = std::round(v.v);
   if (r < 0 || r > 255) raise(err::illegal_function_call);
@@ -323,11 +327,11 @@ std::int32_t Interpreter::do_on(const Stmt& s, std::int32_t pc) {
 // ---------------------------------------------------------------- loops
 
 // The FOR loops that belong to the running subroutine are those above this depth.
-std::size_t Interpreter::for_floor() const { return gosubs_.empty() ? 0 : gosubs_.back().for_depth; }
+TCODE_STEP std::size_t Interpreter::for_floor() const { return gosubs_.empty() ? 0 : gosubs_.back().for_depth; }
 
 // FOR: sets the variable, and either opens the loop or, when it would not run even
 // once, jumps past its NEXT.
-std::int32_t Interpreter::do_for(const Stmt& s, std::int32_t pc) {
+TCODE_STEP std::int32_t Interpreter::do_for(const Stmt& s, std::int32_t pc) {
   Ty t = static_cast<Ty>(s.flag);
   Num start = eval(s.b);
   double v = convert_to(start.v, t);
@@ -354,7 +358,7 @@ std::int32_t Interpreter::do_for(const Stmt& s, std::int32_t pc) {
 
 // NEXT [v]: steps the loop of v (closing the loops inside it), or the innermost one;
 // back to the body while the variable is within the limit, else the loop is closed.
-std::int32_t Interpreter::do_next(const Stmt& s, std::int32_t pc) {
+TCODE_STEP std::int32_t Interpreter::do_next(const Stmt& s, std::int32_t pc) {
   std::size_t floor = for_floor();
   if (fors_.size() <= floor) raise(err::next_without_for);
   if (s.a >= 0) {
@@ -371,31 +375,31 @@ std::int32_t Interpreter::do_next(const Stmt& s, std::int32_t pc) {
   return pc;
 }
 
-std::int32_t Interpreter::do_while(const Stmt& s, std::int32_t pc) {
+TCODE_STEP std::int32_t Interpreter::do_while(const Stmt& s, std::int32_t pc) {
   if (s.b < 0) raise(err::while_without_wend);
   return truth(s.a) ? pc : s.b;
 }
 
-std::int32_t Interpreter::do_wend(const Stmt& s) {
+TCODE_STEP std::int32_t Interpreter::do_wend(const Stmt& s) {
   if (s.a < 0) raise(err::wend_without_while);
   return s.a;
 }
 
 // ---------------------------------------------------------------- ending, the error trap
 
-Interpreter::Exit Interpreter::do_end(const Stmt& s) {
+TCODE_STEP Interpreter::Exit Interpreter::do_end(const Stmt& s) {
   if (s.flag && in_handler_) raise(err::no_resume);  // ran off the end in a handler
   return Exit::ended;
 }
 
-Interpreter::Exit Interpreter::do_stop(const Stmt& s) {
+TCODE_STEP Interpreter::Exit Interpreter::do_stop(const Stmt& s) {
   report_break(s.line);
   return Exit::ended;
 }
 
 // ON ERROR GOTO n sets the handler; ON ERROR GOTO 0 removes it, and inside the handler
 // gives up: the error is reported as if never trapped (false: the run ends).
-bool Interpreter::do_on_error(const Stmt& s) {
+TCODE_STEP bool Interpreter::do_on_error(const Stmt& s) {
   if (s.a != -2) {
     if (s.a < 0) raise(err::undefined_line);
     on_error_ = s.a;
@@ -410,7 +414,7 @@ bool Interpreter::do_on_error(const Stmt& s) {
 }
 
 // RESUME: the failing statement again; RESUME NEXT: the one after it; RESUME n.
-std::int32_t Interpreter::do_resume(const Stmt& s) {
+TCODE_STEP std::int32_t Interpreter::do_resume(const Stmt& s) {
   if (!in_handler_) raise(err::resume_without_error);
   in_handler_ = false;
   if (s.flag == 0) return err_pc_;
@@ -419,7 +423,7 @@ std::int32_t Interpreter::do_resume(const Stmt& s) {
   return s.a;
 }
 
-void Interpreter::do_raise_error(const Stmt& s) {
+TCODE_STEP void Interpreter::do_raise_error(const Stmt& s) {
   double v = std::round(eval(s.a).v);
   if (v < 1 || v > 255) raise(err::illegal_function_call);
   raise(static_cast<int>(v));
@@ -427,15 +431,17 @@ void Interpreter::do_raise_error(const Stmt& s) {
 
 // ---------------------------------------------------------------- program state
 
-void Interpreter::do_restore(const Stmt& s) { data_ptr_ = static_cast<std::size_t>(s.a); }
+TCODE_STEP void Interpreter::do_restore(const Stmt& s) { data_ptr_ = static_cast<std::size_t>(s.a); }
 
-void Interpreter::do_clear() {
+TCODE_STEP void Interpreter::do_clear() {
   close_all();
   reset_variables();
   fors_.clear();
   gosubs_.clear();
 }
 
-void Interpreter::do_def_fn(const Stmt& s) { fn_defined_[s.a] = 1; }
+TCODE_STEP void Interpreter::do_def_fn(const Stmt& s) { fn_defined_[s.a] = 1; }
+
+#undef TCODE_STEP
 
 }  // namespace tola::tcode

@@ -126,12 +126,13 @@ class Interpreter {
   Num eval(std::int32_t n);
   [[gnu::noinline]] Num compare_strings(const Node& nd);
   std::string eval_s(std::int32_t n);
+  [[gnu::noinline]] std::string concat(const Node& nd);
   bool truth(std::int32_t n) { return eval(n).v != 0; }
   int eval_int(std::int32_t n) { return to_int16(eval(n).v); }
-  Num call_user(const Node& nd);
-  std::string call_user_s(const Node& nd);
-  template <typename T>
-  T& element(Array<T>& a, std::int32_t subs, std::int32_t nsubs);
+  [[gnu::noinline]] Num call_user(const Node& nd);  // out of line: eval and eval_s stay small
+  [[gnu::noinline]] std::string call_user_s(const Node& nd);
+  template <typename T>  // out of line, as compare_strings, to keep eval and eval_s small
+  [[gnu::noinline]] T& element(Array<T>& a, std::int32_t subs, std::int32_t nsubs);
   double& num_element(std::int32_t slot, std::int32_t subs, std::int32_t nsubs) {
     return element(num_arrays_[slot], subs, nsubs);
   }

@@ -57,84 +57,102 @@ void Lexer::start(std::string_view text) {
   next();
 }
 
+// token = string | number | word | operator, after blanks; "'" starts a remark
 void Lexer::next() {
   while (pos_ < src_.size() && (src_[pos_] == ' ' || src_[pos_] == '\t')) ++pos_;
   tok = Token{};
   tok.start = pos_;
   if (pos_ >= src_.size()) { tok.kind = Tk::End; return; }
   unsigned char c = static_cast<unsigned char>(src_[pos_]);
-  if (c == '"') {
-    std::size_t e = src_.find('"', pos_ + 1);
-    if (e == std::string_view::npos) e = src_.size();
-    tok.kind = Tk::Str;
-    tok.text = std::string(src_.substr(pos_ + 1, e - pos_ - 1));
-    pos_ = e < src_.size() ? e + 1 : e;
+  if (c == '"') string_literal();
+  else if (std::isdigit(c) || (c == '.' && pos_ + 1 < src_.size() && std::isdigit(static_cast<unsigned char>(src_[pos_ + 1]))) ||
+           (c == '&'))
+    number();
+  else if (std::isalpha(c)) word();
+  else operator_();
+}
+
+// string = '"' { character } ['"']: an unclosed string ends with the line
+void Lexer::string_literal() {
+  std::size_t e = src_.find('"', pos_ + 1);
+  if (e == std::string_view::npos) e = src_.size();
+  tok.kind = Tk::Str;
+  tok.text = std::string(src_.substr(pos_ + 1, e - pos_ - 1));
+  pos_ = e < src_.size() ? e + 1 : e;
+}
+
+// number = digits ["." digits] [exponent] [type] | "&H" hex | "&O" octal (parse_number)
+void Lexer::number() {
+  std::optional<ParsedNumber> n;
+  try {
+    n = parse_number(src_.substr(pos_), false);
+  } catch (const Failure&) {
+    n.reset();  // a literal out of range: the statement using it is a syntax error
+  }
+  if (n) {
+    tok.kind = Tk::Num;
+    tok.num = n->value;
+    pos_ += n->length;
     return;
   }
-  if (std::isdigit(c) || (c == '.' && pos_ + 1 < src_.size() && std::isdigit(static_cast<unsigned char>(src_[pos_ + 1]))) ||
-      (c == '&')) {
-    std::optional<ParsedNumber> n;
-    try {
-      n = parse_number(src_.substr(pos_), false);
-    } catch (const Failure&) {
-      n.reset();  // a literal out of range: the statement using it is a syntax error
-    }
-    if (n) {
-      tok.kind = Tk::Num;
-      tok.num = n->value;
-      pos_ += n->length;
-      return;
-    }
-    tok.kind = Tk::Op;
-    tok.op = op_none;
-    ++pos_;
-    return;
-  }
-  if (std::isalpha(c)) {
-    std::size_t e = pos_;
-    while (e < src_.size() && (std::isalnum(static_cast<unsigned char>(src_[e])) || src_[e] == '.')) ++e;
-    std::string word(src_.substr(pos_, e - pos_));
-    for (char& ch : word) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    char suffix = 0;
-    if (e < src_.size() && (src_[e] == '$' || src_[e] == '%' || src_[e] == '!' || src_[e] == '#')) suffix = src_[e];
-    if (suffix == '$' && find_builtin(word + "$")) {
-      tok.kind = Tk::Name;
-      tok.text = word;
-      tok.suffix = '$';
-      pos_ = e + 1;
-      return;
-    }
-    if (suffix == 0 || suffix == '$') {
-      Kw k = keyword_of(word);
-      if (k != Kw::None && suffix == 0) {
-        tok.kind = Tk::Kw;
-        tok.kw = k;
-        tok.text = word;
-        pos_ = e;
-        return;
-      }
-      if (k == Kw::None && suffix == 0) {
-        // a keyword written directly before a line number: GOTO12
-        for (const KeywordName& kn : keyword_names) {
-          std::string_view t = kn.text;
-          if (!takes_line_number(kn.kw) || word.size() <= t.size() || word.compare(0, t.size(), t) != 0) continue;
-          if (std::all_of(word.begin() + static_cast<long>(t.size()), word.end(),
-                          [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); })) {
-            tok.kind = Tk::Kw;
-            tok.kw = kn.kw;
-            tok.text = std::string(t);
-            pos_ += t.size();
-            return;
-          }
-        }
-      }
-    }
+  tok.kind = Tk::Op;
+  tok.op = op_none;
+  ++pos_;
+}
+
+// word = letter { letter | digit | "." } [type]: a keyword, a name, or a keyword
+// written directly before a line number ("GOTO12")
+void Lexer::word() {
+  std::size_t e = pos_;
+  while (e < src_.size() && (std::isalnum(static_cast<unsigned char>(src_[e])) || src_[e] == '.')) ++e;
+  std::string w(src_.substr(pos_, e - pos_));
+  for (char& ch : w) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  char suffix = 0;
+  if (e < src_.size() && (src_[e] == '$' || src_[e] == '%' || src_[e] == '!' || src_[e] == '#')) suffix = src_[e];
+  if (suffix == '$' && find_builtin(w + "$")) {
     tok.kind = Tk::Name;
-    tok.text = word;
-    tok.suffix = suffix;
-    pos_ = suffix ? e + 1 : e;
+    tok.text = w;
+    tok.suffix = '$';
+    pos_ = e + 1;
     return;
   }
+  if (suffix == 0) {
+    Kw k = keyword_of(w);
+    if (k != Kw::None) {
+      tok.kind = Tk::Kw;
+      tok.kw = k;
+      tok.text = w;
+      pos_ = e;
+      return;
+    }
+    if (keyword_before_number(w)) return;
+  }
+  tok.kind = Tk::Name;
+  tok.text = w;
+  tok.suffix = suffix;
+  pos_ = suffix ? e + 1 : e;
+}
+
+// A keyword that takes a line number, written with the number: GOTO12 is GOTO and 12.
+bool Lexer::keyword_before_number(const std::string& word) {
+  for (const KeywordName& kn : keyword_names) {
+    std::string_view t = kn.text;
+    if (!takes_line_number(kn.kw) || word.size() <= t.size() || word.compare(0, t.size(), t) != 0) continue;
+    if (std::all_of(word.begin() + static_cast<long>(t.size()), word.end(),
+                    [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); })) {
+      tok.kind = Tk::Kw;
+      tok.kw = kn.kw;
+      tok.text = std::string(t);
+      pos_ += t.size();
+      return true;
+    }
+  }
+  return false;
+}
+
+// operator = "<=" | "=<" | ">=" | "=>" | "<>" | "><" | any other one character
+void Lexer::operator_() {
+  unsigned char c = static_cast<unsigned char>(src_[pos_]);
   tok.kind = Tk::Op;
   ++pos_;
   int op = c;

@@ -60,6 +60,12 @@ class Lexer {
   Token tok;
 
  private:
+  void string_literal();
+  void number();
+  void word();
+  bool keyword_before_number(const std::string& word);
+  void operator_();
+
   std::string_view src_;
   std::size_t pos_ = 0;
 };
