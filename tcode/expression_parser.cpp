@@ -39,6 +39,7 @@ std::int32_t Parser::numeric(std::int32_t n) {
   Node m{Op::Mismatch, Ty::Sng};
   return add_node(m, 1);
 }
+
 // n, when it is a string; else a node that is error 13 when evaluated.
 std::int32_t Parser::stringy(std::int32_t n) {
   if (is_string(n)) return n;
@@ -147,7 +148,7 @@ std::int32_t Parser::reduce_truth_test(Op op, std::int32_t x, std::int32_t y) {
   return -1;
 }
 
-// expr = the loosest binary level, IMP
+// expr = expr_prec(1): an expression with any binary operator, IMP the loosest
 std::int32_t Parser::expr() { return expr_prec(1); }
 
 namespace {
@@ -160,7 +161,8 @@ struct BinOp {
 
 // expr_prec(p) = unary { binop unary } with binary operators of precedence p or more,
 // left to right: IMP 1, EQV 2, XOR 3, OR 4, AND 5, relations 7, + - 8, MOD 9, \ 10,
-// * / 11, ^ 13 (unary - binds at 12, NOT at 7).
+// * / 11, ^ 13 (unary - binds at 12, NOT at 7). To add an operator: its Op (program.h),
+// its line in the switch below, its evaluation in Interpreter::eval.
 std::int32_t Parser::expr_prec(int min_prec) {
   if (++nesting > max_expression_nesting) throw ParseError{};
   std::int32_t lhs = unary();

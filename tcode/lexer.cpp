@@ -51,6 +51,7 @@ bool takes_line_number(Kw k) {
 
 }  // namespace
 
+// line = { token }
 void Lexer::start(std::string_view text) {
   src_ = text;
   pos_ = 0;
@@ -182,11 +183,13 @@ std::string Lexer::raw_until_colon() {
   return std::string(src_.substr(start, i - start));
 }
 
+// remark = { any character } up to the end of the line
 void Lexer::skip_line() {
   pos_ = src_.size();
   next();
 }
 
+// A look ahead without a token: is "(" next, after blanks?
 bool Lexer::bracket_follows() const {
   std::size_t i = pos_;
   while (i < src_.size() && src_[i] == ' ') ++i;

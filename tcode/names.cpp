@@ -23,6 +23,7 @@ bool is_function_name(const std::string& name) { return name.size() >= 2 && name
 
 }  // namespace
 
+// The type of a name: its type character, else the DEFtype of its first letter.
 Ty Parser::type_of(const std::string& name, char suffix) const {
   switch (suffix) {
     case '$': return Ty::Str;
@@ -33,6 +34,7 @@ Ty Parser::type_of(const std::string& name, char suffix) const {
   }
 }
 
+// The slot of a numeric scalar ("A!", "I%", "X#").
 std::int32_t Parser::num_slot(const std::string& name, Ty t) {
   std::size_t before = P.num_names.size();
   std::int32_t s = slot(num_map, P.num_names, name + type_char(t));
@@ -40,8 +42,10 @@ std::int32_t Parser::num_slot(const std::string& name, Ty t) {
   return s;
 }
 
+// The slot of a string scalar ("A$").
 std::int32_t Parser::str_slot(const std::string& name) { return slot(str_map, P.str_names, name + "$"); }
 
+// The slot of an array, numeric or string by its type.
 std::int32_t Parser::array_slot(const std::string& name, Ty t) {
   if (t == Ty::Str) return slot(str_arr_map, P.str_array_names, name + "$");
   std::size_t before = P.num_array_names.size();
@@ -50,6 +54,8 @@ std::int32_t Parser::array_slot(const std::string& name, Ty t) {
   return s;
 }
 
+// The index of a user function ("FNF!") in Program::functions, a new entry when it is
+// named the first time (DEF FN fills it in).
 std::int32_t Parser::function_slot(const std::string& name, Ty t) {
   std::string key = name + type_char(t);
   auto [it, inserted] = fn_map.try_emplace(key, static_cast<std::int32_t>(P.functions.size()));
