@@ -1,3 +1,6 @@
+// The table of the built-in functions: name, argument counts, kind of result.
+// To add a function: its Fn (builtins.h), a line here (and the size of the array), and
+// its case in Interpreter::builtin or builtin_s (functions.cpp).
 #include "tcode/builtins.h"
 
 #include <array>
@@ -6,6 +9,7 @@ namespace tola::tcode {
 
 namespace {
 
+// name, id, least and most arguments, string result, only inside PRINT
 constexpr std::array<BuiltinInfo, 50> table{{
     {"ABS", Fn::Abs, 1, 1, false, false},     {"ATN", Fn::Atn, 1, 1, false, false},
     {"COS", Fn::Cos, 1, 1, false, false},     {"SIN", Fn::Sin, 1, 1, false, false},

@@ -1,3 +1,5 @@
+// The channels of OPEN: sequential files read and written in chunks, random-access
+// records, and the devices SCRN: and LPT1:.
 #include "tcode/channels.h"
 
 #include <algorithm>

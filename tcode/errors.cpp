@@ -1,3 +1,4 @@
+// The messages of the dialect's errors, and raising one.
 #include "tcode/errors.h"
 
 namespace tola::tcode {
@@ -57,6 +58,6 @@ std::string error_message(int code) {
   }
 }
 
-std::string BasicError::message(int code) { return error_message(code); }
+void raise(int code) { throw Failure(code); }
 
 }  // namespace tola::tcode

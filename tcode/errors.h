@@ -1,6 +1,6 @@
-// Run-time errors of T-Code programs: the dialect's error numbers and messages.
+// Run-time errors of T-Code programs: the dialect's error numbers and messages. An
+// error is the system's one failure type, tola::Failure, carrying the error number.
 #pragma once
-#include <stdexcept>
 #include <string>
 
 #include "console/failure.h"
@@ -42,14 +42,11 @@ inline constexpr int direct_statement_in_file = 66;
 inline constexpr int too_many_files = code::too_many_files;
 }  // namespace err
 
-// A run-time error of the running program, caught by the interpreter's one handler.
-struct BasicError : std::runtime_error {
-  explicit BasicError(int c) : std::runtime_error(message(c)), code(c) {}
-  int code;
-  static std::string message(int code);
-};
-
-[[noreturn]] inline void raise(int code) { throw BasicError(code); }
+// Raises the running program's error `code`: throws tola::Failure(code), which the
+// interpreter's one handler catches (the failures of the console layer, such as 53
+// file not found, arrive there the same way). Kept out of line and cold, so that the
+// checks on the interpreter's fast paths stay small.
+[[noreturn, gnu::cold]] void raise(int code);
 
 // The message the dialect prints for an error number ("Division by zero").
 std::string error_message(int code);

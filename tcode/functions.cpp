@@ -1,4 +1,5 @@
-// The built-in functions at run time.
+// The built-in functions at run time (their table is builtins.cpp), and RANDOMIZE, the
+// statement that seeds RND.
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -247,6 +248,36 @@ std::string Interpreter::builtin_s(const Node& nd) {
     case Fn::Mkd: return bytes_of<double>(eval(a[0]).v);
     default: raise(err::type_mismatch);
   }
+}
+
+// ---------------------------------------------------------------- random numbers
+
+double Interpreter::next_random() {
+  rnd_seed_ = (rnd_seed_ * 16598013u + 12820163u) & 0xFFFFFFu;
+  rnd_last_ = static_cast<float>(rnd_seed_ / 16777216.0);
+  return rnd_last_;
+}
+
+void Interpreter::do_randomize(const Stmt& s) {
+  double seed;
+  if (s.a >= 0) {
+    seed = eval(s.a).v;
+  } else {
+    for (;;) {
+      console_.write("Random number seed (-32768 to 32767)? ");
+      std::string line = console_line();
+      auto p = parse_number(line);
+      if (p && p->value.v >= -32768 && p->value.v <= 32767) {
+        seed = p->value.v;
+        break;
+      }
+      console_.write_line("?Redo from start");
+    }
+  }
+  std::uint64_t bits;
+  double sd = seed;
+  std::memcpy(&bits, &sd, sizeof bits);
+  rnd_seed_ = static_cast<std::uint32_t>((bits ^ (bits >> 24) ^ (bits >> 48)) & 0xFFFFFFu);
 }
 
 }  // namespace tola::tcode

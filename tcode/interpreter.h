@@ -1,4 +1,13 @@
-// The T-Code interpreter: runs a loaded program over a console.
+// The T-Code interpreter: runs a loaded program (program.h) over a console. Its state
+// is the members below: typed variable slots, arrays, the FOR and GOSUB stacks, the
+// error trap, open channels. The statement loop is Interpreter::run_statements
+// (interpreter.cpp), one call per statement; the rest lives by role:
+//   interpreter.cpp  the run, the statement loop, assignments and control statements
+//   evaluator.cpp    expressions, array elements, user functions, stores
+//   functions.cpp    built-in functions, RND and RANDOMIZE
+//   print.cpp        PRINT, PRINT USING, WRITE
+//   statements.cpp   INPUT, READ, arrays, files, screen statements, CHAIN
+//   memory.cpp       PEEK, POKE, DEF SEG
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -40,14 +49,14 @@ class Interpreter {
   std::optional<std::string> text(const std::string& key) const;
 
  private:
-  struct NumArray {
+  // An array: its bounds (one per dimension, each 0..bound) and its elements, row by row.
+  template <typename T>
+  struct Array {
     std::vector<std::int32_t> bounds;
-    std::vector<double> data;
+    std::vector<T> data;
   };
-  struct StrArray {
-    std::vector<std::int32_t> bounds;
-    std::vector<std::string> data;
-  };
+  using NumArray = Array<double>;
+  using StrArray = Array<std::string>;
   struct ForFrame {
     std::int32_t slot;
     Ty ty;
@@ -62,73 +71,124 @@ class Interpreter {
     std::int32_t slot;
     std::size_t offset, width;
   };
-  struct Break {};
-  struct EndRun {};
+  struct Break {};  // Ctrl+C or Ctrl+Break
+  class ParamScope;  // a user function's parameters, bound for one call (evaluator.cpp)
+  // Why the statement loop returned.
+  enum class Exit { ended, chained };
 
+  // ---- the run (interpreter.cpp)
   void install(std::unique_ptr<Program> program);
   void reset_variables();
   void execute();
+  Exit run_statements(std::int32_t pc);
   bool handle_error(int code);
   void report(int code, std::int32_t line);
+  void report_break(std::int32_t line);
   void periodic();
 
-  // expressions
+  // ---- assignments and control, called from the statement loop (interpreter.cpp)
+  void do_let_sng(const Stmt& s);
+  void do_let_dbl(const Stmt& s);
+  void do_let_int(const Stmt& s);
+  void do_let_str(const Stmt& s);
+  void do_append_str(const Stmt& s);
+  void do_let_array(const Stmt& s);
+  void do_mid_assign(const Stmt& s);
+  std::int32_t do_goto(const Stmt& s);
+  std::int32_t do_gosub(const Stmt& s, std::int32_t pc);
+  std::int32_t do_return(const Stmt& s);
+  std::int32_t do_if_false(const Stmt& s, std::int32_t pc);
+  std::int32_t do_if_true(const Stmt& s, std::int32_t pc);
+  std::int32_t do_on(const Stmt& s, std::int32_t pc);
+  std::int32_t do_for(const Stmt& s, std::int32_t pc);
+  std::int32_t do_next(const Stmt& s, std::int32_t pc);
+  std::int32_t do_while(const Stmt& s, std::int32_t pc);
+  std::int32_t do_wend(const Stmt& s);
+  void push_gosub(std::int32_t ret);
+  std::size_t for_floor() const;
+  Exit do_end(const Stmt& s);
+  Exit do_stop(const Stmt& s);
+  bool do_on_error(const Stmt& s);
+  std::int32_t do_resume(const Stmt& s);
+  [[noreturn]] void do_raise_error(const Stmt& s);
+  void do_restore(const Stmt& s);
+  void do_clear();
+  void do_def_fn(const Stmt& s);
+
+  // ---- expressions (evaluator.cpp)
+  // Leaves are read in place; everything else goes through eval.
+  Num operand(std::int32_t n) {
+    const Node& nd = nodes_[n];
+    if (nd.op == Op::VarNum) return {nums_[nd.a], nd.ty};
+    if (nd.op == Op::ConstNum) return {nd.num, nd.ty};
+    return eval(n);
+  }
   Num eval(std::int32_t n);
-  Num operand(std::int32_t n);
   [[gnu::noinline]] Num compare_strings(const Node& nd);
   std::string eval_s(std::int32_t n);
+  [[gnu::noinline]] std::string concat(const Node& nd);
   bool truth(std::int32_t n) { return eval(n).v != 0; }
   int eval_int(std::int32_t n) { return to_int16(eval(n).v); }
-  Num builtin(const Node& nd);
-  std::string builtin_s(const Node& nd);
-  Num call_user(const Node& nd);
-  std::string call_user_s(const Node& nd);
-  void bind_params(const UserFunction& f, const Node& nd, std::vector<double>& saved_n,
-                   std::vector<std::string>& saved_s);
-  void restore_params(const UserFunction& f, std::vector<double>& saved_n, std::vector<std::string>& saved_s);
-  std::size_t element(std::vector<std::int32_t>& bounds, std::size_t& count_holder, std::int32_t subs,
-                      std::int32_t nsubs, bool is_string, std::int32_t slot);
-  double& num_element(std::int32_t slot, std::int32_t subs, std::int32_t nsubs);
-  std::string& str_element(std::int32_t slot, std::int32_t subs, std::int32_t nsubs);
+  [[gnu::noinline]] Num call_user(const Node& nd);  // out of line: eval and eval_s stay small
+  [[gnu::noinline]] std::string call_user_s(const Node& nd);
+  template <typename T>  // out of line, as compare_strings, to keep eval and eval_s small
+  [[gnu::noinline]] T& element(Array<T>& a, std::int32_t subs, std::int32_t nsubs);
+  double& num_element(std::int32_t slot, std::int32_t subs, std::int32_t nsubs) {
+    return element(num_arrays_[slot], subs, nsubs);
+  }
+  std::string& str_element(std::int32_t slot, std::int32_t subs, std::int32_t nsubs) {
+    return element(str_arrays_[slot], subs, nsubs);
+  }
 
-  // stores
+  // ---- stores (evaluator.cpp)
   void store(const LValue& lv, Num v);
   void store(const LValue& lv, std::string v);
   void store_str(std::int32_t slot, std::string v);
   void unbind(std::int32_t slot);
   std::string& str_ref(const LValue& lv);
 
-  // statements
+  // ---- built-in functions (functions.cpp)
+  Num builtin(const Node& nd);
+  std::string builtin_s(const Node& nd);
+  std::string read_key_text(bool wait);
+  double next_random();
+  void do_randomize(const Stmt& s);
+
+  // ---- input and output, files, arrays, CHAIN (statements.cpp, print.cpp)
   void do_print(const Stmt& s);
   void print_using(const Stmt& s, Channel* ch);
+  void do_write(const Stmt& s);
   void do_input(const Stmt& s);
   void do_line_input(const Stmt& s);
-  void do_write(const Stmt& s);
   void do_read(const Stmt& s);
   void do_dim(const Stmt& s);
+  void do_erase(const Stmt& s);
+  void do_swap(const Stmt& s);
   void do_open(const Stmt& s);
   void do_close(const Stmt& s);
   void do_field(const Stmt& s);
   void do_lset(const Stmt& s, bool right);
+  void do_put(const Stmt& s);
   void do_get(const Stmt& s);
-  void do_swap(const Stmt& s);
+  void do_kill(const Stmt& s);
+  void do_name(const Stmt& s);
+  void do_cls();
+  void do_beep();
   void do_locate(const Stmt& s);
   void do_color(const Stmt& s);
-  void do_chain(const Stmt& s);
-  void do_randomize(const Stmt& s);
+  Exit do_chain(const Stmt& s);
   void close_all();
-
+  void clear_fields();
   Channel& channel(int number);
   int channel_number(std::int32_t expr);
-  std::string read_key_text(bool wait);
+  long record_number(std::int32_t expr);
   std::string console_line();
 
-  // memory
+  // ---- memory (memory.cpp)
   int peek(long address);
   void poke(long address, int value);
-
-  // random numbers
-  double next_random();
+  void do_def_seg(const Stmt& s);
+  void do_poke(const Stmt& s);
 
   Console& console_;
   Options options_;

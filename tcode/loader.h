@@ -1,4 +1,5 @@
-// Loading a T-Code program: the file is read whole and every line is parsed once.
+// Loading a T-Code program: the file is read whole and every line is parsed once into
+// a Program (program.h).
 #pragma once
 #include <memory>
 #include <stdexcept>
@@ -20,8 +21,8 @@ struct NotTCode : std::runtime_error {
 // error, reported when the line runs.
 std::unique_ptr<Program> load_program_text(std::string_view text);
 
-// Reads and parses a file. A missing file is error 53 (BasicError); NotTCode when the
-// file is no T-Code program.
+// Reads and parses a file. A file that cannot be read is a tola::Failure (53 when it is
+// missing); NotTCode when the file is no T-Code program.
 std::unique_ptr<Program> load_program_file(const std::string& path);
 
 // Limits that keep the parser and the evaluator from recursing without bound.

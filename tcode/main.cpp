@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   std::string path = resolve_name(file);
   try {
     program = load_program_file(path);
-  } catch (const BasicError&) {
+  } catch (const Failure&) {
     std::cerr << "tcode: file non trovato: " << file << "\n";
     return 2;
   } catch (const NotTCode& e) {

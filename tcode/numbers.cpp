@@ -1,3 +1,5 @@
+// The numbers of the dialect: conversions with their overflow checks, the text PRINT
+// and STR$ show for a number, and reading a number back (literals, INPUT, VAL).
 #include "tcode/numbers.h"
 
 #include <cfloat>

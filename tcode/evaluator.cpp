@@ -1,0 +1,219 @@
+// The evaluator: the value of an expression node (numeric or string), array elements,
+// calls of the program's own functions (DEF FN), and storing values into lvalues.
+// The nodes are built by the expression parser (expression_parser.cpp); their operands
+// are in the table of Op in program.h.
+#include <algorithm>
+#include <cmath>
+
+#include "tcode/arith.h"
+#include "tcode/errors.h"
+#include "tcode/interpreter.h"
+
+namespace tola::tcode {
+
+namespace {
+
+[[noreturn]] void mismatch() { raise(err::type_mismatch); }
+
+void check_length(std::size_t n) {
+  if (n > max_string_length) raise(err::string_too_long);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- expressions
+
+Num Interpreter::eval(std::int32_t n) {
+  const Node& nd = nodes_[n];
+  switch (nd.op) {
+    case Op::ConstNum: return {nd.num, nd.ty};
+    case Op::VarNum: return {nums_[nd.a], nd.ty};
+    case Op::ArrNum: return {num_element(nd.c, nd.a, nd.b), nd.ty};
+    case Op::Neg: return arith_neg(operand(nd.a));
+    case Op::Add: { Num x = operand(nd.a); return arith_add(x, operand(nd.b)); }
+    case Op::Sub: { Num x = operand(nd.a); return arith_sub(x, operand(nd.b)); }
+    case Op::Mul: { Num x = operand(nd.a); return arith_mul(x, operand(nd.b)); }
+    case Op::Div: { Num x = operand(nd.a); return arith_div(x, operand(nd.b)); }
+    case Op::IDiv: { Num x = operand(nd.a); return arith_idiv(x, operand(nd.b)); }
+    case Op::Mod: { Num x = operand(nd.a); return arith_mod(x, operand(nd.b)); }
+    case Op::Pow: { Num x = operand(nd.a); return arith_pow(x, operand(nd.b)); }
+    case Op::Eq: { Num x = operand(nd.a); return truth_value(x.v == operand(nd.b).v); }
+    case Op::Ne: { Num x = operand(nd.a); return truth_value(x.v != operand(nd.b).v); }
+    case Op::Lt: { Num x = operand(nd.a); return truth_value(x.v < operand(nd.b).v); }
+    case Op::Le: { Num x = operand(nd.a); return truth_value(x.v <= operand(nd.b).v); }
+    case Op::Gt: { Num x = operand(nd.a); return truth_value(x.v > operand(nd.b).v); }
+    case Op::Ge: { Num x = operand(nd.a); return truth_value(x.v >= operand(nd.b).v); }
+    case Op::SEq: case Op::SNe: case Op::SLt: case Op::SLe: case Op::SGt: case Op::SGe:
+      return compare_strings(nd);
+    case Op::Not: return logic_not(eval(nd.a));
+    case Op::And: { Num x = eval(nd.a); return logic_and(x, eval(nd.b)); }
+    case Op::Or: { Num x = eval(nd.a); return logic_or(x, eval(nd.b)); }
+    case Op::Xor: { Num x = eval(nd.a); return logic_xor(x, eval(nd.b)); }
+    case Op::Eqv: { Num x = eval(nd.a); return logic_eqv(x, eval(nd.b)); }
+    case Op::Imp: { Num x = eval(nd.a); return logic_imp(x, eval(nd.b)); }
+    case Op::Builtin: return builtin(nd);
+    case Op::UserFn: return call_user(nd);
+    default: mismatch();
+  }
+}
+
+// Kept apart from eval so that the numeric evaluator needs no string temporaries.
+Num Interpreter::compare_strings(const Node& nd) {
+  std::string x = eval_s(nd.a);
+  std::string y = eval_s(nd.b);
+  int c = x.compare(y);
+  switch (nd.op) {
+    case Op::SEq: return truth_value(c == 0);
+    case Op::SNe: return truth_value(c != 0);
+    case Op::SLt: return truth_value(c < 0);
+    case Op::SLe: return truth_value(c <= 0);
+    case Op::SGt: return truth_value(c > 0);
+    default: return truth_value(c >= 0);
+  }
+}
+
+std::string Interpreter::eval_s(std::int32_t n) {
+  const Node& nd = nodes_[n];
+  switch (nd.op) {
+    case Op::ConstStr: return prog_->strings[nd.a];
+    case Op::VarStr: return strs_[nd.a];
+    case Op::ArrStr: return str_element(nd.c, nd.a, nd.b);
+    case Op::Concat: return concat(nd);
+    case Op::Builtin: return builtin_s(nd);
+    case Op::UserFn: return call_user_s(nd);
+    default: mismatch();
+  }
+}
+
+// Kept apart from eval_s so that its other cases need no room for two temporaries.
+std::string Interpreter::concat(const Node& nd) {
+  std::string x = eval_s(nd.a);
+  std::string y = eval_s(nd.b);
+  check_length(x.size() + y.size());
+  x += y;
+  return x;
+}
+
+// ---------------------------------------------------------------- arrays
+
+// The element of a at the subscripts args[subs..subs+nsubs). An array used before any
+// DIM gets bound 10 in each of its dimensions.
+template <typename T>
+T& Interpreter::element(Array<T>& a, std::int32_t subs, std::int32_t nsubs) {
+  if (a.bounds.empty()) {
+    a.bounds.assign(static_cast<std::size_t>(nsubs), 10);
+    std::size_t n = 1;
+    for (int i = 0; i < nsubs; ++i) n *= 11;
+    a.data.assign(n, T{});
+  }
+  if (static_cast<std::int32_t>(a.bounds.size()) != nsubs) raise(err::subscript_out_of_range);
+  std::size_t index = 0;
+  for (std::int32_t i = 0; i < nsubs; ++i) {
+    double v = std::round(eval(args_[subs + i]).v);
+    if (!(v >= 0 && v <= a.bounds[i])) raise(err::subscript_out_of_range);
+    index = index * (static_cast<std::size_t>(a.bounds[i]) + 1) + static_cast<std::size_t>(v);
+  }
+  return a.data[index];
+}
+
+template double& Interpreter::element(NumArray& a, std::int32_t subs, std::int32_t nsubs);
+template std::string& Interpreter::element(StrArray& a, std::int32_t subs, std::int32_t nsubs);
+
+// ---------------------------------------------------------------- user functions
+
+// The parameters of a user function bound to the arguments of one call: the
+// constructor evaluates every argument first and then gives each parameter its value,
+// keeping the variable's own; the destructor gives the variables back, on every way
+// out of the call (a result or an error).
+class Interpreter::ParamScope {
+ public:
+  ParamScope(Interpreter& in, const UserFunction& f, const Node& call) : in_(in), f_(f) {
+    if (!in.fn_defined_[call.c]) raise(err::undefined_function);
+    if (static_cast<std::int32_t>(f.params.size()) != call.b) raise(err::syntax);
+    if (in.fn_depth_ >= max_function_depth) raise(err::out_of_memory);
+    std::vector<Num> nv(f.params.size());
+    std::vector<std::string> sv(f.params.size());
+    for (std::size_t i = 0; i < f.params.size(); ++i) {
+      if (f.params[i].is_string) sv[i] = in.eval_s(in.args_[call.a + i]);
+      else nv[i] = in.eval(in.args_[call.a + i]);
+    }
+    for (std::size_t i = 0; i < f.params.size(); ++i) {
+      const LValue& p = f.params[i];
+      if (p.is_string) {
+        saved_s_.push_back(std::move(in.strs_[p.slot]));
+        in.strs_[p.slot] = std::move(sv[i]);
+      } else {
+        saved_n_.push_back(in.nums_[p.slot]);
+        // an overflow here leaves the parameters bound so far with their new values
+        in.nums_[p.slot] = convert_to(nv[i].v, p.ty);
+      }
+    }
+    ++in.fn_depth_;
+  }
+  ~ParamScope() {
+    --in_.fn_depth_;
+    std::size_t in = 0, is = 0;
+    for (const LValue& p : f_.params) {
+      if (p.is_string) in_.strs_[p.slot] = std::move(saved_s_[is++]);
+      else in_.nums_[p.slot] = saved_n_[in++];
+    }
+  }
+  ParamScope(const ParamScope&) = delete;
+  ParamScope& operator=(const ParamScope&) = delete;
+
+ private:
+  Interpreter& in_;
+  const UserFunction& f_;
+  std::vector<double> saved_n_;
+  std::vector<std::string> saved_s_;
+};
+
+Num Interpreter::call_user(const Node& nd) {
+  const UserFunction& f = prog_->functions[nd.c];
+  if (f.ty == Ty::Str) mismatch();
+  ParamScope scope(*this, f, nd);
+  Num r = eval(f.body);
+  return {convert_to(r.v, f.ty), f.ty};
+}
+
+std::string Interpreter::call_user_s(const Node& nd) {
+  const UserFunction& f = prog_->functions[nd.c];
+  if (f.ty != Ty::Str) mismatch();
+  ParamScope scope(*this, f, nd);
+  return eval_s(f.body);
+}
+
+// ---------------------------------------------------------------- stores
+
+void Interpreter::store_str(std::int32_t slot, std::string v) {
+  if (fielded_[slot]) unbind(slot);
+  strs_[slot] = std::move(v);
+}
+
+// A string variable assigned with LET is no longer part of a record buffer.
+void Interpreter::unbind(std::int32_t slot) {
+  fielded_[slot] = 0;
+  for (auto& [n, binds] : fields_)
+    binds.erase(std::remove_if(binds.begin(), binds.end(), [&](const FieldBinding& b) { return b.slot == slot; }),
+                binds.end());
+}
+
+std::string& Interpreter::str_ref(const LValue& lv) {
+  if (lv.is_array) return str_element(lv.slot, lv.subs, lv.nsubs);
+  return strs_[lv.slot];
+}
+
+void Interpreter::store(const LValue& lv, Num v) {
+  if (lv.is_string) mismatch();
+  double c = convert_to(v.v, lv.ty);
+  if (lv.is_array) num_element(lv.slot, lv.subs, lv.nsubs) = c;
+  else nums_[lv.slot] = c;
+}
+
+void Interpreter::store(const LValue& lv, std::string v) {
+  if (!lv.is_string) mismatch();
+  if (lv.is_array) str_element(lv.slot, lv.subs, lv.nsubs) = std::move(v);
+  else store_str(lv.slot, std::move(v));
+}
+
+}  // namespace tola::tcode

@@ -1,0 +1,309 @@
+// PRINT, PRINT USING and WRITE: items to the screen or to a file, with the dialect's
+// print zones of 14 columns, TAB and SPC, and the fields of a USING format.
+#include <algorithm>
+#include <cmath>
+
+#include "tcode/errors.h"
+#include "tcode/interpreter.h"
+
+namespace tola::tcode {
+
+namespace {
+
+constexpr int screen_width = 80;
+constexpr int zone_width = 14;
+
+struct Sink {
+  Console* console = nullptr;
+  Channel* channel = nullptr;
+  void out(std::string_view s) {
+    if (channel) channel->write(s);
+    else console->write(s);
+  }
+  void newline() {
+    if (channel) channel->end_line();
+    else console->write("\r");
+  }
+  int column() const { return channel ? channel->column() : console->screen().col(); }
+  bool limited() const { return channel == nullptr || channel->is_device(); }
+};
+
+// One field of a PRINT USING format.
+struct UsingField {
+  enum Kind { None, Number, First, Fixed, Whole } kind = None;
+  std::string before;  // literal text before the field
+  int digits = 0, decimals = -1;
+  bool comma = false, plus_front = false, sign_back = false, minus_back = false;
+  bool stars = false, dollar = false, exponent = false;
+  int width = 0;  // string fields
+};
+
+// Reads the next field of fmt from position i (cycling is done by the caller).
+UsingField next_field(const std::string& fmt, std::size_t& i, bool& found) {
+  UsingField f;
+  found = false;
+  while (i < fmt.size()) {
+    char c = fmt[i];
+    char n = i + 1 < fmt.size() ? fmt[i + 1] : '\0';
+    char n2 = i + 2 < fmt.size() ? fmt[i + 2] : '\0';
+    if (c == '_' && i + 1 < fmt.size()) { f.before += n; i += 2; continue; }
+    if (c == '!') { f.kind = UsingField::First; ++i; found = true; return f; }
+    if (c == '&') { f.kind = UsingField::Whole; ++i; found = true; return f; }
+    if (c == '\\') {
+      std::size_t j = i + 1;
+      while (j < fmt.size() && fmt[j] == ' ') ++j;
+      if (j < fmt.size() && fmt[j] == '\\') {
+        f.kind = UsingField::Fixed;
+        f.width = static_cast<int>(j - i + 1);
+        i = j + 1;
+        found = true;
+        return f;
+      }
+      f.before += c;
+      ++i;
+      continue;
+    }
+    bool starts_number = c == '#' || (c == '.' && n == '#') || (c == '*' && n == '*') || (c == '$' && n == '$') ||
+                         (c == '+' && (n == '#' || n == '.' || (n == '*' && n2 == '*') || (n == '$' && n2 == '$')));
+    if (!starts_number) { f.before += c; ++i; continue; }
+    f.kind = UsingField::Number;
+    found = true;
+    if (c == '+') { f.plus_front = true; ++i; }
+    if (i + 1 < fmt.size() && fmt[i] == '*' && fmt[i + 1] == '*') {
+      f.stars = true;
+      f.digits += 2;
+      i += 2;
+      if (i < fmt.size() && fmt[i] == '$') { f.dollar = true; ++i; }
+    } else if (i + 1 < fmt.size() && fmt[i] == '$' && fmt[i + 1] == '$') {
+      f.dollar = true;
+      f.digits += 1;
+      i += 2;
+    }
+    while (i < fmt.size() && (fmt[i] == '#' || fmt[i] == ',')) {
+      if (fmt[i] == ',') f.comma = true;
+      ++f.digits;
+      ++i;
+    }
+    if (i < fmt.size() && fmt[i] == '.') {
+      ++i;
+      f.decimals = 0;
+      while (i < fmt.size() && fmt[i] == '#') { ++f.decimals; ++i; }
+    }
+    if (fmt.compare(i, 4, "^^^^") == 0) { f.exponent = true; i += 4; }
+    if (!f.plus_front && i < fmt.size() && (fmt[i] == '+' || fmt[i] == '-')) {
+      f.sign_back = fmt[i] == '+';
+      f.minus_back = fmt[i] == '-';
+      ++i;
+    }
+    return f;
+  }
+  return f;
+}
+
+std::string format_using_number(const UsingField& f, double v) {
+  bool negative = v < 0;
+  double a = std::fabs(v);
+  int decimals = std::max(f.decimals, 0);
+  std::string body;
+  if (f.exponent) {
+    int lead = std::max(f.digits - ((f.plus_front || f.sign_back || f.minus_back) ? 0 : 1), 1);
+    int e = a == 0 ? 0 : static_cast<int>(std::floor(std::log10(a))) - lead + 1;
+    double m = a / std::pow(10.0, e);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, m);
+    std::string ms = buf;
+    if (ms.size() > static_cast<std::size_t>(lead) + (decimals ? decimals + 1 : 0)) {  // rounding carried
+      m /= 10;
+      ++e;
+      std::snprintf(buf, sizeof buf, "%.*f", decimals, m);
+      ms = buf;
+    }
+    if (f.decimals == 0) ms += ".";
+    if (ms.size() > 1 && ms[0] == '0' && lead > 0 && ms[1] == '.') ms.erase(0, 1);
+    char eb[16];
+    std::snprintf(eb, sizeof eb, "E%c%02d", e < 0 ? '-' : '+', std::abs(e));
+    body = ms + eb;
+  } else {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, a);
+    std::string s = buf;
+    std::string ip = s.substr(0, s.find('.'));
+    std::string fp = s.find('.') == std::string::npos ? "" : s.substr(s.find('.'));
+    if (f.decimals == 0) fp = ".";
+    if (ip == "0" && f.digits > 0 && f.digits <= 1 + (f.comma ? 1 : 0) && f.decimals > 0) ip = "0";
+    else if (ip == "0" && f.decimals > 0 && f.digits == 0) ip = "";
+    if (f.comma) {
+      std::string g;
+      int count = 0;
+      for (auto it = ip.rbegin(); it != ip.rend(); ++it) {
+        if (count && count % 3 == 0) g.insert(g.begin(), ',');
+        g.insert(g.begin(), *it);
+        ++count;
+      }
+      ip = g;
+    }
+    body = ip + fp;
+  }
+  std::string sign;
+  if (f.plus_front) sign = negative ? "-" : "+";
+  else if (!f.sign_back && !f.minus_back && negative) sign = "-";
+  std::string front = (f.dollar ? "$" : "");
+  std::string text = sign + front + body;
+  if (f.plus_front) text = sign + front + body;
+  int width = f.digits + (f.decimals >= 0 ? f.decimals + 1 : 0) + (f.plus_front ? 1 : 0) + (f.exponent ? 4 : 0);
+  std::string back;
+  if (f.sign_back) back = negative ? "-" : "+";
+  if (f.minus_back) back = negative ? "-" : " ";
+  if (static_cast<int>(text.size()) > width) return "%" + text + back;
+  std::string pad(static_cast<std::size_t>(width) - text.size(), f.stars ? '*' : ' ');
+  return pad + text + back;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- PRINT
+
+void Interpreter::do_print(const Stmt& s) {
+  Sink sink;
+  sink.console = &console_;
+  Channel* ch = nullptr;
+  if (s.a >= 0) {
+    ch = &channel(channel_number(s.a));
+    if (ch->mode() == Channel::Mode::Input || ch->mode() == Channel::Mode::Random) raise(err::bad_file_mode);
+    sink.channel = ch;
+  }
+  if (s.b >= 0) {
+    print_using(s, ch);
+    return;
+  }
+  const PrintItem* items = prog_->print_items.data() + s.c;
+  bool keep_line = false;
+  for (std::int32_t i = 0; i < s.d; ++i) {
+    const PrintItem& it = items[i];
+    keep_line = it.kind != PrintKind::Expr;
+    switch (it.kind) {
+      case PrintKind::Expr: {
+        if (nodes_[it.expr].ty == Ty::Str) {
+          sink.out(eval_s(it.expr));
+        } else {
+          std::string t = print_number(eval(it.expr));
+          int col = sink.column();
+          if (sink.limited() && col > 1 && col + static_cast<int>(t.size()) - 1 > screen_width) sink.newline();
+          sink.out(t);
+        }
+        break;
+      }
+      case PrintKind::Comma: {
+        int col = sink.column();
+        int next = ((col - 1) / zone_width + 1) * zone_width + 1;
+        if (sink.limited() && next > screen_width - zone_width + 1) {
+          sink.newline();
+        } else {
+          sink.out(std::string(static_cast<std::size_t>(next - col), ' '));
+        }
+        break;
+      }
+      case PrintKind::Semicolon:
+        break;
+      case PrintKind::Tab: {
+        double v = std::round(eval(it.expr).v);
+        if (v < -32768 || v > 32767) raise(err::illegal_function_call);
+        int n = static_cast<int>(v);
+        if (sink.limited()) n = (n - 1) % screen_width + 1;
+        if (n < 1) n = 1;
+        int col = sink.column();
+        if (col > n) {
+          sink.newline();
+          col = 1;
+        }
+        sink.out(std::string(static_cast<std::size_t>(n - col), ' '));
+        break;
+      }
+      case PrintKind::Spc: {
+        double v = std::round(eval(it.expr).v);
+        if (v < -32768 || v > 32767) raise(err::illegal_function_call);
+        int n = std::max(0, static_cast<int>(v));
+        if (sink.limited()) n %= screen_width;
+        sink.out(std::string(static_cast<std::size_t>(n), ' '));
+        break;
+      }
+    }
+  }
+  if (!keep_line) sink.newline();
+}
+
+void Interpreter::print_using(const Stmt& s, Channel* ch) {
+  Sink sink;
+  sink.console = &console_;
+  sink.channel = ch;
+  std::string fmt = eval_s(s.b);
+  std::size_t fi = 0;
+  bool any_field = false;
+  const PrintItem* items = prog_->print_items.data() + s.c;
+  bool keep_line = false;
+  std::string out;
+  for (std::int32_t i = 0; i < s.d; ++i) {
+    const PrintItem& it = items[i];
+    keep_line = it.kind != PrintKind::Expr;
+    if (it.kind != PrintKind::Expr) continue;
+    bool found = false;
+    UsingField f = next_field(fmt, fi, found);
+    if (!found) {
+      if (!any_field) raise(err::illegal_function_call);
+      out += f.before;
+      fi = 0;
+      f = next_field(fmt, fi, found);
+    }
+    any_field = true;
+    out += f.before;
+    bool is_string = nodes_[it.expr].ty == Ty::Str;
+    if (f.kind == UsingField::Number) {
+      if (is_string) raise(err::type_mismatch);
+      out += format_using_number(f, eval(it.expr).v);
+    } else {
+      if (!is_string) raise(err::type_mismatch);
+      std::string v = eval_s(it.expr);
+      if (f.kind == UsingField::First) out += v.empty() ? std::string(" ") : v.substr(0, 1);
+      else if (f.kind == UsingField::Whole) out += v;
+      else {
+        v.resize(static_cast<std::size_t>(f.width), ' ');
+        out += v;
+      }
+    }
+  }
+  // literal text after the last field used, up to the next field
+  if (any_field) {
+    std::size_t save = fi;
+    bool found = false;
+    UsingField f = next_field(fmt, fi, found);
+    out += f.before;
+    (void)save;
+  }
+  sink.out(out);
+  if (!keep_line) sink.newline();
+}
+
+void Interpreter::do_write(const Stmt& s) {
+  Sink sink;
+  sink.console = &console_;
+  if (s.a >= 0) {
+    Channel* ch = &channel(channel_number(s.a));
+    if (ch->mode() == Channel::Mode::Input || ch->mode() == Channel::Mode::Random) raise(err::bad_file_mode);
+    sink.channel = ch;
+  }
+  std::string line;
+  const PrintItem* items = prog_->print_items.data() + s.c;
+  bool first = true;
+  for (std::int32_t i = 0; i < s.d; ++i) {
+    const PrintItem& it = items[i];
+    if (it.kind != PrintKind::Expr) continue;
+    if (!first) line += ',';
+    first = false;
+    if (nodes_[it.expr].ty == Ty::Str) line += "\"" + eval_s(it.expr) + "\"";
+    else line += format_number_plain(eval(it.expr));
+  }
+  sink.out(line);
+  sink.newline();
+}
+
+}  // namespace tola::tcode
