@@ -108,6 +108,7 @@ struct Compiler {
   // the temp.tmp line on which entry i began (0 for entries not made by the splitting pass).
   std::vector<SourceOrigin> temp_origins;
   std::vector<int> entry_start_line;
+  std::vector<std::string> files_read;  // every file the include pass opened
 
   // ---- error reporting ------------------------------------------------------------
   int error_count = 0;
@@ -233,7 +234,8 @@ struct Compiler {
   void dispatch();
 
   // ---- driver passes (compiler/driver.cpp) -------------------------------------------------
-  // Include pass: source_path and its includes into temp_path.
+  // Include pass: source_path and its includes into temp_path, bounded by what the
+  // entry table can take (failure 9); Esc (hooks) abandons it.
   void include_pass(const std::string& source_path);
   // Splitting pass: temp_path into entries[1..entry_count].
   void splitting_pass();
@@ -243,8 +245,8 @@ struct Compiler {
   void note_new_entries(int first, int temp_line);
   // Where entry i began in the sources; empty file when unknown.
   SourceOrigin origin_of_entry(int i) const;
-  // Steps 5-7 of the entry and the translation loop with its end checks, call
-  // completion and summary. Returns false when the compilation was abandoned.
+  // Steps 5-7 of the entry and the translation loop with its end checks and call
+  // completion. Returns false when the compilation was abandoned.
   bool translate();
   // Call completion (end of the pass).
   void complete_calls();
@@ -261,7 +263,9 @@ struct Compiler {
 
 // ---- the core: one compilation without a screen ---------------------------------------------
 
-enum class CompileFailure { none, source_open, tables, other };
+// device_refused: the listing device names a file the compilation reads or writes
+// (failure_file); nothing was opened for writing.
+enum class CompileFailure { none, source_open, tables, other, device_refused };
 
 struct CompileInput {
   std::string source_path;
@@ -274,6 +278,9 @@ struct CompileInput {
   CompileHooks* hooks = nullptr;
   std::string temp_path = "temp.tmp";
   std::string output_path;  // empty: the source name without its last two characters + ".BAS"
+  // The listing device as the user named it, checked against the files the
+  // compilation reads and writes before the listing is opened; empty: not checked.
+  std::string listing_device;
 };
 
 struct CompileResult {
@@ -293,8 +300,9 @@ struct CompileResult {
 std::string output_name_for(const std::string& source_path);
 
 // Runs the whole compilation: include pass, splitting pass, listing, translation, end
-// checks, summary and the output file (written atomically; untouched on errors).
-// temp.tmp is deleted at a normal end or an abandon and left after a failure.
+// checks, the output file (written atomically; untouched on errors) and then the
+// summary, so that success is told only once the output exists. temp.tmp is
+// deleted on every way out.
 // Run-time failures are caught and described in the result.
 CompileResult compile(const CompileInput& input);
 

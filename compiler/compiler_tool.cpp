@@ -57,6 +57,7 @@ void compile_to_device(Session& session, const CompilerTables& tables, const std
   input.tables = &tables;
   input.catalogue = &session.catalogue();
   input.open_listing = [&] { return on_screen ? pager.borrow() : open_output(console, device); };
+  input.listing_device = device;
   input.listing_width = on_screen ? screen_cols : 0;
   input.hooks = &hooks;
   const CompileResult result = compile(input);
@@ -70,6 +71,10 @@ void compile_to_device(Session& session, const CompilerTables& tables, const std
       return report_tool_failure(session, {ToolFailure::Kind::tables});
     case CompileFailure::other:
       return report_tool_failure(session, {ToolFailure::Kind::other, result.failure_code});
+    case CompileFailure::device_refused:
+      console.bell();
+      console.write(refused_device_text(device, result.failure_file));
+      return session.key_wait();
   }
   if (result.abandoned || pager.abandoned()) return;
   if (result.error_count != 0) {

@@ -2,9 +2,11 @@
 // call completion, summary and the T-Code file.
 #include <algorithm>
 #include <charconv>
+#include <new>
 
 #include "compiler/compiler.h"
 #include "compiler/translators.h"
+#include "console/devices.h"
 #include "console/files.h"
 #include "language/source_line.h"
 #include "language/splitter.h"
@@ -21,14 +23,41 @@ struct SourceOpenFailure {
   std::string name;
 };
 
+// Esc during the include pass.
+struct IncludeAbandoned {};
+
+// The listing device names a file of the compilation.
+struct DeviceRefused {
+  std::string file;
+};
+
+// Bounds of the expanded source beyond the entries: lines that make no entry
+// (comments, blank lines) and its size, so that includes that multiply each other
+// cannot fill the disk.
+constexpr long max_expanded_lines = 65535;
+constexpr long long max_expanded_bytes = 32LL * 1024 * 1024;
+constexpr long esc_poll_lines = 64;  // the include pass looks at the keyboard this often
+
 bool begins(std::string_view e, std::string_view prefix) { return e.starts_with(prefix); }
+
+void check_device(const std::string& device, const std::vector<std::string>& files) {
+  if (device.empty()) return;
+  if (auto file = device_names_file(device, files)) throw DeviceRefused{*file};
+}
 
 }  // namespace
 
 void Compiler::include_pass(const std::string& source_path) {
   include_level = 0;
   include_names[0] = source_path;
-  FileWriter temp(temp_path);
+  FileWriter temp(temp_path, FileWriter::Mode::fresh);
+  // The entries the lines will make, counted as the splitting pass will cut them:
+  // past the entry table the pass stops with failure 9 at once.
+  int counted = 0;
+  std::string scratch;
+  PieceTable counter([&](int) -> std::string& { return scratch; }, max_entries + 1, counted);
+  long lines = 0;
+  long long bytes = 0;
   // Reads one level; each level keeps its own file open while the deeper ones are read.
   const std::function<void()> read_level = [&] {
     const std::string& name = include_names[include_level];
@@ -38,6 +67,7 @@ void Compiler::include_pass(const std::string& source_path) {
     } catch (const Failure& f) {
       throw SourceOpenFailure{f.code(), name};
     }
+    files_read.push_back(reader->name());
     // A file of no lines fails with the read past its end; the chosen source itself
     // counts as an empty program instead (which the first-entry check reports).
     if (include_level == 0 && reader->eof()) {
@@ -48,11 +78,17 @@ void Compiler::include_pass(const std::string& source_path) {
     do {
       const std::string line = read_source_line(*reader);
       ++line_number;
+      if (++lines > max_expanded_lines) fail(code::table_bound, temp_path);
+      if (lines % esc_poll_lines == 0 && hooks && hooks->abandon_requested()) throw IncludeAbandoned{};
       if (begins(line, "!$I=") && include_level < max_include_level) {
         ++include_level;
         include_names[include_level] = substring_between(line, 6, static_cast<long>(line.size()) - 1);
         read_level();
       } else {
+        bytes += static_cast<long long>(line.size()) + 2;
+        if (bytes > max_expanded_bytes) fail(code::table_bound, temp_path);
+        split_statements(line, SplitMode::directive, counter);
+        scratch.clear();
         temp.write_line(line);
         note_temp_line(name, line_number);
       }
@@ -108,7 +144,6 @@ bool Compiler::translate() {
     if (!main_seen || main_open) fatal_end();
     finish_statements(*this);
     complete_calls();
-    write_summary();
   } catch (const FatalEnd&) {
     ended = true;
   }
@@ -186,8 +221,19 @@ CompileResult compile(const CompileInput& input) {
   c.temp_path = input.temp_path;
   c.hooks = input.hooks;
   std::unique_ptr<TextWriter> listing;
+  auto fill_failure = [&](CompileFailure kind, int code, std::string file) {
+    result.failure = kind;
+    result.failure_code = code;
+    result.failure_file = std::move(file);
+    result.error_count = c.error_count;
+    result.reports = c.reports;
+  };
   try {
+    // Nothing is opened for writing before the device is known not to name a file of
+    // the compilation; the include files are known after the include pass.
+    check_device(input.listing_device, {input.source_path, c.temp_path, result.output_path});
     c.include_pass(input.source_path);
+    check_device(input.listing_device, c.files_read);
     c.splitting_pass();
     result.entry_count = c.entry_count;
     if (input.hooks) input.hooks->after_splitting();
@@ -198,29 +244,36 @@ CompileResult compile(const CompileInput& input) {
     result.error_count = c.error_count;
     result.reports = c.reports;
     result.fatal = c.ended;
-    if (listing) listing->close();
-    c.listing = nullptr;
     if (!finished) {
       result.abandoned = true;
-    } else if (c.error_count == 0) {
-      FileWriter out(result.output_path, FileWriter::Mode::create, true);
-      out.write(c.output_text());
-      out.close();
-      result.output_written = true;
+    } else if (!c.ended) {
+      if (c.error_count == 0) {
+        FileWriter out(result.output_path, FileWriter::Mode::create, true);
+        out.write(c.output_text());
+        out.close();
+        result.output_written = true;
+      }
+      c.write_summary();
     }
-    delete_file_if_exists(c.temp_path);
+    if (listing) listing->close();
+    c.listing = nullptr;
   } catch (const SourceOpenFailure& f) {
-    result.failure = CompileFailure::source_open;
-    result.failure_code = f.code;
-    result.failure_file = f.name;
-    result.error_count = c.error_count;
-    result.reports = c.reports;
+    fill_failure(CompileFailure::source_open, f.code, f.name);
+  } catch (const IncludeAbandoned&) {
+    result.abandoned = true;
+  } catch (const DeviceRefused& d) {
+    fill_failure(CompileFailure::device_refused, 0, d.file);
   } catch (const Failure& f) {
-    result.failure = CompileFailure::other;
-    result.failure_code = f.code();
-    result.failure_file = f.file();
-    result.error_count = c.error_count;
-    result.reports = c.reports;
+    fill_failure(CompileFailure::other, f.code(), f.file());
+  } catch (const std::bad_alloc&) {
+    fill_failure(CompileFailure::other, code::out_of_memory, {});
+  }
+  c.listing = nullptr;
+  listing.reset();
+  // temp.tmp goes on every way out; a failure to delete it does not hide the result.
+  try {
+    delete_file_if_exists(c.temp_path);
+  } catch (const Failure&) {
   }
   return result;
 }

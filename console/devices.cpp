@@ -113,10 +113,23 @@ class PrinterWriter : public TextWriter {
 bool is_screen_device(const std::string& name) { return same_ignoring_case(name, "SCRN:"); }
 bool is_printer_device(const std::string& name) { return same_ignoring_case(name, "LPT1:"); }
 
+std::optional<std::string> device_names_file(const std::string& device, const std::vector<std::string>& files) {
+  if (device.empty() || is_screen_device(device) || is_printer_device(device)) return std::nullopt;
+  const std::string name = disk_name(device);
+  for (const std::string& file : files)
+    if (same_file(name, file)) return file;
+  return std::nullopt;
+}
+
+std::string refused_device_text(const std::string& device, const std::string& file) {
+  return "Uscita rifiutata: " + device + " \x8a il file " + decode_disk_line(file) +
+         ", che andrebbe perso. Scegliere un altro nome.";
+}
+
 std::unique_ptr<TextWriter> open_output(Console& console, const std::string& name, FileWriter::Mode mode) {
   if (is_screen_device(name)) return std::make_unique<ScreenWriter>(console);
   if (is_printer_device(name)) return std::make_unique<PrinterWriter>();
-  return std::make_unique<FileWriter>(name, mode);
+  return std::make_unique<FileWriter>(name, mode, true);
 }
 
 }  // namespace tola

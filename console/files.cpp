@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 
 #include "console/cp437.h"
@@ -90,11 +92,46 @@ void for_each_entry(const std::string& dir, F f) {
   fail(failure_code_from_errno(errno), name, context);
 }
 
+// Temporary files beside a target are named ".<start of the target's name>.tola-<pid>-XXXXXX":
+// within the system's name limit whatever the target's name, and recognisable, so
+// that those of a run that was killed are removed by the next one.
+constexpr std::string_view temp_tag = ".tola-";
+constexpr std::size_t temp_base_room = 80;  // characters of the target's name kept
+
+// The pid in a temporary name of ours, or 0 when the name is not one.
+long temp_owner(const std::string& n) {
+  if (n.size() < 1 + temp_tag.size() + 8 || n[0] != '.') return 0;
+  const std::size_t tag = n.rfind(temp_tag);
+  if (tag == std::string::npos || tag == 0) return 0;
+  const std::size_t dash = n.find('-', tag + temp_tag.size());
+  if (dash == std::string::npos || n.size() - dash - 1 != 6) return 0;
+  long pid = 0;
+  auto [p, ec] = std::from_chars(n.data() + tag + temp_tag.size(), n.data() + dash, pid);
+  if (ec != std::errc() || p != n.data() + dash) return 0;
+  return pid;
+}
+
+// Removes the temporary files in dir left by processes that no longer run.
+void remove_stale_temps(const std::string& dir) {
+  const long self = ::getpid();
+  for_each_entry(dir, [&](const std::string& n) {
+    const long pid = temp_owner(n);
+    if (pid <= 0 || pid == self) return;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return;  // still running
+    const std::string path = join(dir, n);
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+  });
+}
+
 // A fresh file beside target for an atomic replacement; it gets the target's
 // permissions, or those of a new file.
 std::FILE* open_temp_beside(const std::string& target, std::string& temp_name) {
   SplitName s = split_name(target);
-  temp_name = join(s.dir, "." + s.base + ".XXXXXX");
+  remove_stale_temps(s.dir);
+  std::string base = s.base.substr(0, temp_base_room);
+  while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80) base.pop_back();
+  temp_name = join(s.dir, "." + base + std::string(temp_tag) + std::to_string(::getpid()) + "-XXXXXX");
   std::vector<char> tmpl(temp_name.begin(), temp_name.end());
   tmpl.push_back('\0');
   int fd = ::mkstemp(tmpl.data());
@@ -122,6 +159,27 @@ std::FILE* open_temp_beside(const std::string& target, std::string& temp_name) {
     ::unlink(temp_name.c_str());
     errno = err;
     fail_errno(target, FailureContext::opening_file);
+  }
+  return f;
+}
+
+// A new file of that name, for the program's own temporary files: whatever stands
+// there (a file left by a failed run, a link planted to reach a file elsewhere) is
+// removed, never opened or followed.
+std::FILE* open_fresh(const std::string& name) {
+  if (::unlink(name.c_str()) != 0 && errno != ENOENT) fail_errno(name, FailureContext::opening_file);
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) fail(code::path_not_found, name, FailureContext::opening_file);
+    fail_errno(name, FailureContext::opening_file);
+  }
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(name.c_str());
+    errno = err;
+    fail_errno(name, FailureContext::opening_file);
   }
   return f;
 }
@@ -166,6 +224,49 @@ std::string disk_name(const std::string& typed) {
   if (utf8 == typed || path_exists(resolve_name(utf8)) || !path_exists(resolve_name(typed))) return utf8;
   return typed;
 }
+
+namespace {
+
+// Where a name of no existing file would be created: its directory made absolute
+// (links resolved), then its base.
+std::string creation_place(const std::string& path) {
+  SplitName s = split_name(path);
+  std::string dir = s.dir.empty() ? "." : s.dir;
+  if (char* real = ::realpath(dir.c_str(), nullptr)) {
+    dir = real;
+    std::free(real);
+  }
+  return join(dir, s.base);
+}
+
+// Where writing a name of no existing file creates it: a dangling link creates its
+// target.
+std::string written_place(std::string path) {
+  for (int depth = 0; depth < 8; ++depth) {
+    struct stat link{};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
+    std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0) break;
+    target.resize(static_cast<std::size_t>(n));
+    const SplitName s = split_name(path);
+    path = target.front() == '/' ? target : join(s.dir, target);
+  }
+  return creation_place(path);
+}
+
+}  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+  const std::string ra = resolve_name(a), rb = resolve_name(b);
+  struct stat sa{}, sb{};
+  const bool a_exists = ::stat(ra.c_str(), &sa) == 0, b_exists = ::stat(rb.c_str(), &sb) == 0;
+  if (a_exists && b_exists) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (a_exists || b_exists) return false;
+  return same_ignoring_case(written_place(ra), written_place(rb));
+}
+
+void ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 bool file_exists(const std::string& name) {
   std::string path = resolve_name(name);
@@ -323,18 +424,27 @@ std::vector<std::string> directory_listing(const std::string& pattern) {
 
 // ---- TextReader ----
 
-TextReader::TextReader(const std::string& name) : name_(name) {
+TextReader::TextReader(const std::string& name, std::size_t max_line) : name_(name), max_line_(max_line) {
   std::string path = resolve_name(name);
-  file_ = std::fopen(path.c_str(), "rb");
-  if (!file_) {
+  // Opened without waiting (a FIFO would block until a writer comes), then checked:
+  // only a regular file is read where a file is expected.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     if (errno == ENOTDIR) fail(code::path_not_found, name, FailureContext::opening_file);
     fail_errno(name, FailureContext::opening_file);
   }
   struct stat st{};
-  if (::fstat(::fileno(file_), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(file_);
-    file_ = nullptr;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
     fail(code::path_access_error, name, FailureContext::opening_file);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file_ = ::fdopen(fd, "rb");
+  if (!file_) {
+    int err = errno;
+    ::close(fd);
+    errno = err;
+    fail_errno(name, FailureContext::opening_file);
   }
 }
 
@@ -364,29 +474,54 @@ int TextReader::peek_byte() {
   return static_cast<unsigned char>(buf_[buf_pos_]);
 }
 
-bool TextReader::fill_line() {
+// Reads the next line into line_. A line longer than max_line_ bytes on disk is
+// failure 14 (out of text space), unless `may_cut`: then it comes in pieces of at
+// most max_line_ bytes (cut before a UTF-8 sequence), each without a line end.
+bool TextReader::fill_line(bool may_cut) {
   if (peek_byte() < 0) return false;
   raw_.clear();
   line_ended_ = false;
   for (;;) {
     const char* begin = buf_.data() + buf_pos_;
     const char* end = buf_.data() + buf_.size();
+    const std::size_t room = max_line_ - raw_.size();
+    if (static_cast<std::size_t>(end - begin) > room) end = begin + room;
     const char* p = begin;
     while (p != end && *p != '\r' && *p != '\n') ++p;
     raw_.append(begin, p);
-    if (p != end) {
-      buf_pos_ = static_cast<std::size_t>(p - buf_.data()) + 1;
+    buf_pos_ = static_cast<std::size_t>(p - buf_.data());
+    if (p != buf_.data() + buf_.size() && (*p == '\r' || *p == '\n')) {
+      ++buf_pos_;
       if (*p == '\r' && peek_byte() == '\n') ++buf_pos_;
       line_ended_ = true;
       break;
     }
-    buf_pos_ = buf_.size();
+    if (raw_.size() >= max_line_) {
+      if (!may_cut) fail(code::out_of_text_space, name_, FailureContext::reading_file);
+      cut_before_sequence();
+      break;
+    }
     if (peek_byte() < 0) break;
   }
   line_ = decode_disk_line(raw_);
   pos_ = 0;
   have_line_ = true;
   return true;
+}
+
+// Puts back the bytes of a UTF-8 sequence that the cut at max_line_ split (when they
+// are still in the buffer), so the sequence comes whole with the next piece.
+void TextReader::cut_before_sequence() {
+  const std::size_t size = raw_.size();
+  std::size_t i = size - 1;
+  while (i > 0 && size - i < 4 && (static_cast<unsigned char>(raw_[i]) & 0xC0) == 0x80) --i;
+  const unsigned char lead = static_cast<unsigned char>(raw_[i]);
+  if (lead < 0xC0 || i == 0) return;
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  const std::size_t back = size - i;
+  if (back >= length || buf_pos_ < back) return;
+  buf_pos_ -= back;
+  raw_.resize(i);
 }
 
 bool TextReader::eof() {
@@ -406,7 +541,7 @@ std::string TextReader::read_line() {
 }
 
 int TextReader::read_char() {
-  if (!have_line_ && !fill_line()) fail(code::input_past_end, name_, FailureContext::reading_file);
+  if (!have_line_ && !fill_line(true)) fail(code::input_past_end, name_, FailureContext::reading_file);
   int c;
   if (pos_ < line_.size()) {
     c = static_cast<unsigned char>(line_[pos_++]);
@@ -466,6 +601,11 @@ FileWriter::FileWriter(const std::string& name, Mode mode, bool atomic)
       file_ = nullptr;
       throw;
     }
+    return;
+  }
+  if (mode == Mode::fresh) {
+    name_ = name;
+    file_ = open_fresh(name_);
     return;
   }
   file_ = std::fopen(name_.c_str(), mode == Mode::append ? "ab" : "wb");
@@ -535,8 +675,20 @@ void write_file_atomically(const std::string& name, std::string_view bytes) {
 
 std::string read_whole_file(const std::string& name) {
   std::string path = resolve_name(name);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) fail_errno(name, FailureContext::opening_file);
+  // Only a regular file, opened without waiting on a FIFO.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) fail_errno(name, FailureContext::opening_file);
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fail(code::path_access_error, name, FailureContext::opening_file);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    ::close(fd);
+    fail(code::out_of_memory, name, FailureContext::opening_file);
+  }
   std::string data;
   char buf[read_chunk];
   std::size_t n;

@@ -21,6 +21,16 @@ bool file_exists(const std::string& name);  // after resolve_name
 // existing file (a name on disk that is not UTF-8, shown as it stands).
 std::string disk_name(const std::string& typed);
 
+// Whether two names reach one file as the file layer resolves them: the same file
+// found through a change of case, another path or a link. A name of no existing file
+// is compared by where it would be created (its directory, the name without case),
+// since the file layer would find the other name's file there once it exists.
+bool same_file(const std::string& a, const std::string& b);
+
+// Lets a write beyond the process's file-size limit fail with failure 61 (disk
+// full) instead of ending the program by the signal SIGXFSZ.
+void ignore_file_size_signal();
+
 // DOS pattern match: "*" any run, "?" one character, case-insensitive.
 bool matches_pattern(std::string_view pattern, std::string_view name);
 // Names (not paths) of the regular files in the pattern's directory that match, sorted
@@ -42,12 +52,21 @@ std::string current_directory();
 // count of files and the free space. No match is failure 53.
 std::vector<std::string> directory_listing(const std::string& pattern);
 
+// The longest line a reader takes, in bytes on disk: every tool's text fits in it
+// many times over, and a file that is one endless line (a device, a runaway file)
+// cannot fill the memory.
+inline constexpr std::size_t max_text_line = 1024 * 1024;
+
 // A text file opened for reading. Lines come decoded to CP437 (UTF-8 lines are
 // converted, other lines taken as they stand); CR LF, LF or a lone CR end a line.
+// Only a regular file is read: a FIFO, a device or a directory is failure 75, found
+// at once (never waited on). A line longer than max_line is failure 14 for read_line
+// and read_number; read_char takes such a line piece by piece, so reading characters
+// never holds more than max_line bytes.
 class TextReader {
  public:
   // Opening a missing file is failure 53 (context opening_file, file = name).
-  explicit TextReader(const std::string& name);
+  explicit TextReader(const std::string& name, std::size_t max_line = max_text_line);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -64,10 +83,12 @@ class TextReader {
   const std::string& name() const { return name_; }
 
  private:
-  bool fill_line();
+  bool fill_line(bool may_cut = false);
+  void cut_before_sequence();
   int peek_byte();  // the next raw byte, or -1 at the end of the file
   void fill_buffer();
   std::string name_;
+  std::size_t max_line_;
   std::FILE* file_ = nullptr;
   std::string line_;      // decoded current line
   std::size_t pos_ = 0;   // position in line_ for read_char / read_number
@@ -92,11 +113,13 @@ class TextWriter {
   virtual void close() {}
 };
 
-// A file written as text. With atomic, the text goes to a file beside the target
+// A file written as text. With atomic (create or append), the text goes to a file beside the target
 // that replaces it on close(); without close() (a failure) the old file stays whole.
 class FileWriter : public TextWriter {
  public:
-  enum class Mode { create, append };
+  // fresh: a new file for the program's own temporary data; whatever stood at the
+  // name (a stale file, a symbolic link) is removed first, never written through.
+  enum class Mode { create, append, fresh };
   FileWriter(const std::string& name, Mode mode = Mode::create, bool atomic = false);
   ~FileWriter() override;
   void write(std::string_view text) override;

@@ -5,6 +5,7 @@
 #endif
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -14,11 +15,17 @@
 #include <csignal>
 #include <clocale>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <stdexcept>
 
 #include "console/cp437.h"
+#include "console/files.h"
+
+// From <term.h>, which is not included: its capability macros (bell, lines, ...)
+// would clash with ordinary names.
+extern "C" char* tigetstr(const char* capability);
 
 namespace tola {
 namespace {
@@ -44,6 +51,38 @@ extern "C" void on_fatal_signal(int sig) {
 }
 
 extern "C" void on_exit_restore() { leave_full_screen(); }
+
+void (*terminal_lost_handler)() = nullptr;
+
+// Whether the terminal's input has ended or failed (the window was closed, the line
+// hung up): poll reports a hang-up or an error, or input is "ready" with nothing in it,
+// which is the end of the input.
+bool input_gone() {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&p, 1, 0) < 0) return errno != EINTR;
+  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  if (!(p.revents & POLLIN)) return false;
+  int waiting = 0;
+  return ::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0;
+}
+
+// With no terminal left there is nobody to ask: restore what can be restored, let the
+// program close its files, and end (a program that ignores SIGHUP would otherwise
+// poll a dead terminal for ever).
+[[noreturn]] void end_for_lost_terminal() {
+  leave_full_screen();
+  if (auto handler = terminal_lost_handler) {
+    terminal_lost_handler = nullptr;
+    handler();
+  }
+  std::exit(terminal_lost_status);
+}
+
+std::string unknown_terminal_message() {
+  const char* name = std::getenv("TERM");
+  return std::string("Il tipo di terminale \"") + (name ? name : "") +
+         "\" non \xC3\xA8 conosciuto o non sa spostare il cursore.";
+}
 
 void install_ways_out() {
   static bool installed = false;
@@ -116,12 +155,16 @@ class TerminalConsole : public Console {
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
     setlocale(LC_NUMERIC, "C");  // numbers are written and read with a decimal point
     term_ = newterm(nullptr, stdout, stdin);
-    if (!term_) {
-      const char* name = std::getenv("TERM");
-      throw std::runtime_error(std::string("Il tipo di terminale \"") + (name ? name : "") +
-                               "\" non è conosciuto.");
-    }
+    if (!term_) throw std::runtime_error(unknown_terminal_message());
     set_term(term_);
+    // A terminal that cannot place the cursor (TERM=dumb) would show only its last line.
+    const char* cup = tigetstr("cup");
+    if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
+      endwin();
+      delscreen(term_);
+      term_ = nullptr;
+      throw std::runtime_error(unknown_terminal_message());
+    }
     terminal_active = 1;
     install_ways_out();
     raw();
@@ -276,7 +319,10 @@ class TerminalConsole : public Console {
     const Raw raw = next_raw();
     const int r = raw.r;
     wint_t wch = raw.wch;
-    if (r == ERR) return {true, std::nullopt};
+    if (r == ERR) {
+      if (input_gone()) end_for_lost_terminal();
+      return {true, std::nullopt};
+    }
     if (r == OK && wch == 27 && !too_small_)
       if (std::optional<Key> k = undecoded_sequence()) return {false, k};
     if (r == KEY_CODE_YES) {
@@ -459,7 +505,10 @@ class TerminalConsole : public Console {
 
 }  // namespace
 
+void on_terminal_lost(void (*handler)()) { terminal_lost_handler = handler; }
+
 std::unique_ptr<Console> make_terminal_console() {
+  ignore_file_size_signal();
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
     throw std::runtime_error("Questo programma va usato in un terminale: l'ingresso e l'uscita non lo sono.");
   if (terminal_active) throw std::logic_error("terminal console already active");

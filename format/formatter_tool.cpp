@@ -49,6 +49,13 @@ void format_chosen_source(Session& session, const ChooserResult& choice) {
     console.screen().clear();
     const bool printer = pages_output(choice.output_device);
 
+    // The listing never goes over the source it is made from.
+    if (auto file = device_names_file(choice.output_device, {choice.source_file})) {
+      console.bell();
+      console.write(refused_device_text(choice.output_device, *file));
+      session.key_wait();
+      return;
+    }
     opening_source = true;
     TextReader source(choice.source_file);
     opening_source = false;

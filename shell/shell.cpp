@@ -13,10 +13,12 @@ namespace tola {
 
 namespace {
 
-// A file name handed to another program as its own argument: a name that begins
-// with "-" would be read as an option, so it is given as "./name".
+// A file name handed to another program as its own argument. A relative name goes as
+// "./name", so that no program can take it for an option ("-x") or a command (an
+// editor runs "+cmd"); an absolute name begins with "/" and goes as it is.
 std::string file_argument(const std::string& name) {
-  return !name.empty() && name.front() == '-' ? "./" + name : name;
+  if (name.empty() || name.front() == '/' || name.starts_with("./")) return name;
+  return "./" + name;
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST(CoreCompile, RunTimeFailures) {
     const auto r = compile_text("PROGRAM P\r\n!$I=\"NONE.T\"\r\n", o);
     EXPECT_EQ(r.result.failure, CompileFailure::source_open);
     EXPECT_EQ(r.result.failure_file, "NONE.T");
-    EXPECT_TRUE(r.temp_left);
+    EXPECT_FALSE(r.temp_left);  // temp.tmp goes on every way out
     EXPECT_EQ(r.tcode, test::no_file);
   }
   {
@@ -179,7 +179,7 @@ TEST(CoreCompile, RunTimeFailures) {
     const auto r = compile_text("PROGRAM P\r\n!$I=\"EMPTY.T\"\r\nBEGIN\r\nEND PROGRAM\r\n", o);
     EXPECT_EQ(r.result.failure, CompileFailure::other);
     EXPECT_EQ(r.result.failure_code, code::input_past_end);
-    EXPECT_TRUE(r.temp_left);
+    EXPECT_FALSE(r.temp_left);
   }
   {
     const auto r = compile_text("PROGRAM P\r\nBEGIN\r\nA=$FFFF\r\nEND PROGRAM\r\n");

@@ -85,7 +85,7 @@ TEST(CoreTool, RunTimeFailureMessages) {
     t.run("PROGRAM P\r\n!$I=\"NONE.T\"\r\n", "SCRN:");
     EXPECT_NE(t.screen_text().find(replace_char_at(messages()[11], 9, "NONE.T")), std::string::npos);
     EXPECT_NE(t.console.transcript().find('\a'), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(t.dir / "temp.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(t.dir / "temp.tmp"));  // removed on every way out
   }
   {
     ToolRun t;

@@ -224,3 +224,72 @@ TEST(Terminal, TerminationSignalRestoresTheTerminal) {
   read_until(child.master, "\x1b[?1049l", seen);  // xterm: leaves the alternate screen
   EXPECT_NE(seen.find("\x1b[?1049l"), std::string::npos);
 }
+
+namespace {
+
+int lost_report_fd = -1;
+void report_lost() { say(lost_report_fd, "lost"); }
+
+// Waits up to ten seconds for the child; a child still running then is killed.
+bool ended_in_time(pid_t pid, int& status) {
+  for (int i = 0; i < 200; ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return true;
+    ::usleep(50000);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return false;
+}
+
+}  // namespace
+
+// With SIGHUP ignored (nohup), closing the terminal must end the program, not leave
+// it polling a dead terminal: waiting for a key or polling for one.
+TEST(Terminal, AClosedTerminalEndsTheProgram) {
+  for (bool waiting : {true, false}) {
+    SCOPED_TRACE(waiting ? "wait_key_for" : "poll_key");
+    PtyChild child(80, 25, [waiting](int out) -> int {
+      ::signal(SIGHUP, SIG_IGN);
+      auto con = make_terminal_console();
+      lost_report_fd = out;
+      on_terminal_lost(report_lost);
+      say(out, "ready|");
+      for (;;) {
+        if (waiting) con->wait_key_for(100);
+        else con->poll_key();
+      }
+    });
+    ASSERT_GT(child.pid, 0);
+    char buf[6];
+    ASSERT_EQ(::read(child.report, buf, sizeof buf), 6);
+    ::close(child.master);
+    child.master = -1;
+    int status = 0;
+    ASSERT_TRUE(ended_in_time(child.pid, status)) << "still running after the terminal closed";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == terminal_lost_status) << status;
+    EXPECT_EQ(child.reported(), "lost");
+  }
+}
+
+// A terminal that cannot place the cursor is refused like an unknown one.
+TEST(Terminal, ATerminalWithoutCursorAddressingIsRefused) {
+  std::string messages[2];
+  const char* terms[2] = {"dumb", "no-such-terminal-type"};
+  for (int i = 0; i < 2; ++i) {
+    PtyChild child(80, 25, [&, i](int out) {
+      ::setenv("TERM", terms[i], 1);
+      try {
+        auto con = make_terminal_console();
+        say(out, "started");
+      } catch (const std::runtime_error& e) {
+        say(out, e.what());
+      }
+      return 0;
+    });
+    ASSERT_GT(child.pid, 0);
+    messages[i] = child.reported();
+    child.wait();
+  }
+  EXPECT_EQ(messages[0], "Il tipo di terminale \"dumb\" non \xC3\xA8 conosciuto o non sa spostare il cursore.");
+  EXPECT_EQ(messages[1], "Il tipo di terminale \"no-such-terminal-type\" non \xC3\xA8 conosciuto o non sa spostare il cursore.");
+}

@@ -209,3 +209,30 @@ TEST_F(FormatterTest, LongAndBinaryLinesDoNotBreakIt) {
 
 }  // namespace
 }  // namespace tola
+
+namespace tola {
+namespace {
+
+// A listing device that names the source (any case, by a link) is refused before
+// anything is opened for writing; the source stays whole.
+TEST(FormatterSafety, TheListingNeverGoesOverTheSource) {
+  Workspace ws;
+  const std::string source = "PROGRAM CIAO\r\nBEGIN\r\n  PRINT \"CIAO\"\r\nEND PROGRAM\r\n";
+  Workspace::write("CIAO.T", source);
+  fs::create_symlink("CIAO.T", "link.lst");
+  for (const char* device : {"CIAO.T", "ciao.t", "./Ciao.T", "link.lst"}) {
+    SCOPED_TRACE(device);
+    TestConsole con;
+    Session session(con);
+    con.idle_polls(10).type("x");
+    format_chosen_source(session, ChooserResult{true, "CIAO.T", device});
+    EXPECT_NE(screen_text(con).find("Uscita rifiutata: " + std::string(device)), std::string::npos)
+        << screen_text(con);
+    EXPECT_EQ(con.keys_left(), 0u);
+    EXPECT_EQ(Workspace::read("CIAO.T"), source);
+    EXPECT_TRUE(fs::is_symlink("link.lst"));
+  }
+}
+
+}  // namespace
+}  // namespace tola

@@ -1,6 +1,9 @@
 #include "shell/chooser.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "console/failure.h"
 #include "console/keys.h"
@@ -125,6 +128,21 @@ TEST_F(ChooserTest, LongNamesShownCutReturnedWhole) {
   EXPECT_EQ(r.output_device, "out.lst");
   EXPECT_EQ(console.row(14).substr(0, 20), "\xB3 b.t           prog");
   EXPECT_EQ(console.row(14).substr(16, 14), "programma_mo  ");
+}
+
+// Only regular files are offered: a FIFO or a directory named like a source is not.
+TEST_F(ChooserTest, OnlyRegularFilesAreListed) {
+  make_files({"vero.t"});
+  ASSERT_EQ(::mkfifo("tubo.t", 0600), 0);
+  std::filesystem::create_directory("cartella.t");
+  Session session(console);
+  console.press_extended(key::right).press(key::enter).press(key::enter);
+  ChooserResult r = choose_source_file(session);
+  EXPECT_EQ(r.source_file, "vero.t");  // the only name: right arrow wraps to it
+  for (int row = 14; row <= 22; ++row) {
+    EXPECT_EQ(console.row(row).find("tubo"), std::string::npos);
+    EXPECT_EQ(console.row(row).find("cartella"), std::string::npos);
+  }
 }
 
 TEST_F(ChooserTest, NoSourceFiles) {

@@ -1,6 +1,7 @@
 // The command loop: every command of the table in a temporary directory, the run
 // path's argument vector, and the error handler.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -131,7 +132,7 @@ TEST_F(ShellTest, TypedNamesWithAccentedLettersReachTheFilesOnDisk) {
   ws.write("perch\xC3\xA9.BAS", "10 END\r\n");
   shell.execute("perch\x82");
   ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0][1], "perch\xC3\xA9.BAS");
+  EXPECT_EQ(runs[0][1], "./perch\xC3\xA9.BAS");
   shell.execute("del perch\x82.*");
   EXPECT_FALSE(ws.exists("perch\xC3\xA9.t"));
   EXPECT_FALSE(ws.exists("perch\xC3\xA9.BAS"));
@@ -156,6 +157,14 @@ TEST_F(ShellTest, TypeCopiesTheFileToTheScreen) {
   EXPECT_EQ(failure_code_of("type nessuno.t"), code::file_not_found);
 }
 
+// type reads regular files only: a FIFO or a device is refused at once, never
+// waited on or read without end.
+TEST_F(ShellTest, TypeRefusesWhatIsNoRegularFile) {
+  ASSERT_EQ(::mkfifo((ws.path() / "tubo.t").c_str(), 0600), 0);
+  for (const char* line : {"type tubo.t", "type /dev/zero", "print /dev/zero"})
+    EXPECT_EQ(failure_code_of(line), code::path_access_error) << line;
+}
+
 TEST_F(ShellTest, EscStopsTypeAtOnceAndOtherKeysAreDiscarded) {
   std::string long_text;
   for (int i = 0; i < 500; ++i) long_text += "riga numero " + std::to_string(i) + "\r\n";
@@ -178,12 +187,16 @@ TEST_F(ShellTest, EditStartsTheEditorWithTheNameAsItsOwnArgument) {
   ws.write("ESISTE.T", "");
   ws.write("citt\xC3\xA0.t", "");
   const std::pair<std::string, std::vector<std::string>> cases[] = {
-      {"edit prova.t", {"nano", "prova.t"}},
-      {"edit esiste.t", {"nano", "ESISTE.T"}},             // the file that is there, whatever its case
-      {"edit CITT\x85.T", {"nano", "citt\xC3\xA0.t"}},      // typed in CP437, named in UTF-8 on disk
+      {"edit prova.t", {"nano", "./prova.t"}},
+      {"edit esiste.t", {"nano", "./ESISTE.T"}},             // the file that is there, whatever its case
+      {"edit CITT\x85.T", {"nano", "./citt\xC3\xA0.t"}},      // typed in CP437, named in UTF-8 on disk
       {"edit ", {"nano"}},
-      {"edit a;rm x", {"nano", "a;rm"}},  // a blank ends the word; nothing goes through a shell
-      {"edit -R", {"nano", "./-R"}},      // never taken for an option
+      {"edit a;rm x", {"nano", "./a;rm"}},  // a blank ends the word; nothing goes through a shell
+      // Never taken for an option or an editor command; an absolute name as it is.
+      {"edit -R", {"nano", "./-R"}},
+      {"edit +!touch${IFS}PWN5", {"nano", "./+!touch${IFS}PWN5"}},
+      {"edit /tmp/x.t", {"nano", "/tmp/x.t"}},
+      {"edit ./y.t", {"nano", "./y.t"}},
   };
   for (const auto& [line, argv] : cases) {
     runs.clear();
@@ -221,7 +234,7 @@ TEST_F(ShellTest, AnyOtherWordRunsItsTcodeFile) {
     runs.clear();
     EXPECT_EQ(shell.execute(line), std::nullopt);
     ASSERT_EQ(runs.size(), 1u) << line;
-    EXPECT_EQ(runs[0], (std::vector<std::string>{"/opt/tola/bin/tcode", file, "/F:10"})) << line;
+    EXPECT_EQ(runs[0], (std::vector<std::string>{"/opt/tola/bin/tcode", "./" + file, "/F:10"})) << line;
     EXPECT_EQ(console.row(1), "Carico l'interprete di T-Code ....");
     EXPECT_EQ(console.screen().row(), 2);
   }
@@ -236,7 +249,7 @@ TEST_F(ShellTest, AMissingProgramFailsBeforeAnythingRuns) {
   ws.write(".BAS", "10 END\r\n");
   shell.execute("");  // an empty eXecute line runs ".BAS"
   ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0][1], ".BAS");
+  EXPECT_EQ(runs[0][1], "./.BAS");
 }
 
 TEST_F(ShellTest, AMissingInterpreterIsReported) {
