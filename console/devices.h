@@ -14,7 +14,8 @@ bool is_printer_device(const std::string& name);  // "LPT1:" in any case
 
 // Opens a device or file for writing. The screen device writes through the console
 // (teletype). The printer collects the text and hands it to `lp` on close(); when
-// there is no `lp` the failure is 68 (device unavailable), when it fails 57.
+// there is no `lp` opening fails with 68 (device unavailable), when it fails closing
+// gives 57.
 std::unique_ptr<TextWriter> open_output(Console& console, const std::string& name,
                                         FileWriter::Mode mode = FileWriter::Mode::create);
 
