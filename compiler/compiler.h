@@ -261,6 +261,9 @@ struct CompileResult {
 // The output name: the source name without its last two characters, then ".BAS".
 std::string output_name_for(const std::string& source_path);
 
+// The last line of the summary: the error count, or that there were none.
+std::string summary_line(const Catalogue& catalogue, int error_count);
+
 // Runs the whole compilation: include pass, splitting pass, listing, translation, end
 // checks, summary and the output file (written atomically; untouched on errors).
 // temp.tmp is deleted at a normal end or an abandon and left after a failure.

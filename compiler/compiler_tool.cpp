@@ -65,6 +65,11 @@ void compile_to_device(Session& session, const CompilerTables& tables, const std
       return report_tool_failure(session, {ToolFailure::Kind::other, result.failure_code});
   }
   if (result.abandoned) return;
+  // A listing that went to a file or the printer: its result is on the screen as well.
+  if (!on_screen && !result.fatal) {
+    console.write_line("");
+    console.write_line(summary_line(session.catalogue(), result.error_count));
+  }
   if (result.error_count != 0) {
     console.write_line("");
     console.write_line(session.message(msg::compile_failed));
