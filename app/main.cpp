@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "compiler/compiler_tool.h"
 #include "console/terminal.h"
@@ -38,8 +40,9 @@ int main() {
     return 1;
   }
   try {
+    std::vector<std::string> notices_shown;  // a start-up notice appears once per run
     for (;;) {
-      tola::ToolChoice tool = tola::Shell(*console).run();
+      tola::ToolChoice tool = tola::Shell(*console).run(&notices_shown);
       if (tool == tola::ToolChoice::exit) break;
       try {
         run_tool(tool, *console);
