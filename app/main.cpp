@@ -52,8 +52,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
+    std::vector<std::string> notices_shown;  // a start-up notice appears once per run
     for (;;) {
-      tola::ToolChoice tool = tola::Shell(*console).run();
+      tola::ToolChoice tool = tola::Shell(*console).run(&notices_shown);
       if (tool == tola::ToolChoice::exit) break;
       try {
         run_tool(tool, *console);

@@ -299,6 +299,9 @@ struct CompileResult {
 // The output name: the source name without its last two characters, then ".BAS".
 std::string output_name_for(const std::string& source_path);
 
+// The last line of the summary: the error count, or that there were none.
+std::string summary_line(const Catalogue& catalogue, int error_count);
+
 // Runs the whole compilation: include pass, splitting pass, listing, translation, end
 // checks, the output file (written atomically; untouched on errors) and then the
 // summary, so that success is told only once the output exists. temp.tmp is

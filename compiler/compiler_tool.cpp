@@ -77,6 +77,11 @@ void compile_to_device(Session& session, const CompilerTables& tables, const std
       return session.key_wait();
   }
   if (result.abandoned || pager.abandoned()) return;
+  // A listing that went to a file or the printer: its result is on the screen as well.
+  if (!on_screen && !result.fatal) {
+    console.write_line("");
+    console.write_line(summary_line(session.catalogue(), result.error_count));
+  }
   if (result.error_count != 0) {
     // After a listing on the screen, through the pager: no unread row scrolls away.
     TextWriter& screen = pager;

@@ -164,8 +164,7 @@ void Compiler::write_summary() {
   write_listing("\r\n");
   write_listing(catalogue[msg::summary_heading] + "\r\n");
   write_listing("\r\n");
-  if (error_count != 0) write_listing(replace_char_at(catalogue[msg::summary_errors], 20, number_text(error_count)) + "\r\n");
-  else write_listing(catalogue[msg::summary_no_errors] + "\r\n");
+  write_listing(summary_line(catalogue, error_count) + "\r\n");
 }
 
 bool Compiler::line_written(int i) const {

@@ -8,6 +8,11 @@
 
 namespace tola {
 
+std::string summary_line(const Catalogue& catalogue, int error_count) {
+  if (error_count != 0) return replace_char_at(catalogue[msg::summary_errors], 20, number_text(error_count));
+  return catalogue[msg::summary_no_errors];
+}
+
 void Compiler::write_listing(std::string_view text) {
   if (listing) listing->write(text);
 }

@@ -35,9 +35,11 @@ class ScreenWriter : public TextWriter {
 };
 
 // Collects the printout and hands it to the spooler on close(). Dropped without
-// close() (a failure while printing), nothing is printed.
+// close() (a failure while printing), nothing is printed. The spooler is looked for
+// when the device is opened, so a missing printer stops a tool before its work.
 class PrinterWriter : public TextWriter {
  public:
+  PrinterWriter() : lp_(spooler()) {}
   void write(std::string_view text) override { text_.append(text); }
   void close() override {
     std::string text = std::move(text_);
@@ -46,9 +48,13 @@ class PrinterWriter : public TextWriter {
   }
 
  private:
-  static void print(const std::string& cp437) {
+  static std::string spooler() {
     auto lp = find_on_path("lp");
     if (!lp) fail(code::device_unavailable, "LPT1:", FailureContext::device);
+    return *lp;
+  }
+
+  void print(const std::string& cp437) const {
 
     // The spooler reads the text from an unlinked temporary file: no pipe, so no
     // SIGPIPE if lp ends early. Its messages must not reach the screen.
@@ -93,7 +99,7 @@ class PrinterWriter : public TextWriter {
         ::dup2(null, 2);
       }
       const char* argv[] = {"lp", "-s", nullptr};
-      ::execv(lp->c_str(), const_cast<char* const*>(argv));
+      ::execv(lp_.c_str(), const_cast<char* const*>(argv));
       ::_exit(127);
     }
     ::close(fd);
@@ -105,6 +111,7 @@ class PrinterWriter : public TextWriter {
       fail(code::device_io_error, "LPT1:", FailureContext::device);
   }
 
+  std::string lp_;  // the spooler's path
   std::string text_;
 };
 

@@ -25,7 +25,8 @@ std::string refused_device_text(const std::string& device, const std::string& fi
 // Opens a device or file for writing. A file is written beside its name and takes
 // its place on close() (the old file stays whole until then). The screen device writes through the console
 // (teletype). The printer collects the text and hands it to `lp` on close(); when
-// there is no `lp` the failure is 68 (device unavailable), when it fails 57.
+// there is no `lp` opening fails with 68 (device unavailable), when it fails closing
+// gives 57.
 std::unique_ptr<TextWriter> open_output(Console& console, const std::string& name,
                                         FileWriter::Mode mode = FileWriter::Mode::create);
 

@@ -20,6 +20,13 @@ constexpr unsigned char highlight_attribute = 7 * 16 + 0;  // black on white
 constexpr std::array<int, 5> column_table = {65, 3, 17, 33, 49};
 
 const char* const no_sources_text = "Nessun file sorgente (.T) nella directory corrente.";
+// Row 25 while the chooser waits: the keys that work here.
+const char* const chooser_keys_text =
+    " \x1B \x1A \x18 \x19 sceglie il file    Invio conferma    Esc annulla";
+// On the box's frame when the names go on above or below what it shows.
+const char* const more_above_text = " \x18 altri nomi ";
+const char* const more_below_text = " \x19 altri nomi ";
+constexpr int more_marks_column = 62;
 
 // The text a name shows in its slot: CP437, cut to 12, control codes as blanks.
 std::string slot_text(const std::string& name) {
@@ -105,10 +112,15 @@ class Chooser {
     name_count_ = leading_number(listing_.lines[static_cast<std::size_t>(listing_.count() - 1)]);
     if (name_count_ <= 0) return nothing_to_choose();
     show_names();
+    show_keys();
     for (;;) {
       paint(highlight_attribute);
+      show_whole_name();
       const Key k = session_.console().wait_key();
-      if (k.is_extended(key::right)) {
+      if (k.is_extended(key::down) || k.is_extended(key::up)) {
+        paint(static_cast<unsigned char>(session_.current_attribute()));
+        position_ = k.is_extended(key::down) ? row_below() : row_above();
+      } else if (k.is_extended(key::right)) {
         paint(static_cast<unsigned char>(session_.current_attribute()));
         position_ = position_ >= name_count_ ? 1 : position_ + 1;
       } else if (k.is_extended(key::left)) {
@@ -129,6 +141,44 @@ class Chooser {
   int line_of_position() const { return (position_ - 1) / 5 + first_name_line; }
   int last_name_line() const { return listing_.count() - 2; }
 
+  // Down: the name below; on the row before the last, a short last row gives its last
+  // name; on the last row nothing moves. Up: the name above, none above the first row.
+  int row_below() const {
+    if (position_ + 5 <= name_count_) return position_ + 5;
+    const bool last_row = (position_ - 1) / 5 == (name_count_ - 1) / 5;
+    return last_row ? position_ : name_count_;
+  }
+  int row_above() const { return position_ > 5 ? position_ - 5 : position_; }
+
+  // Row 25 says which keys work here (in the bar attribute, like the menus' status line).
+  void show_keys() {
+    const int attribute = session_.current_attribute();
+    session_.set_attribute(session_.bar_attribute());
+    session_.show_line(25, chooser_keys_text);
+    session_.set_attribute(attribute);
+  }
+
+  // A name cut in its 12 cells is shown whole on row 24; otherwise row 24 stays empty.
+  void show_whole_name() {
+    const int line = line_of_position();
+    const int slot = (position_ - 1) % 5;
+    const std::string& full = listing_.names[static_cast<std::size_t>(line)][static_cast<std::size_t>(slot)];
+    const std::string shown = decode_disk_line(full);
+    const bool cut = shown.size() > static_cast<std::size_t>(slot_width);
+    session_.show_line(24, cut ? " " + shown : std::string());
+  }
+
+  // The marks on the frame that tell of name lines above or below the box.
+  void show_more_marks() {
+    const bool above = first_shown_ > first_name_line;
+    const bool below = first_shown_ + visible_name_lines <= last_name_line();
+    const std::string top(std::string_view(more_above_text).size(), '\xC4');
+    screen_.locate(box_top, more_marks_column);
+    session_.console().write(above ? std::string(more_above_text) : top);
+    screen_.locate(box_bottom, more_marks_column);
+    session_.console().write(below ? std::string(more_below_text) : top);
+  }
+
   // Shows the name lines that fit in the box, from first_shown_.
   void show_names() {
     const std::string inside(78, ' ');
@@ -140,6 +190,7 @@ class Chooser {
          ++line)
       show_listing_line(session_, line - first_shown_ + first_name_row,
                         listing_.lines[static_cast<std::size_t>(line)]);
+    show_more_marks();
   }
 
   // Rewrites the attribute of the 12 cells of the name at the position; when the

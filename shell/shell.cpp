@@ -1,5 +1,6 @@
 #include "shell/shell.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "console/devices.h"
@@ -26,8 +27,8 @@ std::string file_argument(const std::string& name) {
 Shell::Shell(Console& console, ProgramServices programs)
     : console_(console), session_(console), programs_(std::move(programs)), menus_(session_, selection_) {}
 
-ToolChoice Shell::run() {
-  show_problems();
+ToolChoice Shell::run(std::vector<std::string>* shown) {
+  show_problems(shown);
   for (;;) {
     try {
       if (auto tool = pass()) return *tool;
@@ -39,10 +40,14 @@ ToolChoice Shell::run() {
   }
 }
 
-void Shell::show_problems() {
-  if (session_.problems().empty()) return;
+void Shell::show_problems(std::vector<std::string>* shown) {
+  std::vector<std::string> fresh;
+  for (const std::string& problem : session_.problems())
+    if (!shown || std::find(shown->begin(), shown->end(), problem) == shown->end()) fresh.push_back(problem);
+  if (fresh.empty()) return;
   menus_.draw_frame();
-  for (const std::string& problem : session_.problems()) report(problem);
+  for (const std::string& problem : fresh) report(problem);
+  if (shown) shown->insert(shown->end(), fresh.begin(), fresh.end());
 }
 
 void Shell::error_handler() {

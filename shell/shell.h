@@ -30,8 +30,10 @@ class Shell {
   explicit Shell(Console& console, ProgramServices programs = {});
 
   // The shell start: shows the start-up problems, then runs the command loop until a
-  // tool or exit is chosen. On exit the screen has been cleared.
-  ToolChoice run();
+  // tool or exit is chosen. On exit the screen has been cleared. Given `shown`, a
+  // problem already in it is not shown again, and the ones shown are added to it (the
+  // restart loop keeps it, so a notice appears once per run, not after every tool).
+  ToolChoice run(std::vector<std::string>* shown = nullptr);
 
   // One pass of the command loop (menu step, splitting, command); a value when the
   // loop is to end. Failures are left to the caller (run() holds the handler).
@@ -69,7 +71,7 @@ class Shell {
   std::optional<ToolChoice> command_edit(const Parameters&);
   std::optional<ToolChoice> command_ren(const Parameters&);
 
-  void show_problems();
+  void show_problems(std::vector<std::string>* shown);
   void error_handler();
   void directory(const std::string& pattern);
   void listing_copy(const std::string& name, const std::string& device);

@@ -59,6 +59,20 @@ TEST(CoreTool, ListingInAFileAndTheOutputFile) {
   EXPECT_EQ(text, test::summary(0));
   EXPECT_TRUE(std::filesystem::exists(t.dir / "PROVA.BAS"));
   EXPECT_EQ(t.screen_text().find(messages()[36]), std::string::npos);
+  // the summary line is on the screen too, before the key wait
+  EXPECT_NE(t.screen_text().find(messages()[35]), std::string::npos) << t.screen_text();
+}
+
+TEST(CoreTool, ListingInAFileWithErrorsShowsTheCountOnTheScreen) {
+  ToolRun t;
+  t.console.idle_polls(100).type("x");
+  t.run("PROGRAM P\r\nBEGIN\r\nX=12A\r\nY=1B\r\nEND PROGRAM\r\n", "LIST.TXT");
+  const std::string screen = t.screen_text();
+  const std::size_t summary = screen.find(replace_char_at(messages()[34], 20, " 2"));
+  ASSERT_NE(summary, std::string::npos) << screen;
+  EXPECT_EQ(screen.find(" 3 X=12A"), std::string::npos);  // the reports went to the file
+  EXPECT_LT(summary, screen.find(messages()[36]));
+  EXPECT_EQ(t.console.row(25).substr(76), " T");
 }
 
 TEST(CoreTool, EscAbandonsWithoutSummaryOrOutput) {
@@ -76,6 +90,21 @@ TEST(CoreTool, OtherKeysDoNotStopTheCompilation) {
   t.run("PROGRAM P\r\nBEGIN\r\nX=1\r\nY=2\r\nEND PROGRAM\r\n", "SCRN:");
   EXPECT_TRUE(std::filesystem::exists(t.dir / "PROVA.BAS"));
   EXPECT_EQ(t.console.keys_left(), 0u);
+}
+
+// "LPT1:" with no print spooler: failure 68 before any entry is translated.
+TEST(CoreTool, PrinterWithoutSpoolerFailsBeforeTheWork) {
+  ToolRun t;
+  std::filesystem::create_directories(t.dir / "bin");
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (t.dir / "bin").c_str(), 1);
+  t.console.idle_polls(100).type("x");
+  t.run("PROGRAM P\r\nBEGIN\r\nX=1\r\nEND PROGRAM\r\n", "LPT1:");
+  ::setenv("PATH", old_path.c_str(), 1);
+  EXPECT_NE(t.screen_text().find(replace_char_at(messages()[9], 19, number_text(68))), std::string::npos)
+      << t.screen_text();
+  EXPECT_EQ(t.console.transcript().find(replace_char_at(messages()[32], 9, " 1")), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(t.dir / "PROVA.BAS"));
 }
 
 TEST(CoreTool, RunTimeFailureMessages) {

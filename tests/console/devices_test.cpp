@@ -93,10 +93,8 @@ TEST(Printer, NoSpoolerOrAFailingOneIsADeviceFailure) {
   TestConsole con;
   {
     ScopedPath path((dir.path() / "bin").string());
-    auto out = open_output(con, "lpt1:");
-    out->write_line("x");
     try {
-      out->close();
+      open_output(con, "lpt1:");  // at once, before anything is written
       FAIL();
     } catch (const Failure& f) {
       EXPECT_EQ(f.code(), code::device_unavailable);

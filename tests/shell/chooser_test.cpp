@@ -145,6 +145,56 @@ TEST_F(ChooserTest, OnlyRegularFilesAreListed) {
   }
 }
 
+// The screen after the keys given, while the chooser waits for the next one.
+template <typename Keys>
+void run_until_exhausted(TestConsole& console, Keys keys) {
+  Session session(console);
+  keys(console);
+  EXPECT_THROW(choose_source_file(session), ScriptExhausted);
+}
+
+TEST_F(ChooserTest, CutNameShownWholeOnRow24AndKeysOnRow25) {
+  make_files({"PROGRAMMALUNGO.T", "PROGRAMMALUNGA.T", "b.t"});
+  struct Step {
+    int rights;
+    std::string row24;
+  };
+  for (const Step& step : {Step{0, ""}, Step{1, " PROGRAMMALUNGA.T"}, Step{2, " PROGRAMMALUNGO.T"}}) {
+    SCOPED_TRACE(step.rights);
+    TestConsole c;
+    run_until_exhausted(c, [&](TestConsole& k) {
+      for (int i = 0; i < step.rights; ++i) k.press_extended(key::right);
+    });
+    EXPECT_EQ(c.row(14).substr(16, 12), "PROGRAMMALUN");  // both cut alike in the box
+    EXPECT_EQ(c.row(14).substr(32, 12), "PROGRAMMALUN");
+    EXPECT_EQ(c.row(24), step.row24);
+    EXPECT_EQ(c.row(25), " \x1B \x1A \x18 \x19 sceglie il file    Invio conferma    Esc annulla");
+  }
+}
+
+TEST_F(ChooserTest, UpAndDownMoveByOneRow) {
+  for (int i = 1; i <= 12; ++i) Workspace::write("f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".t", "");
+  struct Step {
+    std::vector<int> keys;  // extended key codes
+    int row, col;
+  };
+  const std::vector<Step> steps = {
+      {{key::down}, 15, 3},                                   // 1 -> 6
+      {{key::down, key::down}, 16, 3},                        // -> 11
+      {{key::down, key::down, key::down}, 16, 3},             // the last row: stays
+      {{key::down, key::down, key::up}, 15, 3},               // back to 6
+      {{key::up}, 14, 3},                                     // the first row: stays
+      {{key::right, key::right, key::right, key::down, key::down}, 16, 17},  // 4 -> 9 -> 12, the last
+  };
+  for (const Step& step : steps) {
+    TestConsole c;
+    run_until_exhausted(c, [&](TestConsole& k) {
+      for (int code : step.keys) k.press_extended(code);
+    });
+    EXPECT_TRUE(only_highlight_at(c.screen(), step.row, step.col)) << step.keys.size() << " keys to " << step.row;
+  }
+}
+
 TEST_F(ChooserTest, NoSourceFiles) {
   Workspace::write("readme.txt", "x");
   for (int k : {int(key::enter), int(key::esc)}) {
@@ -186,12 +236,16 @@ TEST_F(ChooserTest, ManyNamesScroll) {
   EXPECT_TRUE(only_highlight_at(console.screen(), 22, 65));
   EXPECT_EQ(console.row(22).substr(0, 6), "\xB3 n61.");
   EXPECT_EQ(console.row(23), "\xC0" + std::string(78, '\xC4') + "\xD9");
+  // names above the box: a mark on its top side
+  EXPECT_EQ(console.row(13).substr(61, 14), " \x18 altri nomi ");
   TestConsole c;
   Session s2(c);
   c.press_extended(key::left).press_extended(key::right).press(key::enter).press(key::enter);
   const ChooserResult r = choose_source_file(s2);
   EXPECT_EQ(r.source_file, "n01.t");
   EXPECT_EQ(c.row(14).substr(0, 6), "\xB3 n01.");
+  EXPECT_EQ(c.row(13), "\xDA" + std::string(78, '\xC4') + "\xBF");
+  EXPECT_EQ(c.row(23).substr(61, 14), " \x19 altri nomi ");
 }
 
 }  // namespace

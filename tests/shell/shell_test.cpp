@@ -331,5 +331,20 @@ TEST(ShellStart, ShowsStartUpProblemsOnceThenGoesOnWithDefaultColours) {
   EXPECT_EQ(shell.session().bar_attribute(), default_bar_attribute);
 }
 
+// The restart loop keeps the notices shown: after a tool the shell starts without them.
+TEST(ShellStart, StartUpNoticeOncePerRun) {
+  Workspace ws;
+  ws.write("tola.ini", "");
+  TestConsole console;
+  console.type("k").press_extended(key::right).press(key::enter);                 // notice, then compil
+  console.press_extended(key::left).press_extended(key::up).press(key::enter);   // no notice: exit
+  std::vector<std::string> shown;
+  EXPECT_EQ(Shell(console).run(&shown), ToolChoice::compiler);
+  EXPECT_EQ(Shell(console).run(&shown), ToolChoice::exit);
+  EXPECT_EQ(console.keys_left(), 0u);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(console.transcript().find(shown[0]), console.transcript().rfind(shown[0]));
+}
+
 }  // namespace
 }  // namespace tola
