@@ -49,6 +49,35 @@ TEST(CoreTool, ListingOnTheScreenWithProgressAndKeyWait) {
   EXPECT_FALSE(std::filesystem::exists(t.dir / "temp.tmp"));
 }
 
+// Ten errors of three rows each: the listing on the screen stops after a full screen;
+// a key goes on to the summary, Esc abandons as Esc between entries does.
+TEST(CoreTool, ScreenListingStopsAtEachFullScreen) {
+  std::string source = "PROGRAM P\r\nBEGIN\r\n";
+  for (int i = 0; i < 10; ++i) source += "X=12A\r\n";
+  source += "END PROGRAM\r\n";
+  {
+    ToolRun t;
+    t.console.idle_polls(100).type("x").idle_polls(100).type("y");
+    t.run(source, "SCRN:");
+    const std::string& out = t.console.transcript();
+    const std::size_t stop = out.find(" T ");
+    ASSERT_NE(stop, std::string::npos);
+    EXPECT_GT(out.find(" 11 X=12A"), stop);  // the 9th error comes after the stop
+    EXPECT_NE(t.screen_text().find(messages()[36]), std::string::npos);
+    EXPECT_EQ(t.console.keys_left(), 0u);
+  }
+  {
+    ToolRun t;
+    t.console.idle_polls(100).press(key::esc);
+    t.run(source, "SCRN:");
+    EXPECT_EQ(t.console.transcript().find(" 11 X=12A"), std::string::npos);
+    EXPECT_EQ(t.console.transcript().find(messages()[33]), std::string::npos);
+    EXPECT_EQ(t.console.keys_left(), 0u);  // no key wait after the Esc
+    EXPECT_FALSE(std::filesystem::exists(t.dir / "PROVA.BAS"));
+    EXPECT_FALSE(std::filesystem::exists(t.dir / "temp.tmp"));
+  }
+}
+
 TEST(CoreTool, ListingInAFileAndTheOutputFile) {
   ToolRun t;
   t.console.idle_polls(100).type("x");

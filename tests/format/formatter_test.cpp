@@ -88,6 +88,38 @@ TEST_F(FormatterTest, ScreenListingStaysUntilAKey) {
   EXPECT_EQ(console.keys_left(), 0u);
 }
 
+// On the screen the listing stops at each full screen; Esc at a stop ends it as Esc
+// during the listing does (one empty line, no key wait).
+TEST_F(FormatterTest, ScreenListingStopsAtEachFullScreen) {
+  std::string source;
+  for (int i = 1; i <= 30; ++i) source += "X" + std::to_string(i) + "=1\r\n";
+  Workspace::write("a.t", source);
+  {
+    TestConsole con;
+    Session session(con);
+    con.idle_polls(100).type("x").idle_polls(100).type("y");  // on at the stop, then the key wait
+    format_chosen_source(session, ChooserResult{true, "a.t", "SCRN:"});
+    const std::string& t = con.transcript();
+    const std::size_t stop = t.find(" T ");
+    ASSERT_NE(stop, std::string::npos);
+    EXPECT_LT(t.find("X24=1"), stop);
+    EXPECT_GT(t.find("X25=1"), stop);
+    EXPECT_EQ(con.row(23), "X30=1");
+    EXPECT_EQ(con.row(25).substr(76), " T");
+    EXPECT_EQ(con.keys_left(), 0u);
+  }
+  {
+    TestConsole con;
+    Session session(con);
+    con.idle_polls(100).press(key::esc);
+    format_chosen_source(session, ChooserResult{true, "a.t", "SCRN:"});
+    EXPECT_EQ(con.transcript().find("X25=1"), std::string::npos);
+    EXPECT_EQ(con.row(23), "X24=1");  // then the one empty line
+    EXPECT_EQ(con.row(25), "");
+    EXPECT_EQ(con.keys_left(), 0u);
+  }
+}
+
 TEST_F(FormatterTest, IndentationRules) {
   EXPECT_EQ(format_text("PROGRAM A\r\nDIM B[2]\r\nBEGIN\r\nFOR I=1 TO 2\r\nPRINT(I)\r\nEND FOR\r\nEND PROGRAM\r\n"),
             "PROGRAM A\n\nDIM B[2]\n\nBEGIN\n   FOR I=1 TO 2\n      PRINT(I)\n   END FOR\nEND PROGRAM\n\n\n");
