@@ -36,7 +36,8 @@ std::vector<std::string> Editor::source_lines(int& omitted) const {
   std::vector<std::string> proc_call_names;  // procedures whose list was left unfilled
   omitted = 0;
   for (const std::string& line : doc_.lines) {
-    if (holds_slot(line) || line.starts_with("!")) continue;
+    // Comments stay in the document; directives ("!$I=", "!$D", ...) are for the compiler.
+    if (holds_slot(line) || (line.starts_with("!") && !line.starts_with("!$"))) continue;
     // a FOR whose STEP was not filled in: the step is left out
     const int step = find_from(line, " STEP "), expression = find_from(line, "espressione");
     if (holds(line, "FOR ") && !holds(line, "var=") && step > 0 && step < expression &&

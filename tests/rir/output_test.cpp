@@ -30,12 +30,19 @@ TEST_F(EditorTest, SourceOfTheSkeleton) {
 
 TEST_F(EditorTest, SourceOfAFinishedProgram) {
   const std::string program = crlf({"PROGRAM P", "BEGIN", "  FOR I=1 TO 3", "    PRINT(I)", "  END FOR", "END PROGRAM"});
-  Workspace::write("FATTO.RIR", program + crlf({"!A COMMENT", "!$D"}));
+  Workspace::write("FATTO.RIR", program + crlf({"!A COMMENT", "! $D"}));
   Workspace::write("FATTO.T", "old");
   open("FATTO.RIR").ext(f5).keys("k");
   EXPECT_FALSE(run());
   EXPECT_EQ(Workspace::read("FATTO.T"), program);
   EXPECT_TRUE(shows(console, "Il sorgente TOLA \x8A stato creato in FATTO.T"));
+}
+
+TEST_F(EditorTest, DirectivesReachTheCompiler) {
+  Workspace::write("d.RIR", crlf({"!$I=\"LIB.T\"", "PROGRAM P", "!$D", "!NOTE", "BEGIN", "END PROGRAM"}));
+  open("d").ext(f5).keys("k");
+  EXPECT_FALSE(run());
+  EXPECT_EQ(Workspace::read("d.T"), crlf({"!$I=\"LIB.T\"", "PROGRAM P", "!$D", "BEGIN", "END PROGRAM"}));
 }
 
 TEST_F(EditorTest, SourceRules) {
