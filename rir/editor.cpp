@@ -125,7 +125,7 @@ void Editor::draw_key_bar() {
 void Editor::write_status_line() {
   session_.set_attribute(session_.bar_attribute());
   const auto bar = console_.screen().attribute();
-  put_text(1, 28, "   Template : " + template_name_, bar);
+  put_text(1, 28, "   Template : " + fit(template_name_, 9), bar);
   put_text(1, 55, "   Riga : " + number_text(cur_line_) + " " + "   ", bar);
   plain_colour();
 }
@@ -322,7 +322,7 @@ void Editor::search() {
 
 void Editor::comment_line() {
   const std::string text = prompt(3, session_.message(msg::rir_comment_prompt));
-  const int c = cur_line_;
+  const int c = std::min(cur_line_, doc_.line_count());
   doc_.insert_after(c, {"!" + text});
   window_redraw(cur_line_, cursor_row_);
   clear_message_area();

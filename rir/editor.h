@@ -77,10 +77,11 @@ class Editor {
   void draw_menu(int first, int count, int width);
   int lines_to_delete(int slot_line);
   int pair_check(const std::string& text) const;  // 0 passes, else the failing position
-  std::string checked_phrase(std::string text, int start);
+  std::string checked_phrase(std::string text);  // until it passes, through the edit line
 
   // Output.
   void prepare_for_compilation();
+  std::vector<std::string> source_lines(int& omitted) const;
   void print_document();
 
   // Shared services.
