@@ -84,13 +84,20 @@ void CommandLine::usage_error(const std::string& what) {
   say(usage_text);
 }
 
+// Without a readable catalogue the failures are still named, in plain words.
 void CommandLine::cannot_open(const std::string& disk_file) {
+  if (message(msg::cannot_open).empty()) return say("tola: " + disk_file + ": impossibile aprire il file\n");
   say("tola: " + cp437_to_utf8(replace_char_at(message(msg::cannot_open), 9, decode_disk_line(disk_file))) + "\n");
 }
 
-void CommandLine::tables_unreadable() { say("tola: " + cp437_to_utf8(message(msg::tables_unreadable)) + "\n"); }
+void CommandLine::tables_unreadable() {
+  if (message(msg::tables_unreadable).empty()) return say("tola: key.dat, tavcomp.dat: tabelle illeggibili\n");
+  say("tola: " + cp437_to_utf8(message(msg::tables_unreadable)) + "\n");
+}
 
 void CommandLine::other_failure(const std::string& file, int code) {
+  if (message(msg::tool_failure).empty())
+    return say("tola: " + file + ": errore di sistema" + number_text(code) + "\n");
   say("tola: " + file + ": " + cp437_to_utf8(replace_char_at(message(msg::tool_failure), 19, number_text(code))) + "\n");
 }
 

@@ -139,6 +139,15 @@ TEST(CommandLineCompile, FailuresAreStatusTwoWithTheSystemsMessage) {
   EXPECT_FALSE(Workspace::exists("A.BAS"));
 }
 
+// An empty catalogue (tola.msg of the current directory) still names every failure.
+TEST(CommandLineCompile, FailuresAreNamedWithoutTheCatalogue) {
+  Workspace ws;
+  Workspace::write("tola.msg", "");
+  EXPECT_EQ(run({"compile", "NO.T"}).err, "tola: NO.T: impossibile aprire il file\n");
+  Workspace::write("key.dat", "");
+  EXPECT_EQ(run({"compile", "NO.T"}).err, "tola: key.dat, tavcomp.dat: tabelle illeggibili\n");
+}
+
 TEST(CommandLineFormat, ListingIsTheDevicesTextInUtf8WithLineFeeds) {
   Workspace ws;
   const std::filesystem::path fixtures = TOLA_FIXTURES_DIR;
