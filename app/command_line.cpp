@@ -239,9 +239,7 @@ std::optional<std::vector<Job>> parse_compile(const std::vector<std::string>& ar
   return jobs;
 }
 
-}  // namespace
-
-int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+int run_command(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   const std::string command = args.empty() ? std::string() : args[0];
   if (command == "--help" || command == "-h") {
     std::fwrite(usage_text.data(), 1, usage_text.size(), out);
@@ -271,6 +269,19 @@ int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::
   }
   // The cross-referencer's command ("xref FILE.T", over the core in xref/) goes here.
   cli.usage_error("comando sconosciuto: " + command);
+  return exit_status::failure;
+}
+
+}  // namespace
+
+int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  try {
+    return run_command(args, out, err);
+  } catch (const std::bad_alloc&) {
+    std::fputs("tola: memoria esaurita\n", err);
+  } catch (const std::exception& e) {
+    std::fprintf(err, "tola: %s\n", e.what());
+  }
   return exit_status::failure;
 }
 
