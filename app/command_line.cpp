@@ -84,13 +84,20 @@ void CommandLine::usage_error(const std::string& what) {
   say(usage_text);
 }
 
+// Without a readable catalogue the failures are still named, in plain words.
 void CommandLine::cannot_open(const std::string& disk_file) {
+  if (message(msg::cannot_open).empty()) return say("tola: " + disk_file + ": impossibile aprire il file\n");
   say("tola: " + cp437_to_utf8(replace_char_at(message(msg::cannot_open), 9, decode_disk_line(disk_file))) + "\n");
 }
 
-void CommandLine::tables_unreadable() { say("tola: " + cp437_to_utf8(message(msg::tables_unreadable)) + "\n"); }
+void CommandLine::tables_unreadable() {
+  if (message(msg::tables_unreadable).empty()) return say("tola: key.dat, tavcomp.dat: tabelle illeggibili\n");
+  say("tola: " + cp437_to_utf8(message(msg::tables_unreadable)) + "\n");
+}
 
 void CommandLine::other_failure(const std::string& file, int code) {
+  if (message(msg::tool_failure).empty())
+    return say("tola: " + file + ": errore di sistema" + number_text(code) + "\n");
   say("tola: " + file + ": " + cp437_to_utf8(replace_char_at(message(msg::tool_failure), 19, number_text(code))) + "\n");
 }
 
@@ -232,9 +239,7 @@ std::optional<std::vector<Job>> parse_compile(const std::vector<std::string>& ar
   return jobs;
 }
 
-}  // namespace
-
-int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+int run_command(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   const std::string command = args.empty() ? std::string() : args[0];
   if (command == "--help" || command == "-h") {
     std::fwrite(usage_text.data(), 1, usage_text.size(), out);
@@ -264,6 +269,19 @@ int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::
   }
   // The cross-referencer's command ("xref FILE.T", over the core in xref/) goes here.
   cli.usage_error("comando sconosciuto: " + command);
+  return exit_status::failure;
+}
+
+}  // namespace
+
+int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  try {
+    return run_command(args, out, err);
+  } catch (const std::bad_alloc&) {
+    std::fputs("tola: memoria esaurita\n", err);
+  } catch (const std::exception& e) {
+    std::fprintf(err, "tola: %s\n", e.what());
+  }
   return exit_status::failure;
 }
 

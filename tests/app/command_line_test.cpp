@@ -1,6 +1,10 @@
 // tola with arguments: compile and format without the menus, exit statuses, the
 // FILE:LINE: form of compile errors, failures on standard error.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -139,6 +143,15 @@ TEST(CommandLineCompile, FailuresAreStatusTwoWithTheSystemsMessage) {
   EXPECT_FALSE(Workspace::exists("A.BAS"));
 }
 
+// An empty catalogue (tola.msg of the current directory) still names every failure.
+TEST(CommandLineCompile, FailuresAreNamedWithoutTheCatalogue) {
+  Workspace ws;
+  Workspace::write("tola.msg", "");
+  EXPECT_EQ(run({"compile", "NO.T"}).err, "tola: NO.T: impossibile aprire il file\n");
+  Workspace::write("key.dat", "");
+  EXPECT_EQ(run({"compile", "NO.T"}).err, "tola: key.dat, tavcomp.dat: tabelle illeggibili\n");
+}
+
 TEST(CommandLineFormat, ListingIsTheDevicesTextInUtf8WithLineFeeds) {
   Workspace ws;
   const std::filesystem::path fixtures = TOLA_FIXTURES_DIR;
@@ -180,5 +193,31 @@ TEST(StreamWriter, EveryLineEndBecomesOneLineFeedAndCp437BecomesUtf8) {
   for (const auto& c : cases) EXPECT_EQ(to_terminal_text(c.in), c.out) << c.in;
 }
 
+// The real program: the arguments reach the command line, and the listing and the
+// errors stay on their own streams.
+TEST(CommandLineProgram, StatusAndStreamsOfTheRealTola) {
+  const std::filesystem::path tola_binary = std::filesystem::path(TOLA_BINARY_DIR) / "tola";
+  if (!std::filesystem::exists(tola_binary)) GTEST_SKIP() << "tola is not built";
+  Workspace ws;
+  Workspace::write("B.T", bad_source);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, "out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, "err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const std::string path = tola_binary.string();
+  char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("compile"), const_cast<char*>("B.T"), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, path.c_str(), &files, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&files);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), exit_status::compile_errors);
+  EXPECT_EQ(Workspace::read("err.txt").rfind("B.T:3: errore 10: Parentesi non bilanciate\n 3 X=(1\n", 0), 0u);
+  EXPECT_EQ(Workspace::read("out.txt").rfind(" 3 X=(1\n", 0), 0u);
+}
+
 }  // namespace
 }  // namespace tola
+

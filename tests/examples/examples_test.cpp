@@ -1,0 +1,129 @@
+// Every program of examples/ compiled with `tola compile` (the include file beside
+// them) and run under tcode with its input (tests/fixtures/examples/NAME.in, when there
+// is one) on standard input; its standard output must be NAME.out.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/workspace.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path examples_dir = TOLA_EXAMPLES_DIR;
+const fs::path fixtures_dir = fs::path(TOLA_FIXTURES_DIR) / "examples";
+const fs::path tola_binary = fs::path(TOLA_BINARY_DIR) / "tola";
+const fs::path tcode_binary = fs::path(TOLA_BINARY_DIR) / "tcode";
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Exit {
+  int status = -1;  // -1: killed after the hang guard
+  std::string out;
+};
+
+// Runs argv in dir with standard input from `input` (a file, or /dev/null) and standard
+// output and error into one file. A program that does not end within a minute is a hang.
+Exit run_in(const fs::path& dir, const std::vector<std::string>& argv, const fs::path& input) {
+  const fs::path out_path = dir / ".stdout";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(input.c_str(), O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  Exit e;
+  int status = 0;
+  for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+    if (waited >= 6000) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      e.out = read_file(out_path);
+      return e;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  e.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  e.out = read_file(out_path);
+  fs::remove(out_path);
+  return e;
+}
+
+std::vector<std::string> example_names() {
+  std::vector<std::string> names;
+  for (const auto& f : fs::directory_iterator(examples_dir))
+    if (f.path().extension() == ".T") names.push_back(f.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A fresh copy of examples/ with every program compiled by one `tola compile` call
+// (SISTEMA chains CIAO.BAS, so all of them are there).
+fs::path compiled_examples() {
+  const fs::path dir = tola::testing_support::fresh_directory();
+  for (const auto& f : fs::directory_iterator(examples_dir)) fs::copy_file(f.path(), dir / f.path().filename());
+  std::vector<std::string> argv = {tola_binary.string(), "compile"};
+  for (const std::string& n : example_names()) argv.push_back(n + ".T");
+  const Exit e = run_in(dir, argv, "/dev/null");
+  EXPECT_EQ(e.status, 0) << e.out;
+  return dir;
+}
+
+bool binaries_built() { return fs::exists(tola_binary) && fs::exists(tcode_binary); }
+
+TEST(Examples, AllCompileInOneCallAndEveryOneHasItsExpectedOutput) {
+  if (!binaries_built()) GTEST_SKIP() << "tola or tcode is not built";
+  const fs::path dir = compiled_examples();
+  for (const std::string& n : example_names()) {
+    EXPECT_TRUE(fs::exists(dir / (n + ".BAS"))) << n;
+    EXPECT_TRUE(fs::exists(fixtures_dir / (n + ".out"))) << n << " has no expected output";
+  }
+  // And no fixture is left over from an example that is gone.
+  for (const auto& f : fs::directory_iterator(fixtures_dir))
+    EXPECT_TRUE(fs::exists(examples_dir / (f.path().stem().string() + ".T"))) << f.path();
+}
+
+class ExampleRun : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ExampleRun, PrintsTheExpectedOutputForItsInput) {
+  if (!binaries_built()) GTEST_SKIP() << "tola or tcode is not built";
+  const std::string name = GetParam();
+  const fs::path expected = fixtures_dir / (name + ".out");
+  ASSERT_TRUE(fs::exists(expected)) << expected;
+  const fs::path input = fixtures_dir / (name + ".in");
+  const fs::path dir = compiled_examples();
+  const Exit e = run_in(dir, {tcode_binary.string(), name + ".BAS"}, fs::exists(input) ? input : "/dev/null");
+  EXPECT_EQ(e.status, 0);
+  EXPECT_EQ(e.out, read_file(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ExampleRun, ::testing::ValuesIn(example_names()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
