@@ -73,7 +73,7 @@ TEST(CrossReferenceNames, WhatIsListed) {
       {"A=A+NOT B", {"A:   1   1", "B:   1"}},       // twice in one piece: the number twice
       {"OK=TRUE OR FALSE", {"OK:   1"}},            // the last four lines of key.dat are words too
       {"! X=1 Y=2", {}},                             // a comment piece
-      {"Y=1!X=2", {}},                               // no blank before "!": all one comment
+      {"Y=1!X=2", {"Y:   1"}},                      // the word before "!" is a statement of its own
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

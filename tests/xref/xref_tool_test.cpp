@@ -140,7 +140,8 @@ TEST_F(XrefToolTest, BadInputThroughTheHandler) {
       {{true, "words.t", "SCRN:"}, "Errore di sistema: 9 - lavoro interrotto."},
       {{true, "ok.t", "nessuna/cartella/out.lst"}, "Il file nessuna/cartella/out.lst non pu\x95 essere aperto."},
       {{true, "ok.t", "OK.T"}, "Il file OK.T non pu\x95 essere aperto."},  // the source itself
-      {{true, "ok.t", "LPT1:"}, "Errore di sistema: 68 - lavoro interrotto."},  // no lp
+      // No lp: the printer is looked for when the device is opened.
+      {{true, "ok.t", "LPT1:"}, "Il file LPT1: non pu\x95 essere aperto."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.choice.source_file + " " + c.choice.output_device);
