@@ -1,6 +1,7 @@
 #include "console/devices.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,7 +137,12 @@ std::string refused_device_text(const std::string& device, const std::string& fi
 std::unique_ptr<TextWriter> open_output(Console& console, const std::string& name, FileWriter::Mode mode) {
   if (is_screen_device(name)) return std::make_unique<ScreenWriter>(console);
   if (is_printer_device(name)) return std::make_unique<PrinterWriter>();
-  return std::make_unique<FileWriter>(name, mode, true);
+  // A regular file (or a new one) is written beside and takes the old one's place; a
+  // device or a FIFO named as the listing (/dev/null, a terminal) is written in place:
+  // a rename would replace the device itself.
+  struct stat st{};
+  const bool in_place = ::stat(resolve_name(name).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  return std::make_unique<FileWriter>(name, mode, !in_place);
 }
 
 }  // namespace tola

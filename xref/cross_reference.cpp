@@ -1,5 +1,7 @@
 #include "xref/cross_reference.h"
 
+#include "language/source_line.h"
+
 #include "console/cp437.h"
 #include "console/failure.h"
 #include "language/scanner.h"
@@ -71,7 +73,7 @@ std::string reference_field(int number) {
 CrossReference::CrossReference(const KeywordTable& keywords) : keywords_(keywords) {}
 
 void CrossReference::read(TextReader& source) {
-  while (!source.eof()) add_line(source.read_line());
+  while (!source.eof()) add_line(read_source_line(source));
 }
 
 void CrossReference::add_line(const std::string& line) {

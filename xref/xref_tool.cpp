@@ -1,6 +1,5 @@
 #include "xref/xref_tool.h"
 
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -14,29 +13,6 @@
 #include "xref/cross_reference.h"
 
 namespace tola {
-
-namespace {
-
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(resolve_name(a), resolve_name(b), ec);
-}
-
-// The printer, or a file. A regular file (or a new one) is written beside its old copy
-// and takes its place on close(), so a failure halfway leaves the old file whole; a
-// device file is written in place. The source itself is refused as the device: the
-// listing would take the place of the program.
-std::unique_ptr<TextWriter> open_listing_device(Console& console, const std::string& source,
-                                                const std::string& device) {
-  if (is_printer_device(device)) return open_output(console, device);
-  if (same_file(source, device)) fail(code::file_already_open, device, FailureContext::opening_file);
-  const std::string target = resolve_name(device);
-  std::error_code ec;
-  const bool regular = std::filesystem::is_regular_file(target, ec) || !std::filesystem::exists(target, ec);
-  return std::make_unique<FileWriter>(device, FileWriter::Mode::create, regular);
-}
-
-}  // namespace
 
 void run_xref_tool(Console& console) {
   Session session(console);
@@ -62,12 +38,19 @@ void xref_chosen_source(Session& session, const KeywordTable& keywords, const Ch
   ToolFailure failure;
   try {
     console.screen().clear();
+    // The listing never goes over the source it is made from.
+    if (auto file = device_names_file(choice.output_device, {choice.source_file})) {
+      console.bell();
+      console.write(refused_device_text(choice.output_device, *file));
+      session.key_wait();
+      return;
+    }
     TextReader source(choice.source_file);
     phase = Phase::opening_device;
     std::optional<ListingPager> pager;
     std::unique_ptr<TextWriter> device;
     if (on_screen) pager.emplace(console, ListingPager::Abandon::throws);
-    else device = open_listing_device(console, choice.source_file, choice.output_device);
+    else device = open_output(console, choice.output_device);
     TextWriter& out = on_screen ? static_cast<TextWriter&>(*pager) : *device;
     phase = Phase::working;
 

@@ -70,6 +70,19 @@ TEST(Devices, AnyOtherNameIsAFile) {
   EXPECT_EQ(con.transcript(), "");
 }
 
+// A device named as the listing (here through a link to /dev/null) is written in place:
+// putting a new file in its place would replace what the name stands for.
+TEST(Devices, ADeviceFileIsWrittenInPlace) {
+  TempDir dir;
+  std::filesystem::create_symlink("/dev/null", "nulla.lst");
+  TestConsole console;
+  auto out = open_output(console, "nulla.lst");
+  out->write("riga\r\n");
+  out->close();
+  EXPECT_TRUE(std::filesystem::is_symlink("nulla.lst"));
+  EXPECT_EQ(std::filesystem::read_symlink("nulla.lst"), "/dev/null");
+}
+
 TEST(Printer, HandsThePrintoutToLp) {
   TempDir dir;
   std::filesystem::create_directory("bin");

@@ -139,7 +139,6 @@ TEST_F(XrefToolTest, BadInputThroughTheHandler) {
       {{true, "pieces.t", "old.lst"}, "Errore di sistema: 9 - lavoro interrotto."},
       {{true, "words.t", "SCRN:"}, "Errore di sistema: 9 - lavoro interrotto."},
       {{true, "ok.t", "nessuna/cartella/out.lst"}, "Il file nessuna/cartella/out.lst non pu\x95 essere aperto."},
-      {{true, "ok.t", "OK.T"}, "Il file OK.T non pu\x95 essere aperto."},  // the source itself
       // No lp: the printer is looked for when the device is opened.
       {{true, "ok.t", "LPT1:"}, "Il file LPT1: non pu\x95 essere aperto."},
   };
@@ -157,6 +156,15 @@ TEST_F(XrefToolTest, BadInputThroughTheHandler) {
     EXPECT_EQ(screen.find("PROGRAMMA"), std::string::npos) << screen;     // no partial listing
     EXPECT_EQ(con.screen().take_bells(), 1);
     EXPECT_EQ(con.keys_left(), 0u);
+  }
+  // The source itself named as the device (any case) is refused before anything is opened.
+  {
+    TestConsole con;
+    Session session(con);
+    con.type("x");
+    xref_chosen_source(session, xref_test::keywords(), {true, "ok.t", "OK.T"});
+    EXPECT_EQ(con.row(1).substr(0, 17), "Uscita rifiutata:") << screen_text(con);
+    EXPECT_EQ(con.screen().take_bells(), 1);
   }
   EXPECT_EQ(Workspace::read("old.lst"), "VECCHIO\r\n");
   EXPECT_EQ(Workspace::read("ok.t"), "A=1\r\n");
