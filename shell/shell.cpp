@@ -158,13 +158,18 @@ void Shell::listing_copy(const std::string& name, const std::string& device) {
   {
     TextReader in(name);
     std::unique_ptr<TextWriter> out = open_output(console_, device);
-    std::string ch(1, ' ');
+    // The text goes to the device a line at a time, and the keyboard is looked at after
+    // each line (and every 4096 characters of a longer one): Esc stops the listing at
+    // once, and a long file lists at the speed of the terminal, not of one key poll per
+    // character.
+    constexpr std::size_t look_every = 4096;
+    std::string chunk;
     while (!in.eof()) {
       const int c = in.read_char();
-      if (c != 10) {
-        ch[0] = static_cast<char>(c);
-        out->write(ch);
-      }
+      if (c != 10) chunk.push_back(static_cast<char>(c));
+      if (c != 13 && chunk.size() < look_every && !in.eof()) continue;
+      out->write(chunk);
+      chunk.clear();
       if (auto k = console_.poll_key(); k && k->is(key::esc)) break;
     }
     out->close();

@@ -169,12 +169,24 @@ TEST_F(ShellTest, EscStopsTypeAtOnceAndOtherKeysAreDiscarded) {
   std::string long_text;
   for (int i = 0; i < 500; ++i) long_text += "riga numero " + std::to_string(i) + "\r\n";
   ws.write("lungo.t", long_text);
-  // Keys looked at after characters 1-4: nothing, "x" (discarded), nothing, Esc.
+  // Keys looked at after lines 1-4: nothing, "x" (discarded), nothing, Esc.
   console.idle_polls(1).type("x").idle_polls(1).press(key::esc).type("k");
   shell.execute("type lungo.t");
-  EXPECT_EQ(console.row(1), "riga");
-  EXPECT_EQ(console.row(2), "");
+  EXPECT_EQ(console.row(1), "riga numero 0");
+  EXPECT_EQ(console.row(4), "riga numero 3");
+  EXPECT_EQ(console.row(5), "");
   EXPECT_EQ(console.keys_left(), 0u);  // the last key went to the key wait
+}
+
+// A line that never ends (a file of one long line) is still looked at for Esc every
+// 4096 characters.
+TEST_F(ShellTest, EscStopsTypeInsideALongLine) {
+  ws.write("riga.t", std::string(20000, 'A'));
+  console.idle_polls(1).press(key::esc).type("k");
+  shell.execute("type riga.t");
+  const std::string shown = console.transcript();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), 'A'), 2 * 4096);  // two looks: nothing, Esc
+  EXPECT_EQ(console.keys_left(), 0u);
 }
 
 TEST_F(ShellTest, PrintWithoutASpoolerIsAFailure) {
