@@ -89,6 +89,19 @@ class TmuxSession {
     argv.insert(argv.end(), names.begin(), names.end());
     run(argv);
   }
+  // The exit status of the program once it has ended (waits up to 10 s); -1 when it
+  // is still running then.
+  int exit_status() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string s =
+          run({"tmux", "-L", socket_, "display-message", "-p", "-t", "0", "#{pane_dead}:#{pane_dead_status}"});
+      if (s.rfind("1:", 0) == 0) return std::atoi(s.c_str() + 2);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+
   // Waits until every text appears on the screen; false after the timeout.
   bool wait_for(const std::vector<std::string>& texts, bool ignore_case = false, bool history = false,
                 int seconds = 10) {

@@ -33,7 +33,7 @@ TEST(XrefInTmux, ReferenceListingOnTheScreenAndBack) {
     ASSERT_TRUE(tmux.wait_for({" Files ", " Directory"})) << tmux.screen();  // the shell again
     EXPECT_EQ(tmux.screen().find("IDENTIFICAT."), std::string::npos);
     tmux.keys({"Left", "Down", "Down", "Enter"});  // Utilita', Exit
-    EXPECT_TRUE(tmux.wait_for({"Pane is dead (status 0"}, false, true)) << tmux.screen(true);  // tola ended normally
+    EXPECT_EQ(tmux.exit_status(), 0) << tmux.screen(true);  // tola ended normally
   }
   fs::remove_all(dir);
 }
