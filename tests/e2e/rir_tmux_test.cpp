@@ -126,6 +126,21 @@ TEST_F(RirInTmux, NewProgramCommentAndSaveAndLeave) {
   ASSERT_TRUE(tmux.wait_for({"Riga :  5 "})) << tmux.screen();
   tmux.keys({"Home"});
   ASSERT_TRUE(tmux.wait_for({"Riga :  1 "})) << tmux.screen();
+  tmux.text("\x1b[4~");  // End and Home as other terminals send them
+  ASSERT_TRUE(tmux.wait_for({"Riga :  5 "})) << tmux.screen();
+  tmux.text("\x1bOH");
+  ASSERT_TRUE(tmux.wait_for({"Riga :  1 "})) << tmux.screen();
+  tmux.keys({"S-F2"});  // the search, with Shift+F2 as the terminal sends it
+  ASSERT_TRUE(tmux.wait_for({"Testo da cercare"})) << tmux.screen();
+  tmux.text("END");
+  tmux.keys({"Enter", "Enter"});
+  ASSERT_TRUE(tmux.wait_for({"Riga :  5 "})) << tmux.screen();
+  tmux.keys({"x", "Escape", "F2"});  // Esc, F2: the search again, for terminals without Shift+F2
+  ASSERT_TRUE(tmux.wait_for({"Testo da cercare"})) << tmux.screen();
+  tmux.text("PROGRAM");
+  tmux.keys({"Enter", "Enter"});
+  ASSERT_TRUE(tmux.wait_for({"Riga :  1 "})) << tmux.screen();
+  tmux.keys({"x"});
   tmux.keys({"Down"});
   ASSERT_TRUE(tmux.wait_for({"Riga :  2 "})) << tmux.screen();
   tmux.keys({"F8"});
