@@ -38,6 +38,8 @@ void Editor::run() {
 // ---- entry ----
 
 bool Editor::enter() {
+  plain_colour();
+  console_.screen().clear();
   try {
     menu_texts_ = load_menu_texts(data_file_path("rir.dat"));
     pairs_ = load_editor_pair_table(data_file_path("tavcomp.dat"));
@@ -45,8 +47,6 @@ bool Editor::enter() {
     report_failure(f.code());
     return false;  // without its tables the editor cannot work
   }
-  plain_colour();
-  console_.screen().clear();
   console_.screen().locate(1, 1);
   console_.write("Nome del file [.RIR]  :  ");
   std::string typed = console_.read_line();
