@@ -38,6 +38,8 @@ void Editor::run() {
 // ---- entry ----
 
 bool Editor::enter() {
+  plain_colour();
+  console_.screen().clear();
   try {
     menu_texts_ = load_menu_texts(data_file_path("rir.dat"));
     pairs_ = load_editor_pair_table(data_file_path("tavcomp.dat"));
@@ -45,8 +47,6 @@ bool Editor::enter() {
     report_failure(f.code());
     return false;  // without its tables the editor cannot work
   }
-  plain_colour();
-  console_.screen().clear();
   console_.screen().locate(1, 1);
   console_.write("Nome del file [.RIR]  :  ");
   std::string typed = console_.read_line();
@@ -100,6 +100,7 @@ void Editor::draw_screen() {
   put_text(1, 75, doc_.kind == DocKind::library ? "LIB" : "PRG", bar);
   write_status_line();
   draw_key_bar();
+  screen_drawn_ = true;
   plain_colour();
   std::string ruler;
   for (int i = 0; i < 8; ++i) ruler += "\xC4\xC1\xC4\xC1\xC4\xC1\xC4\xC1\xC4\xC5";  // ─┴─┴─┴─┴─┼
@@ -351,7 +352,7 @@ void Editor::message_report(int k, const std::string& insert, int position) {
   const std::string& text = session_.message(msg::rir_report_base + k);
   console_.write_line(insert.empty() ? text : replace_char_at(text, position, insert));
   session_.key_wait();
-  draw_key_bar();  // the key wait wrote on the key bar
+  if (screen_drawn_) draw_key_bar();  // the key wait wrote on the key bar
   clear_message_area();
 }
 

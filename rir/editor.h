@@ -101,6 +101,7 @@ class Editor {
   std::string template_name_;
   int menu_selection_ = 1;
   bool ended_ = false;
+  bool screen_drawn_ = false;  // the editing screen is up (its key bar is redrawn after a key wait)
   bool esc_prefix_ = false;  // an Esc just before: F1, F2, F10 then act as Shift+F1, F2, F10
 };
 

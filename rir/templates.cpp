@@ -185,14 +185,14 @@ void Editor::expand_template() {
   } else {
     chosen = case_label_template;
   }
-  template_name_ = menu_selection_ >= 1 && menu_selection_ <= menu_item_count
-                       ? padded(menu_texts_[static_cast<std::size_t>(menu_selection_)], 9)
-                       : std::string();
   const std::string indent(static_cast<std::size_t>(line.find('{')), ' ');
   std::vector<std::string> buffer;
   for (std::string_view l : chosen) buffer.push_back(indent + std::string(l));
   doc_.insert_after(cur_line_, buffer);  // past 4000 lines: refused, nothing changed
   doc_.decl_boundary += grows_boundary;
+  template_name_ = menu_selection_ >= 1 && menu_selection_ <= menu_item_count
+                       ? padded(menu_texts_[static_cast<std::size_t>(menu_selection_)], 9)
+                       : std::string();
   window_redraw(cur_line_, cursor_row_);
   clear_message_area();
   cursor_down();

@@ -126,6 +126,21 @@ TEST_F(RirInTmux, NewProgramCommentAndSaveAndLeave) {
   ASSERT_TRUE(tmux.wait_for({"Riga :  5 "})) << tmux.screen();
   tmux.keys({"Home"});
   ASSERT_TRUE(tmux.wait_for({"Riga :  1 "})) << tmux.screen();
+  tmux.text("\x1b[4~");  // End and Home as other terminals send them
+  ASSERT_TRUE(tmux.wait_for({"Riga :  5 "})) << tmux.screen();
+  tmux.text("\x1bOH");
+  ASSERT_TRUE(tmux.wait_for({"Riga :  1 "})) << tmux.screen();
+  tmux.keys({"S-F2"});  // the search, with Shift+F2 as the terminal sends it
+  ASSERT_TRUE(tmux.wait_for({"Testo da cercare"})) << tmux.screen();
+  tmux.text("END");
+  tmux.keys({"Enter", "Enter"});
+  ASSERT_TRUE(tmux.wait_for({"Riga :  5 "})) << tmux.screen();
+  tmux.keys({"x", "Escape", "F2"});  // Esc, F2: the search again, for terminals without Shift+F2
+  ASSERT_TRUE(tmux.wait_for({"Testo da cercare"})) << tmux.screen();
+  tmux.text("PROGRAM");
+  tmux.keys({"Enter", "Enter"});
+  ASSERT_TRUE(tmux.wait_for({"Riga :  1 "})) << tmux.screen();
+  tmux.keys({"x"});
   tmux.keys({"Down"});
   ASSERT_TRUE(tmux.wait_for({"Riga :  2 "})) << tmux.screen();
   tmux.keys({"F8"});
@@ -137,6 +152,67 @@ TEST_F(RirInTmux, NewProgramCommentAndSaveAndLeave) {
   ASSERT_TRUE(tmux.wait_for({" Files ", " Comandi "})) << tmux.screen();
   EXPECT_EQ(read_file(dir / "prova.RIR"),
             "PROGRAM nome\r\n{dichiarazione}\r\n!NOTA\r\nBEGIN\r\n  {istruzione}\r\nEND PROGRAM\r\n");
+}
+
+// A program written through templates and phrases only, prepared with F5, compiled with
+// Comandi, Compil and run with Comandi, eXecute.
+TEST_F(RirInTmux, TemplatesToARunningProgram) {
+  const fs::path tcode = fs::path(TOLA_BINARY_DIR) / "tcode";
+  if (!fs::exists(tcode)) GTEST_SKIP() << "tcode is not built";
+  Tmux tmux(dir, tola.string());
+  open_editor(tmux);
+  tmux.text("prova");
+  tmux.keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for({"libreria"})) << tmux.screen();
+  tmux.keys({"Enter"});  // any key but S: a program
+  ASSERT_TRUE(tmux.wait_for({"PROGRAM nome", "PRG"})) << tmux.screen();
+  const auto phrase = [&](const std::string& question, const std::string& text) {
+    tmux.keys({"F3"});
+    ASSERT_TRUE(tmux.wait_for({"Che " + question + " inserisci ?"})) << tmux.screen();
+    tmux.text(text);
+    tmux.keys({"Enter"});
+  };
+  phrase("nome", "QUADRATI");
+  ASSERT_TRUE(tmux.wait_for({"PROGRAM QUADRATI"})) << tmux.screen();
+  tmux.keys({"Down", "Down", "Down", "F1"});  // the statement slot: the menu opens on IF
+  ASSERT_TRUE(tmux.wait_for({"IF      FOR     WHILE"})) << tmux.screen();
+  tmux.keys({"Right", "Enter"});
+  ASSERT_TRUE(tmux.wait_for({"  FOR var=espressione TO espressione STEP espressione", "Template : FOR"}))
+      << tmux.screen();
+  phrase("var", "I");
+  phrase("espressione", "1");
+  phrase("espressione", "3");
+  ASSERT_TRUE(tmux.wait_for({"  FOR I=1 TO 3 STEP espressione"})) << tmux.screen();
+  tmux.keys({"Down", "F1", "Right", "Right", "Right", "Right", "Right", "Enter"});  // from FOR to PRINT
+  ASSERT_TRUE(tmux.wait_for({"    PRINT(lista)", "Template : PRINT"})) << tmux.screen();
+  phrase("lista", "I*I*111");
+  ASSERT_TRUE(tmux.wait_for({"    PRINT(I*I*111)"})) << tmux.screen();
+  tmux.keys({"F5"});
+  ASSERT_TRUE(tmux.wait_for({"creato in prova.T"})) << tmux.screen();
+  tmux.keys({"x"});
+  tmux.keys({"F10"});
+  ASSERT_TRUE(tmux.wait_for({" Files ", " Comandi "})) << tmux.screen();
+  EXPECT_EQ(read_file(dir / "prova.T"),
+            "PROGRAM QUADRATI\r\nBEGIN\r\n  FOR I=1 TO 3\r\n    PRINT(I*I*111)\r\n  END FOR\r\nEND PROGRAM\r\n");
+
+  tmux.keys({"Right", "Enter"});  // Comandi, Compil
+  ASSERT_TRUE(tmux.wait_for({"prova.T"})) << tmux.screen();
+  tmux.keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for({"SCRN:"})) << tmux.screen();
+  tmux.keys({"Enter"});  // the listing on the screen
+  for (int i = 0; i < 200 && !fs::exists(dir / "prova.BAS"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(fs::exists(dir / "prova.BAS")) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_for({"Nessun errore"})) << tmux.screen();
+  tmux.keys({"x"});  // the key wait, then the menus
+  ASSERT_TRUE(tmux.wait_for({" Files ", " Comandi "})) << tmux.screen();
+  tmux.keys({"Right", "Down", "Down", "Down", "Down", "Down", "Enter"});  // Comandi, eXecute
+  ASSERT_TRUE(tmux.wait_for({"Parametri:"})) << tmux.screen();
+  tmux.text("prova");
+  tmux.keys({"Enter"});
+  EXPECT_TRUE(tmux.wait_for({" 111\n 444\n 999\n"})) << tmux.screen();
+  tmux.keys({"x"});
+  EXPECT_TRUE(tmux.wait_for({" Files ", " Comandi "})) << tmux.screen();
 }
 
 }  // namespace

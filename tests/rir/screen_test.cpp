@@ -252,6 +252,10 @@ TEST_F(EditorTest, NewDocumentSavedUnderItsName) {
   open("nuovo", 's').ext(key::f10);
   EXPECT_TRUE(run());
   EXPECT_EQ(Workspace::read("nuovo.RIR"), "  {dichiarazione}\r\n");
+  open("caff\x8a", 's').ext(key::f10);  // typed in code page 437, named in UTF-8 on disk
+  EXPECT_TRUE(run());
+  EXPECT_EQ(row(1).substr(0, 22), " Nome file : caff\x8a.RIR");
+  EXPECT_TRUE(Workspace::exists("caff\xC3\xA8.RIR"));
 }
 
 // A save that cannot be completed (here: a file size limit) keeps the old file whole

@@ -47,6 +47,20 @@ TEST_F(EditorTest, DeclarationsAgainstTheBoundary) {
   EXPECT_EQ(row(1).substr(27, 23), "   Template :          ");
 }
 
+TEST_F(EditorTest, TemplatePastFourThousandLinesChangesNothing) {
+  Lines lines(3997, "X");
+  lines.back() = "  {dichiarazione}";  // the boundary lies just past it
+  Workspace::write("full.RIR", crlf(lines));
+  open("full").ext(key::end).ext(f1).ext(key::right, 2).keys("\r").keys("k");  // PROCEDURE: 4001
+  ext(f1).ext(key::left, 2).keys("\r");                                         // DIM: 3999
+  EXPECT_FALSE(run());
+  EXPECT_TRUE(shows(console, "Errore:  9 /"));
+  EXPECT_EQ(doc().line_count(), 3999);
+  EXPECT_EQ(doc().line(3998), "  DIM lista");
+  EXPECT_EQ(doc().decl_boundary, 3998 + 2);
+  EXPECT_EQ(editor->template_name(), "DIM      ");
+}
+
 TEST_F(EditorTest, SlotMustBeAtOrAfterTheCursor) {
   open("prova", 'n').ext(key::down, 3).ext(key::right, 3).ext(f1).keys("k");
   EXPECT_FALSE(run());
