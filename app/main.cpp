@@ -30,10 +30,7 @@ void run_tool(tola::ToolChoice tool, tola::Console& console) {
     case tola::ToolChoice::xref: tola::run_xref_tool(console); break;
     case tola::ToolChoice::rir:
       // Shift+F10 in the editor: the help viewer over the editing screen.
-      tola::rir::run_rir_tool(console, [&console] {
-        tola::Session session(console);
-        tola::show_help(session);
-      });
+      tola::rir::run_rir_tool(console, [](tola::Session& session) { tola::show_help(session); });
       break;
     case tola::ToolChoice::exit: break;
   }

@@ -26,7 +26,7 @@ std::string fit(std::string_view s, std::size_t width) {
 
 }  // namespace
 
-Editor::Editor(Session& session, std::function<void()> help)
+Editor::Editor(Session& session, HelpViewer help)
     : session_(session), console_(session.console()), help_(std::move(help)) {}
 
 void Editor::run() {
@@ -74,7 +74,7 @@ void Editor::new_document() {
   doc_ = (k.is('s') || k.is('S')) ? library_skeleton() : program_skeleton();
 }
 
-void run_rir_tool(Console& console, std::function<void()> help) {
+void run_rir_tool(Console& console, HelpViewer help) {
   Session session(console);
   Editor editor(session, std::move(help));
   editor.run();
@@ -213,7 +213,7 @@ bool Editor::act(int code) {
     case key::shift_f1: print_document(); break;
     case key::shift_f2: search(); break;
     case key::shift_f10:
-      if (help_) help_();
+      if (help_) help_(session_);
       break;
     default: return false;
   }

@@ -22,10 +22,14 @@ inline constexpr unsigned char plain_attribute = 7;    // white on black
 inline constexpr unsigned char cursor_attribute = 112;  // black on white
 inline constexpr int max_proc_call_names = 30;
 
+// The help viewer (shell/help_viewer.h: show_help), given by the program so that the
+// editor stands on the shell's session alone and tests can watch the call.
+using HelpViewer = std::function<void(Session&)>;
+
 class Editor {
  public:
   // help: the help viewer, called for Shift+F10 (it saves and restores the screen).
-  Editor(Session& session, std::function<void()> help);
+  Editor(Session& session, HelpViewer help);
   // The whole run: entry, then the key loop; returns when the editor ends.
   void run();
 
@@ -92,7 +96,7 @@ class Editor {
 
   Session& session_;
   Console& console_;
-  std::function<void()> help_;
+  HelpViewer help_;
   std::array<std::string, menu_item_count + 1> menu_texts_{};
   PairTable pairs_{};
   Document doc_;
@@ -106,6 +110,6 @@ class Editor {
 };
 
 // The tool entry: a fresh editor on a fresh session; returns when the shell is to restart.
-void run_rir_tool(Console& console, std::function<void()> help);
+void run_rir_tool(Console& console, HelpViewer help);
 
 }  // namespace tola::rir

@@ -43,7 +43,7 @@ class EditorTest : public ::testing::Test {
   // Runs the editor until it ends or the script runs out; true when it ended itself.
   bool run() {
     Session session(console);
-    editor = std::make_unique<Editor>(session, [this] { ++help_calls; });
+    editor = std::make_unique<Editor>(session, [this](Session&) { ++help_calls; });
     try {
       editor->run();
       return true;
