@@ -104,9 +104,15 @@ struct Compiler {
   std::string begin_text = ":";
   static constexpr std::string_view hex_digits = "0123456789ABCDEF";
   bool ended = false;                // fatal end happened
-  // Origins: temp_origins[k] is where line k + 1 of temp.tmp came from; entry_start_line[i]
-  // the temp.tmp line on which entry i began (0 for entries not made by the splitting pass).
-  std::vector<SourceOrigin> temp_origins;
+  // Origins: temp_origins[k] is where line k + 1 of temp.tmp came from (an index into
+  // origin_files and the line there); entry_start_line[i] the temp.tmp line on which
+  // entry i began (0 for entries not made by the splitting pass).
+  struct TempOrigin {
+    int file = 0;
+    int line = 0;
+  };
+  std::vector<std::string> origin_files;
+  std::vector<TempOrigin> temp_origins;
   std::vector<int> entry_start_line;
 
   // ---- error reporting ------------------------------------------------------------
@@ -238,7 +244,8 @@ struct Compiler {
   void splitting_pass();
   // Origin tracking beside the two passes: a line written to temp.tmp, and the entries
   // first..entry_count that began on temp.tmp line temp_line.
-  void note_temp_line(const std::string& file, int line);
+  int note_origin_file(const std::string& file);  // returns its index
+  void note_temp_line(int file, int line);
   void note_new_entries(int first, int temp_line);
   // Where entry i began in the sources; empty file when unknown.
   SourceOrigin origin_of_entry(int i) const;

@@ -43,6 +43,7 @@ void Compiler::include_pass(const std::string& source_path) {
       --include_level;
       return;
     }
+    const int origin = note_origin_file(name);
     int line_number = 0;
     do {
       const std::string line = reader->read_line();
@@ -53,7 +54,7 @@ void Compiler::include_pass(const std::string& source_path) {
         read_level();
       } else {
         temp.write_line(line);
-        note_temp_line(name, line_number);
+        note_temp_line(origin, line_number);
       }
     } while (!reader->eof());
     --include_level;
@@ -73,7 +74,12 @@ void Compiler::splitting_pass() {
   }
 }
 
-void Compiler::note_temp_line(const std::string& file, int line) { temp_origins.push_back({file, line}); }
+int Compiler::note_origin_file(const std::string& file) {
+  origin_files.push_back(file);
+  return static_cast<int>(origin_files.size()) - 1;
+}
+
+void Compiler::note_temp_line(int file, int line) { temp_origins.push_back({file, line}); }
 
 void Compiler::note_new_entries(int first, int temp_line) {
   if (entry_count < first) return;
@@ -85,7 +91,8 @@ SourceOrigin Compiler::origin_of_entry(int i) const {
   if (i < 1 || i >= static_cast<int>(entry_start_line.size())) return {};
   const int line = entry_start_line[static_cast<std::size_t>(i)];
   if (line < 1 || line > static_cast<int>(temp_origins.size())) return {};
-  return temp_origins[static_cast<std::size_t>(line) - 1];
+  const TempOrigin& o = temp_origins[static_cast<std::size_t>(line) - 1];
+  return {origin_files[static_cast<std::size_t>(o.file)], o.line};
 }
 
 bool Compiler::translate() {
