@@ -247,6 +247,8 @@ struct Compiler {
   int note_origin_file(const std::string& file);  // returns its index
   void note_temp_line(int file, int line);
   void note_new_entries(int first, int temp_line);
+  // Failure 58 when output names one of the files read by the include pass.
+  void check_output_is_no_source(const std::string& output) const;
   // Where entry i began in the sources; empty file when unknown.
   SourceOrigin origin_of_entry(int i) const;
   // Steps 5-7 of the entry and the translation loop with its end checks, call

@@ -2,6 +2,7 @@
 // call completion, summary and the T-Code file.
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 
 #include "compiler/compiler.h"
 #include "compiler/translators.h"
@@ -85,6 +86,15 @@ void Compiler::note_new_entries(int first, int temp_line) {
   if (entry_count < first) return;
   if (static_cast<int>(entry_start_line.size()) <= entry_count) entry_start_line.resize(static_cast<std::size_t>(entry_count) + 1, 0);
   for (int i = first; i <= entry_count; ++i) entry_start_line[static_cast<std::size_t>(i)] = temp_line;
+}
+
+// The T-Code file never replaces a file the program was read from (an -o or an include
+// naming the same file): failure 58 instead, and the source stays whole.
+void Compiler::check_output_is_no_source(const std::string& output) const {
+  std::error_code ec;
+  if (!std::filesystem::exists(output, ec)) return;
+  for (const std::string& file : origin_files)
+    if (std::filesystem::equivalent(output, resolve_name(file), ec)) fail(code::file_already_exists, output);
 }
 
 SourceOrigin Compiler::origin_of_entry(int i) const {
@@ -209,6 +219,7 @@ CompileResult compile(const CompileInput& input) {
     if (!finished) {
       result.abandoned = true;
     } else if (c.error_count == 0) {
+      c.check_output_is_no_source(result.output_path);
       FileWriter out(result.output_path, FileWriter::Mode::create, true);
       out.write(c.output_text());
       out.close();
