@@ -104,11 +104,18 @@ struct Compiler {
   std::string begin_text = ":";
   static constexpr std::string_view hex_digits = "0123456789ABCDEF";
   bool ended = false;                // fatal end happened
-  // Origins: temp_origins[k] is where line k + 1 of temp.tmp came from; entry_start_line[i]
-  // the temp.tmp line on which entry i began (0 for entries not made by the splitting pass).
-  std::vector<SourceOrigin> temp_origins;
+  // origin_files: every file the include pass opened, as named in the source (the
+  // listing device and the output are checked against them). Origins: temp_origins[k]
+  // is where line k + 1 of temp.tmp came from (an index into origin_files and the line
+  // there); entry_start_line[i] the temp.tmp line on which
+  // entry i began (0 for entries not made by the splitting pass).
+  struct TempOrigin {
+    int file = 0;
+    int line = 0;
+  };
+  std::vector<std::string> origin_files;
+  std::vector<TempOrigin> temp_origins;
   std::vector<int> entry_start_line;
-  std::vector<std::string> files_read;  // every file the include pass opened
 
   // ---- error reporting ------------------------------------------------------------
   int error_count = 0;
@@ -241,8 +248,11 @@ struct Compiler {
   void splitting_pass();
   // Origin tracking beside the two passes: a line written to temp.tmp, and the entries
   // first..entry_count that began on temp.tmp line temp_line.
-  void note_temp_line(const std::string& file, int line);
+  int note_origin_file(const std::string& file);  // returns its index
+  void note_temp_line(int file, int line);
   void note_new_entries(int first, int temp_line);
+  // Failure 58 when output names one of the files read by the include pass.
+  void check_output_is_no_source(const std::string& output) const;
   // Where entry i began in the sources; empty file when unknown.
   SourceOrigin origin_of_entry(int i) const;
   // Steps 5-7 of the entry and the translation loop with its end checks and call

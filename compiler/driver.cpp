@@ -67,13 +67,13 @@ void Compiler::include_pass(const std::string& source_path) {
     } catch (const Failure& f) {
       throw SourceOpenFailure{f.code(), name};
     }
-    files_read.push_back(reader->name());
     // A file of no lines fails with the read past its end; the chosen source itself
     // counts as an empty program instead (which the first-entry check reports).
     if (include_level == 0 && reader->eof()) {
       --include_level;
       return;
     }
+    const int origin = note_origin_file(name);
     int line_number = 0;
     do {
       const std::string line = read_source_line(*reader);
@@ -90,7 +90,7 @@ void Compiler::include_pass(const std::string& source_path) {
         split_statements(line, SplitMode::directive, counter);
         scratch.clear();
         temp.write_line(line);
-        note_temp_line(name, line_number);
+        note_temp_line(origin, line_number);
       }
     } while (!reader->eof());
     --include_level;
@@ -110,7 +110,12 @@ void Compiler::splitting_pass() {
   }
 }
 
-void Compiler::note_temp_line(const std::string& file, int line) { temp_origins.push_back({file, line}); }
+int Compiler::note_origin_file(const std::string& file) {
+  origin_files.push_back(file);
+  return static_cast<int>(origin_files.size()) - 1;
+}
+
+void Compiler::note_temp_line(int file, int line) { temp_origins.push_back({file, line}); }
 
 void Compiler::note_new_entries(int first, int temp_line) {
   if (entry_count < first) return;
@@ -118,11 +123,19 @@ void Compiler::note_new_entries(int first, int temp_line) {
   for (int i = first; i <= entry_count; ++i) entry_start_line[static_cast<std::size_t>(i)] = temp_line;
 }
 
+// The T-Code file never replaces a file the program was read from (an -o or an include
+// naming the same file): failure 58 instead, and the source stays whole.
+void Compiler::check_output_is_no_source(const std::string& output) const {
+  for (const std::string& file : origin_files)
+    if (same_file(output, file)) fail(code::file_already_exists, output);
+}
+
 SourceOrigin Compiler::origin_of_entry(int i) const {
   if (i < 1 || i >= static_cast<int>(entry_start_line.size())) return {};
   const int line = entry_start_line[static_cast<std::size_t>(i)];
   if (line < 1 || line > static_cast<int>(temp_origins.size())) return {};
-  return temp_origins[static_cast<std::size_t>(line) - 1];
+  const TempOrigin& o = temp_origins[static_cast<std::size_t>(line) - 1];
+  return {origin_files[static_cast<std::size_t>(o.file)], o.line};
 }
 
 bool Compiler::translate() {
@@ -232,7 +245,7 @@ CompileResult compile(const CompileInput& input) {
     // the compilation; the include files are known after the include pass.
     check_device(input.listing_device, {input.source_path, c.temp_path, result.output_path});
     c.include_pass(input.source_path);
-    check_device(input.listing_device, c.files_read);
+    check_device(input.listing_device, c.origin_files);
     c.splitting_pass();
     result.entry_count = c.entry_count;
     if (input.hooks) input.hooks->after_splitting();
@@ -247,6 +260,7 @@ CompileResult compile(const CompileInput& input) {
       result.abandoned = true;
     } else if (!c.ended) {
       if (c.error_count == 0) {
+        c.check_output_is_no_source(result.output_path);
         FileWriter out(result.output_path, FileWriter::Mode::create, true);
         out.write(c.output_text());
         out.close();

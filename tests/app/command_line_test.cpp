@@ -135,6 +135,13 @@ TEST(CommandLineCompile, FailuresAreStatusTwoWithTheSystemsMessage) {
   const Outcome same = run({"compile", "A.T", "-o", "./A.T"});
   EXPECT_EQ(same.status, exit_status::failure);
   EXPECT_EQ(Workspace::read("A.T"), good_source);
+  // Nor one that would replace an included file: failure 58, the include stays whole.
+  Workspace::write("L.T", "PROGRAM L\n!$I=\"LIB.INC\"\nBEGIN\nEND PROGRAM\n");
+  Workspace::write("LIB.INC", "DIM A[2]\n");
+  const Outcome inc_out = run({"compile", "L.T", "-o", "LIB.INC"});
+  EXPECT_EQ(inc_out.status, exit_status::failure);
+  EXPECT_EQ(inc_out.err, "tola: LIB.INC: Errore di sistema: 58 - lavoro interrotto.\n");
+  EXPECT_EQ(Workspace::read("LIB.INC"), "DIM A[2]\n");
   // Unreadable tables (a key.dat of the current directory is read first).
   Workspace::write("key.dat", "");
   const Outcome tables = run({"compile", "A.T"});
