@@ -1,5 +1,5 @@
-// The command line of tola: parsing, and the compile and format commands over the
-// tools' cores (compiler/compiler.h, format/formatter.h).
+// The command line of tola: parsing, and the compile, format and xref commands over the
+// tools' cores (compiler/compiler.h, format/formatter.h, xref/cross_reference.h).
 #include "app/command_line.h"
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "console/failure.h"
 #include "console/files.h"
 #include "format/formatter.h"
+#include "xref/cross_reference.h"
 #include "language/tables.h"
 #include "language/utilities.h"
 #include "shell/messages.h"
@@ -33,6 +34,7 @@ constexpr std::string_view usage_text =
     "     tola compile FILE.T [-o FILE.BAS] [FILE.T [-o FILE.BAS]] ...\n"
     "                                       traduce i programmi in T-Code\n"
     "     tola format FILE.T ...            elenco indentato dei programmi\n"
+    "     tola xref FILE.T ...              tabella dei riferimenti incrociati\n"
     "     tola --help                       questo aiuto\n"
     "     tola --version                    la versione\n"
     "\n"
@@ -51,12 +53,17 @@ class CommandLine {
 
   int compile_all(const std::vector<Job>& jobs);
   int format_all(const std::vector<std::string>& files);
+  int xref_all(const std::vector<std::string>& files);
   void usage_error(const std::string& what);
 
  private:
   void load_messages();
   int compile_one(const CompilerTables& tables, const Job& job);
   int format_one(const std::string& file);
+  int xref_one(const KeywordTable& keywords, const std::string& file);
+  // Runs one listing command over every file: the worst status.
+  template <class One>
+  int each_file(const std::vector<std::string>& files, One one);
   void report_errors(const CompileResult& result, const std::string& source);
   // The system's failure messages: 11 with the file name, 10, or 9 with the code.
   void cannot_open(const std::string& disk_file);
@@ -206,14 +213,52 @@ int CommandLine::format_one(const std::string& file) {
   return exit_status::failure;
 }
 
-int CommandLine::format_all(const std::vector<std::string>& files) {
+template <class One>
+int CommandLine::each_file(const std::vector<std::string>& files, One one) {
   int status = exit_status::ok;
   for (const std::string& file : files) {
     heading(file, files.size() > 1);
-    status = std::max(status, format_one(file));
+    status = std::max(status, one(file));
     std::fflush(out_);
   }
   return status;
+}
+
+int CommandLine::format_all(const std::vector<std::string>& files) {
+  return each_file(files, [this](const std::string& file) { return format_one(file); });
+}
+
+int CommandLine::xref_one(const KeywordTable& keywords, const std::string& file) {
+  bool opening_source = true;
+  const std::string source_name = resolve_name(file);
+  try {
+    TextReader source(source_name);
+    opening_source = false;
+    // The whole source is read before a row is written: a read error leaves no listing.
+    CrossReference xref(keywords);
+    xref.read(source);
+    StreamWriter listing(out_);
+    xref.write_listing(listing, source_name);
+    listing.close();
+    return exit_status::ok;
+  } catch (const Failure& f) {
+    if (opening_source) cannot_open(source_name);
+    else other_failure(source_name, f.code());
+  } catch (const std::bad_alloc&) {
+    other_failure(source_name, code::out_of_memory);
+  }
+  return exit_status::failure;
+}
+
+int CommandLine::xref_all(const std::vector<std::string>& files) {
+  KeywordTable keywords;
+  try {
+    keywords = load_keywords(data_file_path("key.dat"), xref_keyword_count);
+  } catch (const Failure&) {
+    tables_unreadable();
+    return exit_status::failure;
+  }
+  return each_file(files, [&](const std::string& file) { return xref_one(keywords, file); });
 }
 
 // compile's arguments: files, each optionally followed by "-o OUT".
@@ -259,15 +304,14 @@ int run_command(const std::vector<std::string>& args, std::FILE* out, std::FILE*
     }
     return cli.compile_all(*jobs);
   }
-  if (command == "format") {
+  if (command == "format" || command == "xref") {
     std::vector<std::string> files(args.begin() + 1, args.end());
     if (files.empty()) {
       cli.usage_error("manca il file sorgente");
       return exit_status::failure;
     }
-    return cli.format_all(files);
+    return command == "format" ? cli.format_all(files) : cli.xref_all(files);
   }
-  // The cross-referencer's command ("xref FILE.T", over the core in xref/) goes here.
   cli.usage_error("comando sconosciuto: " + command);
   return exit_status::failure;
 }

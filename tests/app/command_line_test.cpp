@@ -173,6 +173,21 @@ TEST(CommandLineFormat, ListingIsTheDevicesTextInUtf8WithLineFeeds) {
   EXPECT_EQ(missing.err, "tola: Il file NO.T non può essere aperto.\n");
 }
 
+// The same table as on a file device (the golden listing), in UTF-8 with line feeds.
+TEST(CommandLineXref, ListingIsTheDevicesTextInUtf8WithLineFeeds) {
+  Workspace ws;
+  const std::filesystem::path fixtures = TOLA_FIXTURES_DIR;
+  std::filesystem::copy_file(fixtures / "xref" / "order.t", "order.t");
+  std::string expected = Workspace::read((fixtures / "xref" / "order.lst").string());
+  for (std::size_t p; (p = expected.find("\r\n")) != std::string::npos;) expected.erase(p, 1);
+  const Outcome r = run({"xref", "order.t"});
+  EXPECT_EQ(r.status, exit_status::ok);
+  EXPECT_EQ(r.out, expected);
+  const Outcome missing = run({"xref", "order.t", "NO.T"});
+  EXPECT_EQ(missing.status, exit_status::failure);
+  EXPECT_EQ(missing.err, "tola: Il file NO.T non può essere aperto.\n");
+}
+
 TEST(CommandLineUsage, HelpVersionAndWrongCommandLines) {
   Workspace ws;
   const Outcome help = run({"--help"});
@@ -183,7 +198,7 @@ TEST(CommandLineUsage, HelpVersionAndWrongCommandLines) {
   EXPECT_EQ(version.out.rfind("tola ", 0), 0u);
   const std::vector<std::vector<std::string>> wrong = {
       {"compile"}, {"compile", "-o", "X.BAS", "A.T"}, {"compile", "A.T", "-o"},
-      {"compile", "A.T", "-o", "X", "-o", "Y"}, {"compile", "-x", "A.T"}, {"format"}, {"nessuno"}};
+      {"compile", "A.T", "-o", "X", "-o", "Y"}, {"compile", "-x", "A.T"}, {"format"}, {"xref"}, {"nessuno"}};
   for (const auto& args : wrong) {
     const Outcome r = run(args);
     EXPECT_EQ(r.status, exit_status::failure) << args.back();
