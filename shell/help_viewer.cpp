@@ -130,9 +130,11 @@ void HelpViewer::topic_menu() {
   delete_file_if_exists(screen_copy_2);
 }
 
-// In the current colour, from column 42: rows 3-10.
+// From column 42, rows 3-10, in the menu attribute: the colour a topic goes back to
+// when the highlight leaves it, whoever opened the viewer.
 void HelpViewer::draw_topic_box() {
   Console& c = session_.console();
+  session_.set_attribute(session_.menu_attribute());
   const std::string rule(topic_field_width, horizontal);
   screen().locate(3, topic_column);
   c.write(top_left + rule + top_right);

@@ -114,7 +114,8 @@ TEST_F(HelpViewerTest, TopicBoxOverTheScreenWrapsBothWays) {
   EXPECT_EQ(substring_between(row_of(box, 9), 42, 68), "\xB3 Diagrammi sintattici    \xB3");
   EXPECT_EQ(substring_between(row_of(box, 10), 42, 68), "\xC0" + std::string(25, '\xC4') + "\xD9");
   EXPECT_EQ(substring_between(row_of(box, 11), 42, 68), substring_between(row_of(before, 11), 42, 68));
-  EXPECT_EQ(attr_of(box, 4, 42), make_attribute(colour::yellow, colour::blue));  // the current colour
+  EXPECT_EQ(attr_of(box, 4, 42), session.menu_attribute());
+  EXPECT_EQ(attr_of(box, 5, 50), session.menu_attribute());
   // The highlight is topic 1, then (up) topic 6, then (down) topic 1, then topic 2.
   const int highlighted[] = {1, 6, 1, 2};
   for (int shot = 0; shot < 4; ++shot)
