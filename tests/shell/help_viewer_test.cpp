@@ -27,9 +27,12 @@ class SnapshotConsole : public TestConsole {
   struct Snapshot {
     ScreenImage image;
     bool copy1, copy2;
+    std::string bytes1, bytes2;  // the copies' contents
   };
   std::optional<Key> wait_key_for(int timeout_ms) override {
-    shots.push_back({screen().save(), Workspace::exists("screen1.tmp"), Workspace::exists("screen2.tmp")});
+    const bool copy1 = Workspace::exists("screen1.tmp"), copy2 = Workspace::exists("screen2.tmp");
+    shots.push_back({screen().save(), copy1, copy2, copy1 ? Workspace::read("screen1.tmp") : "",
+                     copy2 ? Workspace::read("screen2.tmp") : ""});
     return TestConsole::wait_key_for(timeout_ms);
   }
   std::vector<Snapshot> shots;
@@ -149,6 +152,10 @@ TEST_F(HelpViewerTest, FirstAndLastTopicShowTheirSections) {
   EXPECT_EQ(attr_of(page1, 25, 1), session.bar_attribute());
   EXPECT_EQ(attr_of(page1, 12, 5), white_on_black);
   EXPECT_TRUE(console.shots[1].copy1 && console.shots[1].copy2);
+  // The copies hold the 4000-byte images: the screen as it was, and the topic menu.
+  const auto bytes = [](const ScreenImage& image) { return std::string(image.begin(), image.end()); };
+  EXPECT_EQ(console.shots[1].bytes1, bytes(before));
+  EXPECT_EQ(console.shots[1].bytes2, bytes(console.shots[0].image));
   // Esc from the page: the topic menu again, as it was.
   EXPECT_EQ(console.shots[2].image, console.shots[0].image);
   EXPECT_EQ(window(console.shots[4].image), lines(6, 1, 3));
