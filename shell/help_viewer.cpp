@@ -72,6 +72,7 @@ class HelpViewer {
 
   Session& session_;
   std::string help_file_;
+  unsigned char box_attribute_ = 0;  // the menu attribute as the box shows it
 };
 
 // The screen, the cursor and the colour are put back on every way out; a failure
@@ -118,10 +119,10 @@ void HelpViewer::topic_menu() {
     } else if (k.is(key::esc)) {
       break;
     } else if (k.is_extended(key::down)) {
-      paint_topic(topic, static_cast<unsigned char>(session_.menu_attribute()));
+      paint_topic(topic, box_attribute_);
       topic = topic % help_topic_count + 1;
     } else if (k.is_extended(key::up)) {
-      paint_topic(topic, static_cast<unsigned char>(session_.menu_attribute()));
+      paint_topic(topic, box_attribute_);
       topic = (topic + help_topic_count - 2) % help_topic_count + 1;
     }
   }
@@ -130,9 +131,12 @@ void HelpViewer::topic_menu() {
   delete_file_if_exists(screen_copy_2);
 }
 
-// In the current colour, from column 42: rows 3-10.
+// From column 42, rows 3-10, in the menu attribute: the colour a topic goes back to
+// when the highlight leaves it, whoever opened the viewer.
 void HelpViewer::draw_topic_box() {
   Console& c = session_.console();
+  session_.set_attribute(session_.menu_attribute());
+  box_attribute_ = screen().attribute();
   const std::string rule(topic_field_width, horizontal);
   screen().locate(3, topic_column);
   c.write(top_left + rule + top_right);
