@@ -123,14 +123,14 @@ bool is_printer_device(const std::string& name) { return same_ignoring_case(name
 
 std::optional<std::string> device_names_file(const std::string& device, const std::vector<std::string>& files) {
   if (device.empty() || is_screen_device(device) || is_printer_device(device)) return std::nullopt;
-  const std::string name = disk_name(device);
+  // The device is a name on disk already, as open_output takes it.
   for (const std::string& file : files)
-    if (same_file(name, file)) return file;
+    if (same_file(device, file)) return file;
   return std::nullopt;
 }
 
 std::string refused_device_text(const std::string& device, const std::string& file) {
-  return "Uscita rifiutata: " + device + " \x8a il file " + decode_disk_line(file) +
+  return "Uscita rifiutata: " + decode_disk_line(device) + " \x8a il file " + decode_disk_line(file) +
          ", che andrebbe perso. Scegliere un altro nome.";
 }
 

@@ -14,12 +14,13 @@ namespace tola {
 bool is_screen_device(const std::string& name);   // "SCRN:" in any case
 bool is_printer_device(const std::string& name);  // "LPT1:" in any case
 
-// The file among `files` that the output device names (see same_file: any case,
+// The file among `files` that the output device (a name on disk, as the chooser
+// returns it) names (see same_file: any case,
 // another path, a link), or nothing; the screen and the printer name no file. A tool
 // asks this before it opens its listing device: writing there would destroy a file
 // it reads or writes.
 std::optional<std::string> device_names_file(const std::string& device, const std::vector<std::string>& files);
-// What the tool shows when it refuses such a device (CP437).
+// What the tool shows when it refuses such a device (CP437; both names as on disk).
 std::string refused_device_text(const std::string& device, const std::string& file);
 
 // Opens a device or file for writing. A file is written beside its name and takes

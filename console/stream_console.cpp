@@ -7,6 +7,7 @@
 
 #include "console/cp437.h"
 #include "console/failure.h"
+#include "console/files.h"
 
 namespace tola {
 
@@ -125,7 +126,14 @@ std::string StreamConsole::read_line(int max_length) {
   bool got_end = false;
   for (;;) {
     while (input_pos_ < input_.size()) {
-      char c = input_[input_pos_++];
+      char c = input_[input_pos_];
+      // A line that never ends (a device, a runaway producer) comes in pieces of at
+      // most max_text_line bytes: the memory stays bounded.
+      if (raw.size() >= max_text_line && c != '\n' && c != '\r') {
+        got_end = true;
+        break;
+      }
+      ++input_pos_;
       if (c == '\n' && last_was_cr_) {
         last_was_cr_ = false;
         continue;

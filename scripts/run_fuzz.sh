@@ -1,9 +1,9 @@
 #!/bin/sh
-# Builds the libFuzzer targets with clang (ASan+UBSan) and runs each for a while.
+# Builds the libFuzzer targets with clang (ASan+UBSan) and runs them side by side.
 #   scripts/run_fuzz.sh [seconds per target, default 60] [build directory, default build-fuzz]
-# Seeds: the examples (and, for the compiler, an example that includes another).
-# Exit status: non-zero when a target found a fault (its crash file is in the corpus
-# directory's parent, named crash-*/leak-*/oom-*/timeout-*).
+# Seeds: the examples (and, for the compiler, a source that includes a second file).
+# Prints executions and findings per target; exit status 1 when a target found a
+# fault (its input is in <build>/fuzz-findings/<target>/, its report in <target>.log).
 set -eu
 seconds=${1:-60}
 build=${2:-build-fuzz}
@@ -16,8 +16,8 @@ build=$(cd "$build" && pwd)
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTOLA_FUZZ=ON -DTOLA_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j"${JOBS:-4}" --target fuzz_splitter fuzz_scanner fuzz_compiler fuzz_formatter >/dev/null
-status=0
-for target in splitter scanner compiler formatter; do
+targets="splitter scanner compiler formatter"
+for target in $targets; do
   corpus="$build/fuzz-corpus/$target"
   mkdir -p "$corpus" "$build/fuzz-findings/$target"
   for f in "$root"/examples/*.T; do
@@ -27,14 +27,20 @@ for target in splitter scanner compiler formatter; do
   if [ "$target" = compiler ]; then
     printf 'PROGRAM P\n!$I="INC.T"\nBEGIN\nEND PROGRAM\n%%%%%%\nVAR X:INTEGER\n' > "$corpus/seed-include"
   fi
+  ( "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
+      -artifact_prefix="$build/fuzz-findings/$target/" -print_final_stats=1 "$corpus" \
+      >"$build/fuzz-findings/$target.log" 2>&1; echo $? >"$build/fuzz-findings/$target.status" ) &
+done
+wait
+status=0
+for target in $targets; do
   log="$build/fuzz-findings/$target.log"
-  if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
-       -artifact_prefix="$build/fuzz-findings/$target/" -print_final_stats=1 \
-       "$corpus" >"$log" 2>&1; then
-    status=1
-    echo "fuzz_$target: FINDING (see $log and $build/fuzz-findings/$target/)"
-  fi
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
-  echo "fuzz_$target: $runs executions in ${seconds} s"
+  found=$(ls "$build/fuzz-findings/$target" | wc -l)
+  echo "fuzz_$target: $runs executions in $seconds s, $found finding(s)"
+  if [ "$(cat "$build/fuzz-findings/$target.status")" != 0 ]; then
+    status=1
+    echo "  see $log and $build/fuzz-findings/$target/"
+  fi
 done
 exit $status

@@ -109,6 +109,15 @@ TEST(CompilerSafety, IncludesThatNeverEndAreStoppedAndCleanedUp) {
   }
 }
 
+TEST(CompilerSafety, ALineBeyondWhatAReaderTakesIsFailure14) {
+  test::CompileOptions o;
+  o.files["INC.T"] = std::string(max_text_line + 1, 'X');
+  const auto r = test::compile_text("PROGRAM P\r\nBEGIN\r\n!$I=\"INC.T\"\r\nEND PROGRAM\r\n", o);
+  EXPECT_EQ(r.result.failure, CompileFailure::other);
+  EXPECT_EQ(r.result.failure_code, code::out_of_text_space);
+  EXPECT_FALSE(r.temp_left);
+}
+
 // Esc is looked at while the includes are read too.
 class EscAtOnce : public CompileHooks {
  public:

@@ -205,3 +205,14 @@ TEST(FileSizeLimit, AWriteBeyondItIsDiskFullNotADeath) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(failure_code_from_errno(EFBIG), code::disk_full);
 }
+
+// Names with accented letters: the device and the files are names on disk (UTF-8),
+// and the refusal shows them in CP437.
+TEST(SameFile, AccentedNamesOnDisk) {
+  TempDir dir;
+  TempDir::put("perch\xC3\xA9.t", "x");
+  EXPECT_EQ(device_names_file("PERCH\xC3\xA9.T", {"perch\xC3\xA9.t"}), std::optional<std::string>("perch\xC3\xA9.t"));
+  EXPECT_EQ(device_names_file("citt\xC3\xA0.bas", {"citt\xC3\xA0.BAS"}), std::optional<std::string>("citt\xC3\xA0.BAS"));
+  EXPECT_EQ(refused_device_text("perch\xC3\xA9.t", "perch\xC3\xA9.t"),
+            "Uscita rifiutata: perch\x82.t \x8a il file perch\x82.t, che andrebbe perso. Scegliere un altro nome.");
+}

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "console/failure.h"
+#include "console/files.h"
 #include "console/stream_console.h"
 #include "temp_dir.h"
 
@@ -65,6 +66,25 @@ TEST(StreamConsole, LinesFromInputThenFailureAtTheEnd) {
   EXPECT_EQ(failure_code_of([&] { con.read_line(); }), code::input_past_end);
   EXPECT_EQ(p.output(), "");  // input is not copied to the output
   EXPECT_EQ(con.screen().row_text(2).substr(0, 6), "perch\x82");
+}
+
+// A line that never ends is taken in bounded pieces; what follows it is still read.
+TEST(StreamConsole, AnEndlessLineComesInBoundedPieces) {
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  const std::string endless(max_text_line + 10, 'x');
+  const std::string exact(max_text_line, 'y');
+  std::fputs((endless + "\n" + exact + "\r\nok\n").c_str(), in);
+  std::rewind(in);
+  {
+    StreamConsole con(in, out);
+    EXPECT_EQ(con.read_line(), std::string(max_text_line, 'x'));
+    EXPECT_EQ(con.read_line(), std::string(10, 'x'));
+    EXPECT_EQ(con.read_line(), exact);  // a line of just the bound is one line
+    EXPECT_EQ(con.read_line(), "ok");
+  }
+  std::fclose(in);
+  std::fclose(out);
 }
 
 TEST(StreamConsole, KeysAsBytes) {

@@ -271,6 +271,21 @@ TEST(Terminal, AClosedTerminalEndsTheProgram) {
   }
 }
 
+// Under a file-size limit a write must fail as disk full, not end the program: the
+// terminal console ignores SIGXFSZ for both programs that use it.
+TEST(Terminal, TheFileSizeSignalIsIgnored) {
+  PtyChild child(80, 25, [](int out) {
+    auto con = make_terminal_console();
+    struct sigaction now{};
+    ::sigaction(SIGXFSZ, nullptr, &now);
+    say(out, now.sa_handler == SIG_IGN ? "ignored" : "default");
+    return 0;
+  });
+  ASSERT_GT(child.pid, 0);
+  EXPECT_EQ(child.reported(), "ignored");
+  child.wait();
+}
+
 // A terminal that cannot place the cursor is refused like an unknown one.
 TEST(Terminal, ATerminalWithoutCursorAddressingIsRefused) {
   std::string messages[2];

@@ -205,11 +205,14 @@ TEST_F(FormatterTest, BadInputThroughTheHandler) {
   for (int i = 0; i < 50000; ++i) blanks_line += "A ";
   Workspace::write("many.t", "PROGRAM A\r\n" + many + "\r\n");
   Workspace::write("huge.t", blanks_line + "\r\n");
+  Workspace::write("endless.t", "PROGRAM A\r\n" + std::string(max_text_line + 1, 'X'));
   struct Case { ChooserResult choice; std::string shown; };
   const std::vector<Case> cases = {
       {{true, "manca.t", "SCRN:"}, "Il file manca.t non pu\x95 essere aperto."},
       {{true, "many.t", "SCRN:"}, "Errore di sistema: 9 - lavoro interrotto."},
       {{true, "huge.t", "out.lst"}, "Errore di sistema: 9 - lavoro interrotto."},
+      // a line beyond what a reader takes: refused, not read into memory whole
+      {{true, "endless.t", "out.lst"}, "Errore di sistema: 14 - lavoro interrotto."},
       {{true, "many.t", "nessuna/cartella/out.lst"}, "Errore di sistema: 76 - lavoro interrotto."},
   };
   for (const Case& c : cases) {
