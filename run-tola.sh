@@ -30,8 +30,11 @@ for f in data/*; do
   if cmp -s "$f" "$copy"; then
     rm "$copy"
   else
-    mv "$copy" "$copy.old"
-    echo "workspace/$name differed from data/$name: kept as workspace/$name.old"
+    kept="$copy.old"
+    n=1
+    while [ -e "$kept" ]; do kept="$copy.old.$n"; n=$((n + 1)); done
+    mv "$copy" "$kept"
+    echo "workspace/$name differed from data/$name: kept as $kept"
   fi
 done
 
