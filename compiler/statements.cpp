@@ -106,10 +106,17 @@ namespace {
 constexpr const char* record_length_array = "ZQ%";
 constexpr const char* record_length_dim = "DIM ZQ%(255):";
 
-std::string record_length_of(const std::string& channel) { return std::string(record_length_array) + "(" + channel + ")"; }
+// The channel as a number expression: a "#" written before it is dropped.
+std::string channel_number(const std::string& channel) {
+  return channel.starts_with("#") ? channel.substr(1) : channel;
+}
+
+std::string record_length_of(const std::string& channel) {
+  return std::string(record_length_array) + "(" + channel_number(channel) + ")";
+}
 
 std::string field_of(const std::string& channel) {
-  return "FIELD #" + channel + "," + record_length_of(channel) + " AS ZQ$";
+  return "FIELD #" + channel_number(channel) + "," + record_length_of(channel) + " AS ZQ$";
 }
 
 }  // namespace

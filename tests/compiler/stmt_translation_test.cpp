@@ -183,6 +183,9 @@ const LinesCase statement_cases[] = {
       {4, "FIELD #1,ZQ%(1) AS ZQ$:LSET ZQ$=R$:PUT 1,N"},
       {5, ":"},
       {6, "FIELD #1,ZQ%(1) AS ZQ$:GET 1,N+1:R$=zq$"}}},
+    // a channel written with "#" is the same channel
+    {"SeekChannelWithHash", main_program({"SEEK(#2,1)", "PRINT(#2,R$)"}),
+     {{4, "FIELD #2,ZQ%(2) AS ZQ$:LSET ZQ$=R$:PUT #2,1"}}},
     {"ElementAssignments", main_program({"A$[3]=B$", "M[I,J]=0", "READ(M[1,2])"}, {"DIM A$[5],M[2,2]"}),
      {{4, "A$(3)=B$"}, {5, "M(I,J)=0"}, {6, "READ M(1,2)"}}},
 };
