@@ -259,6 +259,7 @@ class TerminalConsole : public Console {
 
  private:
   std::chrono::steady_clock::time_point last_poll_flush_{};
+  std::chrono::steady_clock::time_point last_gone_check_{};
   struct Read {
     bool nothing = false;      // no key within the timeout
     std::optional<Key> key;  // empty with !nothing: something that is no key
@@ -320,7 +321,13 @@ class TerminalConsole : public Console {
     const int r = raw.r;
     wint_t wch = raw.wch;
     if (r == ERR) {
-      if (input_gone()) end_for_lost_terminal();
+      // Nothing read. Whether the terminal is still there is asked at most every
+      // 50 ms, so a loop that polls after every character costs no extra calls.
+      const auto now = std::chrono::steady_clock::now();
+      if (now - last_gone_check_ >= std::chrono::milliseconds(50)) {
+        last_gone_check_ = now;
+        if (input_gone()) end_for_lost_terminal();
+      }
       return {true, std::nullopt};
     }
     if (r == OK && wch == 27 && !too_small_)

@@ -8,7 +8,8 @@ one, never a truncated mix.
 The files: the compiler's .BAS, the compiler's listing in a file, the formatter's
 listing. For each, the writer (the kill_probe program of the build) runs once to
 completion to learn the new file and how long writing it takes (from the moment its
-hidden temporary file appears beside it until it is renamed into place); then, for
+hidden temporary file appears beside it, or the file itself changes, until the
+writer ends); then, for
 every kill, the old file is put back, the writer is started, and SIGKILL hits it at
 a random moment of that window. Exit status 1 when any file was found truncated or
 when temporary files of killed runs were left to accumulate.
@@ -60,7 +61,19 @@ OLD = b"the old file, complete\r\n" * 500
 
 
 def hidden_temps(directory, target):
-    return glob.glob(os.path.join(directory, "." + target[:80] + ".tola-*"))
+    return glob.glob(os.path.join(directory, "." + glob.escape(target[:80]) + ".*"))
+
+
+def writing_began(directory, target, old_stat):
+    """The write has begun: a temporary file beside the target, or the target itself
+    changed (a writer that writes in place)."""
+    if hidden_temps(directory, target):
+        return True
+    try:
+        st = os.stat(os.path.join(directory, target))
+    except FileNotFoundError:
+        return True
+    return old_stat is not None and (st.st_size, st.st_mtime_ns) != old_stat
 
 
 def run_to_end(probe, case, directory):
@@ -69,8 +82,10 @@ def run_to_end(probe, case, directory):
     proc = subprocess.Popen([probe, tool, source, device], cwd=directory,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     appeared = None
+    path = os.path.join(directory, target)
+    old_stat = (os.stat(path).st_size, os.stat(path).st_mtime_ns) if os.path.exists(path) else None
     while proc.poll() is None:
-        if appeared is None and hidden_temps(directory, target):
+        if appeared is None and writing_began(directory, target, old_stat):
             appeared = time.monotonic()
         time.sleep(0.0002)
     end = time.monotonic()
@@ -84,11 +99,13 @@ def one_kill(probe, case, directory, window_start, window):
     path = os.path.join(directory, target)
     with open(path, "wb") as f:
         f.write(OLD)
+    st = os.stat(path)
+    old_stat = (st.st_size, st.st_mtime_ns)
     proc = subprocess.Popen([probe, tool, source, device], cwd=directory,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     # Wait for the write to begin (its temporary file), then strike within it.
     deadline = time.monotonic() + 30
-    while not hidden_temps(directory, target) and proc.poll() is None and time.monotonic() < deadline:
+    while not writing_began(directory, target, old_stat) and proc.poll() is None and time.monotonic() < deadline:
         time.sleep(0.0001)
     began = proc.poll() is None
     time.sleep(random.uniform(0, window))

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang (ASan+UBSan) and runs them side by side.
 #   scripts/run_fuzz.sh [seconds per target, default 60] [build directory, default build-fuzz]
+# FUZZ_ARGS adds libFuzzer options to every target (e.g. FUZZ_ARGS=-max_len=65536).
 # Seeds: the examples (and, for the compiler, a source that includes a second file).
 # Prints executions and findings per target; exit status 1 when a target found a
 # fault (its input is in <build>/fuzz-findings/<target>/, its report in <target>.log).
@@ -28,7 +29,7 @@ for target in $targets; do
     printf 'PROGRAM P\n!$I="INC.T"\nBEGIN\nEND PROGRAM\n%%%%%%\nVAR X:INTEGER\n' > "$corpus/seed-include"
   fi
   ( "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
-      -artifact_prefix="$build/fuzz-findings/$target/" -print_final_stats=1 "$corpus" \
+      -artifact_prefix="$build/fuzz-findings/$target/" -print_final_stats=1 ${FUZZ_ARGS:-} "$corpus" \
       >"$build/fuzz-findings/$target.log" 2>&1; echo $? >"$build/fuzz-findings/$target.status" ) &
 done
 wait
