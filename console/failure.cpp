@@ -23,7 +23,8 @@ int failure_code_from_errno(int err) {
     case EPERM:
     case EROFS: return code::permission_denied;
     case ENOSPC:
-    case EDQUOT: return code::disk_full;
+    case EDQUOT:
+    case EFBIG: return code::disk_full;
     case EMFILE:
     case ENFILE: return code::too_many_files;
     case ENAMETOOLONG:

@@ -10,6 +10,7 @@
 //   memory.cpp       PEEK, POKE, DEF SEG
 #pragma once
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -34,6 +35,14 @@ inline constexpr std::size_t max_gosub_depth = 10000;
 inline constexpr std::size_t max_for_depth = 10000;
 inline constexpr int max_function_depth = 40;
 inline constexpr std::size_t max_string_length = 32767;
+
+// Set by tcode's SIGHUP/SIGTERM handler to the signal: the run ends at its next look
+// (every few thousand statements, and after every wait on the console), its files
+// flushed and closed. While waiting_for_console is set the program is blocked on the
+// console with every file's output on disk already, so the handler may end the
+// process at once.
+inline volatile std::sig_atomic_t stop_signal = 0;
+inline volatile std::sig_atomic_t waiting_for_console = 0;
 
 class Interpreter {
  public:
@@ -72,6 +81,8 @@ class Interpreter {
     std::size_t offset, width;
   };
   struct Break {};  // Ctrl+C or Ctrl+Break
+  struct Stopped {};  // SIGHUP or SIGTERM (stop_signal)
+  class ConsoleWait;  // the files on disk while the program waits on the console
   class ParamScope;  // a user function's parameters, bound for one call (evaluator.cpp)
   // Why the statement loop returned.
   enum class Exit { ended, chained };
@@ -178,11 +189,13 @@ class Interpreter {
   void do_color(const Stmt& s);
   Exit do_chain(const Stmt& s);
   void close_all();
+  void flush_files();
   void clear_fields();
   Channel& channel(int number);
   int channel_number(std::int32_t expr);
   long record_number(std::int32_t expr);
   std::string console_line();
+  std::optional<Key> console_key(int timeout_ms);
 
   // ---- memory (memory.cpp)
   int peek(long address);
