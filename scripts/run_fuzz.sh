@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang (ASan+UBSan) and runs each for a while.
 #   scripts/run_fuzz.sh [seconds per target, default 60] [build directory, default build-fuzz]
+# TARGETS="tcode compiler" runs only those.
 # Seeds: the examples (and, for the compiler, an example that includes another).
 # Exit status: non-zero when a target found a fault (its crash file is in the corpus
 # directory's parent, named crash-*/leak-*/oom-*/timeout-*).
@@ -15,15 +16,22 @@ mkdir -p "$build"
 build=$(cd "$build" && pwd)
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTOLA_FUZZ=ON -DTOLA_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j"${JOBS:-4}" --target fuzz_splitter fuzz_scanner fuzz_compiler fuzz_formatter >/dev/null
+cmake --build "$build" -j"${JOBS:-4}" --target fuzz_splitter fuzz_scanner fuzz_compiler fuzz_formatter fuzz_tcode >/dev/null
 status=0
-for target in splitter scanner compiler formatter; do
+for target in ${TARGETS:-splitter scanner compiler formatter tcode}; do
   corpus="$build/fuzz-corpus/$target"
   mkdir -p "$corpus" "$build/fuzz-findings/$target"
-  for f in "$root"/examples/*.T; do
-    if [ "$target" = scanner ]; then head -c 200 "$f" > "$corpus/seed-$(basename "$f")"
-    else cp "$f" "$corpus/seed-$(basename "$f")"; fi
-  done
+  if [ "$target" = tcode ]; then
+    # compiled programs (those of the statement tests), each cut to the fuzzer's size
+    for f in "$root"/tests/fixtures/statements/*.BAS "$root"/tests/fixtures/compiler/*.BAS; do
+      head -c 4000 "$f" > "$corpus/seed-$(basename "$f")"
+    done
+  else
+    for f in "$root"/examples/*.T; do
+      if [ "$target" = scanner ]; then head -c 200 "$f" > "$corpus/seed-$(basename "$f")"
+      else cp "$f" "$corpus/seed-$(basename "$f")"; fi
+    done
+  fi
   if [ "$target" = compiler ]; then
     printf 'PROGRAM P\n!$I="INC.T"\nBEGIN\nEND PROGRAM\n%%%%%%\nVAR X:INTEGER\n' > "$corpus/seed-include"
   fi

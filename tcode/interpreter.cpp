@@ -20,6 +20,9 @@ namespace tola::tcode {
 
 namespace {
 
+// Statements between two looks at the keyboard and at a stop request.
+constexpr std::uint32_t budget_look = 1u << 15;
+
 void check_length(std::size_t n) {
   if (n > max_string_length) raise(err::string_too_long);
 }
@@ -219,8 +222,10 @@ Interpreter::Exit Interpreter::run_statements(std::int32_t pc) {
 
 // Every so many statements: show the screen and look for Ctrl+C / Ctrl+Break.
 void Interpreter::periodic() {
-  budget_ = 1u << 15;
+  steps_ += budget_look;
+  budget_ = budget_look;
   if (stop_signal) throw Stopped{};
+  if (options_.step_limit && steps_ >= options_.step_limit) throw Stopped{};
   if (!console_.interactive()) return;
   auto now = std::chrono::steady_clock::now();
   if (now - last_flush_ < std::chrono::milliseconds(40)) return;

@@ -28,6 +28,9 @@ namespace tola::tcode {
 
 struct Options {
   int max_files = 3;  // files open at once (/F:n)
+  // Statements a run may execute before it is ended as if stopped (0: no limit); for
+  // the fuzz target. Counted in steps of the keyboard look, so a run may go a little past.
+  std::uint64_t step_limit = 0;
 };
 
 // Limits of the run-time stacks: past them a program gets error 7.
@@ -239,6 +242,7 @@ class Interpreter {
 
   std::deque<Key> keys_;
   std::uint32_t budget_ = 1u << 15;  // statements until the next look at the keyboard
+  std::uint64_t steps_ = 0;           // statements run up to the last look (for step_limit)
   std::chrono::steady_clock::time_point last_flush_;
 };
 
