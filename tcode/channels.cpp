@@ -15,6 +15,8 @@ namespace {
 
 // Sequential files go to and from the disk in chunks of this size.
 constexpr std::size_t chunk = 64 * 1024;
+// The longest line or item a read returns: the longest string.
+constexpr std::size_t max_item = 32767;
 
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -75,6 +77,8 @@ void Channel::close() {
   }
 }
 
+void Channel::flush() { flush_output(); }
+
 void Channel::flush_output() {
   if (out_.empty() || !file_) return;
   file_->write(out_offset_, out_);
@@ -114,37 +118,65 @@ bool Channel::fill_input() {
   return !in_.empty();
 }
 
-// Reads the next physical line (any line end), decoded to CP437, with CR LF after it
-// when it had a line end on disk.
+// Reads the next piece of the file: a physical line (any line end), decoded to CP437,
+// with CR LF after it when it had a line end on disk. A line longer than a chunk comes
+// in pieces of about a chunk each (cut between characters, no CR LF after them), so no
+// reader ever holds more than a chunk of a line that never ends (/dev/zero).
 bool Channel::fill_line() {
   while (!input_done_ && file_) {
     std::string raw;
-    bool ended = false;
+    bool ended = false, cut = false;
     for (;;) {
       if (in_pos_ >= in_.size() && !fill_input()) break;
-      std::size_t end = in_.find_first_of("\r\n", in_pos_);
-      if (end == std::string::npos) {
-        raw.append(in_, in_pos_);
-        in_pos_ = in_.size();
-        continue;
+      const std::size_t room = chunk - raw.size();
+      const std::size_t avail = std::min(in_.size() - in_pos_, room);
+      const char* begin = in_.data() + in_pos_;
+      const char* end = std::find_if(begin, begin + avail, [](char c) { return c == '\r' || c == '\n'; });
+      if (end == begin + avail) {
+        raw.append(begin, avail);
+        in_pos_ += avail;
+        if (raw.size() < chunk) continue;
+        cut = true;
+        // a piece of a long line: give back the bytes of a character cut in two
+        std::size_t keep = raw.size(), back = 0;
+        while (back < 3 && keep > back && (static_cast<unsigned char>(raw[keep - back - 1]) & 0xC0) == 0x80) ++back;
+        if (back < keep && static_cast<unsigned char>(raw[keep - back - 1]) >= 0xC0) {
+          raw.resize(keep - back - 1);
+          unread(keep - raw.size());
+        }
+        break;
       }
-      raw.append(in_, in_pos_, end - in_pos_);
-      in_pos_ = end + 1;
+      raw.append(begin, static_cast<std::size_t>(end - begin));
+      in_pos_ += static_cast<std::size_t>(end - begin) + 1;
       ended = true;
-      if (in_[end] == '\r' && (in_pos_ < in_.size() || fill_input()) && in_[in_pos_] == '\n') ++in_pos_;
+      if (*end == '\r' && (in_pos_ < in_.size() || fill_input()) && in_[in_pos_] == '\n') ++in_pos_;
       break;
     }
     if (raw.empty() && !ended) {
       input_done_ = true;
       return false;
     }
-    if (!raw.empty() && raw.back() == '\x1a' && !ended) raw.pop_back();  // DOS end mark
+    if (!raw.empty() && raw.back() == '\x1a' && !ended && !cut) raw.pop_back();  // DOS end mark
     line_ = decode_disk_line(raw);
     if (ended) line_ += "\r\n";
     pos_ = 0;
     if (!line_.empty()) return true;
   }
   return false;
+}
+
+// Puts the last n bytes taken from the chunk back (n is never more than a character).
+void Channel::unread(std::size_t n) {
+  if (n <= in_pos_) {
+    in_pos_ -= n;
+    return;
+  }
+  // they came from the chunk before: read again from there
+  const std::uint64_t from = in_start_ + in_pos_ - n;
+  in_start_ = from;
+  in_.clear();
+  fill_input();
+  in_start_ = from;
 }
 
 bool Channel::at_end() {
@@ -157,19 +189,22 @@ int Channel::read_char() {
   return static_cast<unsigned char>(line_[pos_++]);
 }
 
+// LINE INPUT #: up to the line end, at most the longest string; the rest of a longer
+// line is what the next read gets.
 std::string Channel::read_line() {
   if (at_end()) raise(err::input_past_end);
   std::string s;
-  while (pos_ < line_.size()) {
-    char c = line_[pos_];
-    if (c == '\r') {
+  for (;;) {
+    const std::size_t cr = std::min(line_.find('\r', pos_), line_.size());
+    const std::size_t take = std::min(cr - pos_, max_item - s.size());
+    s.append(line_, pos_, take);
+    pos_ += take;
+    if (pos_ == cr && cr < line_.size()) {
       pos_ = line_.size();  // the CR LF that ends the line
-      break;
+      return s;
     }
-    s += c;
-    ++pos_;
+    if (s.size() == max_item || !fill_line()) return s;
   }
-  return s;
 }
 
 std::string Channel::read_item(bool string_item) {
@@ -191,9 +226,10 @@ std::string Channel::read_item(bool string_item) {
       ++pos_;
     }
   };
+  // an item is at most the longest string; the rest of a longer one is the next item
   if (string_item && line_[pos_] == '"') {
     ++pos_;
-    for (;;) {
+    while (s.size() < max_item) {
       if (pos_ >= line_.size()) {
         if (!fill_line()) break;
         continue;
@@ -205,7 +241,12 @@ std::string Channel::read_item(bool string_item) {
     finish_item();
     return s;
   }
-  while (pos_ < line_.size()) {
+  while (s.size() < max_item) {
+    if (pos_ >= line_.size()) {
+      // a piece of a long line goes on in the next one; a line end stops at '\r'
+      if (!fill_line()) break;
+      continue;
+    }
     char c = line_[pos_];
     if (c == ',' || c == '\r' || (!string_item && (c == ' ' || c == '\t'))) break;
     s += c;

@@ -27,6 +27,7 @@ class Channel {
   const std::string& path() const { return path_; }
   bool is_device() const { return device_ != Device::None; }
   void close();
+  void flush();  // the output written so far goes to the file
 
   // Sequential output: CP437 text, stored as UTF-8; end_line() writes CR LF.
   void write(std::string_view text);
@@ -37,8 +38,8 @@ class Channel {
   // every line end (CR LF, LF or CR) reads as CR LF.
   bool at_end();
   int read_char();                       // -1 at the end
-  std::string read_line();               // LINE INPUT #: up to the line end
-  std::string read_item(bool string_item);  // INPUT #: one item
+  std::string read_line();               // LINE INPUT #: up to the line end (32,767 at most)
+  std::string read_item(bool string_item);  // INPUT #: one item (32,767 at most)
 
   // Random access.
   int record_length() const { return record_length_; }
@@ -54,6 +55,7 @@ class Channel {
   enum class Device { None, Screen, Printer };
   bool fill_line();
   bool fill_input();   // the next chunk of the file into in_; false at its end
+  void unread(std::size_t n);
   void flush_output();
 
   Console& console_;

@@ -65,7 +65,7 @@ std::string Interpreter::read_key_text(bool wait) {
   } else {
     console_.flush();
     for (;;) {
-      auto p = console_.wait_key_for(500);  // the end of a stream is failure 62
+      auto p = console_key(500);  // the end of a stream is failure 62
       if (p) { k = *p; break; }
     }
   }

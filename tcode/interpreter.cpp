@@ -20,6 +20,9 @@ namespace tola::tcode {
 
 namespace {
 
+// Statements between two looks at the keyboard and at a stop request.
+constexpr std::uint32_t budget_look = 1u << 15;
+
 void check_length(std::size_t n) {
   if (n > max_string_length) raise(err::string_too_long);
 }
@@ -79,6 +82,13 @@ int Interpreter::run(std::unique_ptr<Program> program) {
   install(std::move(program));
   status_ = 0;
   execute();
+  // the files are complete when the program ends, whatever comes after it
+  try {
+    close_all();
+  } catch (const Failure& f) {
+    report(f.code(), prog_->stmts.empty() ? 0 : prog_->stmts[cur_].line);
+    status_ = 1;
+  }
   console_.flush();
   return status_;
 }
@@ -124,8 +134,13 @@ void Interpreter::execute() {
       return;
     } catch (const Failure& f) {
       if (!handle_error(f.code())) return;
+    } catch (const std::bad_alloc&) {  // memory the machine could not give
+      if (!handle_error(err::out_of_memory)) return;
     } catch (const Break&) {
       report_break(prog_->stmts[cur_].line);
+      status_ = 1;
+      return;
+    } catch (const Stopped&) {
       status_ = 1;
       return;
     }
@@ -207,7 +222,10 @@ Interpreter::Exit Interpreter::run_statements(std::int32_t pc) {
 
 // Every so many statements: show the screen and look for Ctrl+C / Ctrl+Break.
 void Interpreter::periodic() {
-  budget_ = 1u << 15;
+  steps_ += budget_look;
+  budget_ = budget_look;
+  if (stop_signal) throw Stopped{};
+  if (options_.step_limit && steps_ >= options_.step_limit) throw Stopped{};
   if (!console_.interactive()) return;
   auto now = std::chrono::steady_clock::now();
   if (now - last_flush_ < std::chrono::milliseconds(40)) return;
@@ -431,7 +449,10 @@ TCODE_STEP void Interpreter::do_raise_error(const Stmt& s) {
 
 // ---------------------------------------------------------------- program state
 
-TCODE_STEP void Interpreter::do_restore(const Stmt& s) { data_ptr_ = static_cast<std::size_t>(s.a); }
+TCODE_STEP void Interpreter::do_restore(const Stmt& s) {
+  if (s.a < 0) raise(err::undefined_line);
+  data_ptr_ = static_cast<std::size_t>(s.a);
+}
 
 TCODE_STEP void Interpreter::do_clear() {
   close_all();

@@ -10,6 +10,7 @@
 //   memory.cpp       PEEK, POKE, DEF SEG
 #pragma once
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -27,6 +28,9 @@ namespace tola::tcode {
 
 struct Options {
   int max_files = 3;  // files open at once (/F:n)
+  // Statements a run may execute before it is ended as if stopped (0: no limit); for
+  // the fuzz target. Counted in steps of the keyboard look, so a run may go a little past.
+  std::uint64_t step_limit = 0;
 };
 
 // Limits of the run-time stacks: past them a program gets error 7.
@@ -34,6 +38,14 @@ inline constexpr std::size_t max_gosub_depth = 10000;
 inline constexpr std::size_t max_for_depth = 10000;
 inline constexpr int max_function_depth = 40;
 inline constexpr std::size_t max_string_length = 32767;
+
+// Set by tcode's SIGHUP/SIGTERM handler to the signal: the run ends at its next look
+// (every few thousand statements, and after every wait on the console), its files
+// flushed and closed. While waiting_for_console is set the program is blocked on the
+// console with every file's output on disk already, so the handler may end the
+// process at once.
+inline volatile std::sig_atomic_t stop_signal = 0;
+inline volatile std::sig_atomic_t waiting_for_console = 0;
 
 class Interpreter {
  public:
@@ -72,6 +84,8 @@ class Interpreter {
     std::size_t offset, width;
   };
   struct Break {};  // Ctrl+C or Ctrl+Break
+  struct Stopped {};  // SIGHUP or SIGTERM (stop_signal)
+  class ConsoleWait;  // the files on disk while the program waits on the console
   class ParamScope;  // a user function's parameters, bound for one call (evaluator.cpp)
   // Why the statement loop returned.
   enum class Exit { ended, chained };
@@ -178,11 +192,13 @@ class Interpreter {
   void do_color(const Stmt& s);
   Exit do_chain(const Stmt& s);
   void close_all();
+  void flush_files();
   void clear_fields();
   Channel& channel(int number);
   int channel_number(std::int32_t expr);
   long record_number(std::int32_t expr);
   std::string console_line();
+  std::optional<Key> console_key(int timeout_ms);
 
   // ---- memory (memory.cpp)
   int peek(long address);
@@ -226,6 +242,7 @@ class Interpreter {
 
   std::deque<Key> keys_;
   std::uint32_t budget_ = 1u << 15;  // statements until the next look at the keyboard
+  std::uint64_t steps_ = 0;           // statements run up to the last look (for step_limit)
   std::chrono::steady_clock::time_point last_flush_;
 };
 

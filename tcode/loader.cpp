@@ -38,9 +38,11 @@ void Parser::finish() {
       P.stmts[f.stmt].b = target;
     }
   }
-  // RESTORE n reads next the first DATA item at or after line n
+  // RESTORE n reads next the first DATA item at or after line n; a line n that does
+  // not exist is -1 (error 8 when the RESTORE runs, as for GOTO)
   for (Stmt& s : P.stmts)
-    if (s.op == SOp::Restore) s.a = s.flag ? P.data_index_for_line(s.b) : 0;
+    if (s.op == SOp::Restore)
+      s.a = !s.flag ? 0 : P.find_line(s.b) < 0 ? -1 : P.data_index_for_line(s.b);
   // pair FOR with NEXT and WHILE with WEND, in program order
   std::vector<std::int32_t> fors, whiles;
   const auto n = static_cast<std::int32_t>(P.stmts.size());

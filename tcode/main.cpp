@@ -2,8 +2,10 @@
 // (output to stdout, input lines from stdin) when standard output is not a terminal.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <memory>
 #include <string>
 
@@ -18,6 +20,44 @@
 namespace {
 
 void usage() { std::cerr << "Uso: tcode FILE.BAS [/F:n]\n"; }
+
+// SIGHUP and SIGTERM: while the program runs they end it at the interpreter's next look,
+// its files flushed and closed; while it waits on the console (its files on disk) they
+// end the process at once, through the handler that was there before (the terminal's,
+// which restores the screen).
+struct sigaction previous_hup{}, previous_term{};
+
+extern "C" void on_stop_signal(int sig) {
+  if (!tola::tcode::waiting_for_console) {
+    tola::tcode::stop_signal = sig;
+    return;
+  }
+  const struct sigaction& old = sig == SIGHUP ? previous_hup : previous_term;
+  if (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN) old.sa_handler(sig);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void install_stop_signals() {
+  for (int sig : {SIGHUP, SIGTERM}) {
+    struct sigaction& old = sig == SIGHUP ? previous_hup : previous_term;
+    ::sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // started with it ignored (nohup): keep it so
+    struct sigaction sa{};
+    sa.sa_handler = on_stop_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // a blocked read returns, so the stop is seen
+    ::sigaction(sig, &sa, nullptr);
+  }
+}
+
+// Ends the process by the signal that stopped the program, once everything is closed.
+void end_by_stop_signal() {
+  const int sig = tola::tcode::stop_signal;
+  if (!sig) return;
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
 
 }  // namespace
 
@@ -59,6 +99,9 @@ int main(int argc, char** argv) {
     std::cerr << "tcode: " << file << " non è un programma T-Code (" << e.what() << ")\n";
     return 2;
   }
+  // past a file-size limit (ulimit -f) a write fails with error 61, disk full, instead
+  // of the signal ending the program with its files unwritten
+  std::signal(SIGXFSZ, SIG_IGN);
   std::unique_ptr<Console> console;
   bool terminal = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
   if (terminal) {
@@ -71,18 +114,25 @@ int main(int argc, char** argv) {
   } else {
     console = std::make_unique<StreamConsole>();
   }
+  install_stop_signals();  // after the terminal's own handlers, which it calls
   int status = 0;
   try {
     Interpreter interpreter(*console, options);
-    status = interpreter.run(std::move(program));
-    if (console->interactive()) {
+    status = interpreter.run(std::move(program));  // its files are closed when it returns
+    if (console->interactive() && !stop_signal) {
       // the last screen stays until a key is pressed
       Screen& s = console->screen();
       s.locate(screen_rows, 1);
       s.set_colour(0, 7);
       console->write(std::string("Premi un tasto per tornare ...") + std::string(50, ' '));
+      waiting_for_console = 1;
       console->wait_key();
+      waiting_for_console = 0;
     }
+  } catch (const std::bad_alloc&) {
+    console.reset();
+    std::cerr << "tcode: memoria insufficiente\n";
+    return 1;
   } catch (const std::exception& e) {
     console.reset();
     std::cerr << "tcode: " << e.what() << "\n";
@@ -90,5 +140,6 @@ int main(int argc, char** argv) {
   }
   console->flush();
   console.reset();
+  end_by_stop_signal();
   return status;
 }

@@ -23,8 +23,10 @@ bool is_function_name(const std::string& name) { return name.size() >= 2 && name
 
 }  // namespace
 
-// The type of a name: its type character, else the DEFtype of its first letter.
+// The type of a name: its type character, else the DEFtype of its first letter. A name
+// that does not start with a letter ("FN5" without its FN) is a syntax error.
 Ty Parser::type_of(const std::string& name, char suffix) const {
+  if (name.empty() || name[0] < 'A' || name[0] > 'Z') throw ParseError{};
   switch (suffix) {
     case '$': return Ty::Str;
     case '%': return Ty::Int;

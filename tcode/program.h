@@ -87,7 +87,8 @@ enum class SOp : std::uint8_t {
   LineInput,    // a b c            LINE INPUT [#a,] [strings[b];] lvalues[c] (d = 1)
   Write,        // a c d            WRITE [#a,] items c,d
   Read,         // c d              READ lvalues c,d
-  Restore,      // flag a b         a = the DATA item to read next (fix-up); flag 1: a line
+  Restore,      // flag a b         a = the DATA item to read next (fix-up; -1: line b does not
+                //                  exist, error 8); flag 1: a line
                 //                  number b was written
   Data,         //                  nothing at run time (the items are in Program::data)
   Dim,          // c d              DIM lvalues c,d (arrays; subscripts are the bounds)

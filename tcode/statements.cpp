@@ -36,9 +36,41 @@ Channel& Interpreter::channel(int number) {
 
 // ---------------------------------------------------------------- INPUT
 
+// While the program waits on the console its files are on disk, so a hang-up or kill
+// during the wait loses nothing; a stop that came during the wait ends the run after it.
+class Interpreter::ConsoleWait {
+ public:
+  explicit ConsoleWait(Interpreter& in) {
+    in.flush_files();
+    waiting_for_console = 1;
+  }
+  ~ConsoleWait() { waiting_for_console = 0; }
+  ConsoleWait(const ConsoleWait&) = delete;
+  ConsoleWait& operator=(const ConsoleWait&) = delete;
+  static void check() {
+    if (stop_signal) throw Stopped{};
+  }
+};
+
+std::optional<Key> Interpreter::console_key(int timeout_ms) {
+  std::optional<Key> k;
+  {
+    ConsoleWait wait(*this);
+    k = console_.wait_key_for(timeout_ms);
+  }
+  ConsoleWait::check();
+  return k;
+}
+
 std::string Interpreter::console_line() {
   console_.flush();
-  return console_.read_line(255);
+  std::string line;
+  {
+    ConsoleWait wait(*this);
+    line = console_.read_line(255);
+  }
+  ConsoleWait::check();
+  return line;
 }
 
 namespace {
@@ -261,6 +293,10 @@ void Interpreter::clear_fields() {
   for (auto& [n, binds] : fields_)
     for (auto& b : binds) fielded_[b.slot] = 0;
   fields_.clear();
+}
+
+void Interpreter::flush_files() {
+  for (auto& [n, ch] : channels_) ch->flush();
 }
 
 void Interpreter::close_all() {

@@ -83,6 +83,40 @@ TEST_F(Files, LongFilesAcrossChunkBoundaries) {
   EXPECT_EQ(read_file("out.txt"), expected);
 }
 
+TEST_F(Files, LinesLongerThanAStringAreReadInPieces) {
+  // 65,535 letters and an accented one cut by the chunk: LINE INPUT # reads the line in
+  // strings of 32,767; the character cut in two comes whole in the last piece.
+  write_file("long.txt", std::string(65535, 'a') + "\xC3\xA9z\r\nfine\r\n");
+  EXPECT_EQ(output_of("10 OPEN \"I\",1,\"long.txt\"\n"
+                      "20 WHILE NOT EOF(1):LINE INPUT #1,A$:PRINT LEN(A$);ASC(MID$(A$,2)):WEND"),
+            " 32767  97 \n 32767  97 \n 3  130 \n 4  105 \n");
+  // INPUT # items too: the rest of a long item is the next one
+  write_file("items.txt", std::string(40000, 'b') + ",c\r\n");
+  EXPECT_EQ(output_of("10 OPEN \"I\",1,\"items.txt\":INPUT #1,A$,B$,C$:PRINT LEN(A$);LEN(B$);C$"),
+            " 32767  7233 c\n");
+}
+
+TEST_F(Files, AFileThatNeverEndsALineIsReadInBoundedPieces) {
+  EXPECT_EQ(output_of("10 OPEN \"I\",1,\"/dev/zero\":C$=INPUT$(3,#1):LINE INPUT #1,A$\n"
+                      "20 INPUT #1,B$:PRINT LEN(C$);LEN(A$);LEN(B$)"),
+            " 3  32767  32767 \n");
+}
+
+TEST_F(Files, TheFilesAreCompleteWhenTheProgramEnds) {
+  // the run returns with its files closed, before whatever comes after it (the key
+  // wait of the terminal, where the window may be closed)
+  for (const char* end : {"END", "STOP", "X=1/0"}) {
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    tola::StreamConsole console(in, out);
+    tola::tcode::Interpreter interpreter(console);
+    interpreter.run(tola::tcode::load_program_text(std::string("10 OPEN \"O\",1,\"end.txt\":PRINT #1,\"FINE\":") + end));
+    EXPECT_EQ(read_file("end.txt"), "FINE\r\n") << end;
+    std::fclose(in);
+    std::fclose(out);
+  }
+}
+
 TEST_F(Files, FieldsRsetAndNumbersInRecords) {
   EXPECT_EQ(output_of("10 OPEN \"rnd.dat\" FOR RANDOM AS #1 LEN=10\n"
                       "20 FIELD #1,4 AS A$,6 AS B$\n"
