@@ -15,13 +15,23 @@ mkdir -p "$build"
 build=$(cd "$build" && pwd)
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTOLA_FUZZ=ON -DTOLA_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j"${JOBS:-4}" --target fuzz_splitter fuzz_scanner fuzz_compiler fuzz_formatter >/dev/null
+cmake --build "$build" -j"${JOBS:-4}" --target fuzz_splitter fuzz_scanner fuzz_compiler fuzz_formatter \
+  fuzz_xref fuzz_rir_document fuzz_rir_keys >/dev/null
+# A key-loop seed: the document, a NUL, then keys that move, expand a template (F1,
+# Enter), fill a phrase (F3), search (Esc F2), comment (F8), prepare the source (F5)
+# and save (F9); see fuzz/rir_keys_fuzz.cpp for the key bytes.
+rir_keys_seed() {
+  cat "$1"
+  printf '\000\201\201\212\r\201\214PROVA\r\033\213BEGIN\r\r\221nota\r\216\r\222\r\223'
+}
 status=0
-for target in splitter scanner compiler formatter; do
+for target in splitter scanner compiler formatter xref rir_document rir_keys; do
   corpus="$build/fuzz-corpus/$target"
   mkdir -p "$corpus" "$build/fuzz-findings/$target"
-  for f in "$root"/examples/*.T; do
+  case $target in rir_*) seeds="$root/examples/*.RIR $root/examples/*.T" ;; *) seeds="$root/examples/*.T" ;; esac
+  for f in $seeds; do
     if [ "$target" = scanner ]; then head -c 200 "$f" > "$corpus/seed-$(basename "$f")"
+    elif [ "$target" = rir_keys ]; then rir_keys_seed "$f" > "$corpus/seed-$(basename "$f")"
     else cp "$f" "$corpus/seed-$(basename "$f")"; fi
   done
   if [ "$target" = compiler ]; then
