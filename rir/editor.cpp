@@ -395,6 +395,10 @@ std::string Editor::edit_line(std::string text, int p) {
       rewrite();
       continue;
     }
+    // A control character (a line end, a tab, ...) is not text: in a line it would
+    // break the line in two when the document is saved, so, as on the prompts, it is
+    // not taken.
+    if (k.code < 32 || k.code == 127) continue;
     // A character. Position 79 is the last one the field lets the cursor reach, and a
     // text is never made longer than the 80 columns that show it.
     const bool grows = insert_mode || static_cast<std::size_t>(p) > text.size();

@@ -267,6 +267,8 @@ TEST_F(EditorTest, EditLineKeys) {
       {{right, bs}, "B"},
       {{right, left, left, ch('Y')}, "YB"},
       {{plain_key(key::esc), ch('N')}, "N"},
+      // control characters are not taken: a line end would split the line on saving
+      {{ch('\n'), ch('\t'), ch('\x01'), ch('\x7f'), ch('X')}, "XB"},
   };
   for (const Case& c : cases) {
     Workspace::write("e.RIR", crlf({"!AB"}));
