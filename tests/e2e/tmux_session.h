@@ -136,9 +136,14 @@ class TmuxSession {
       if (!options.terminal.empty()) conf << "set -g default-terminal " << options.terminal << "\n";
     }
     std::vector<std::string> argv{"tmux", "-L", socket_, "-f", config.string(), "new-session", "-d",
-                                  "-x", "80", "-y", "25", "-e", "LANG=C.UTF-8"};
-    for (const std::string& e : options.env) argv.insert(argv.end(), {"-e", e});
-    argv.insert(argv.end(), {"-c", dir.string(), program});
+                                  "-x", "80", "-y", "25", "-e", "LANG=C.UTF-8", "-c", dir.string()};
+    // tmux gives a new session the PATH of its client, whatever -e says: the program's
+    // own environment is set by env, started as an argument vector (no shell).
+    if (!options.env.empty()) {
+      argv.push_back("/usr/bin/env");
+      argv.insert(argv.end(), options.env.begin(), options.env.end());
+    }
+    argv.push_back(program);
     run(argv);
   }
   ~TmuxSession() { run({"tmux", "-L", socket_, "kill-server"}); }
