@@ -13,6 +13,15 @@ build=${2:-build-fuzz}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 command -v clang++ >/dev/null || { echo "run_fuzz: clang++ is missing" >&2; exit 2; }
+# clang without its libFuzzer runtime (Debian's libclang-rt-*-dev) cannot link the targets.
+probe=$(mktemp -d)
+printf 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }\n' > "$probe/p.cpp"
+if ! clang++ -fsanitize=fuzzer "$probe/p.cpp" -o "$probe/p" >/dev/null 2>&1; then
+  rm -rf "$probe"
+  echo "run_fuzz: clang++ has no libFuzzer runtime" >&2
+  exit 2
+fi
+rm -rf "$probe"
 mkdir -p "$build"
 # Absolute paths: the targets work in a directory of their own.
 build=$(cd "$build" && pwd)
