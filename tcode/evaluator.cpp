@@ -53,14 +53,19 @@ Num Interpreter::eval(std::int32_t n) {
     case Op::Imp: { Num x = eval(nd.a); return logic_imp(x, eval(nd.b)); }
     case Op::Builtin: return builtin(nd);
     case Op::UserFn: return call_user(nd);
+    case Op::StepTest: {
+      const double i = operand(nd.a).v, limit = operand(nd.b).v, step = operand(nd.c).v;
+      return truth_value(step >= 0 ? i <= limit : i >= limit);
+    }
     default: mismatch();
   }
 }
 
 // Kept apart from eval so that the numeric evaluator needs no string temporaries.
 Num Interpreter::compare_strings(const Node& nd) {
-  std::string x = eval_s(nd.a);
-  std::string y = eval_s(nd.b);
+  std::string tx, ty;
+  std::string_view x = view_s(nd.a, tx);
+  std::string_view y = view_s(nd.b, ty);
   int c = x.compare(y);
   switch (nd.op) {
     case Op::SEq: return truth_value(c == 0);
@@ -85,13 +90,41 @@ std::string Interpreter::eval_s(std::int32_t n) {
   }
 }
 
+// The value of a string expression, read in place where it is a variable, an element
+// or a constant: a view of it, else of tmp holding the computed value. The view stays
+// valid while the expression is evaluated (expressions assign no variables; a user
+// function's parameters are given back before its call returns).
+std::string_view Interpreter::view_s(std::int32_t n, std::string& tmp) {
+  const Node& nd = nodes_[n];
+  switch (nd.op) {
+    case Op::ConstStr: return prog_->strings[nd.a];
+    case Op::VarStr: return strs_[nd.a];
+    case Op::ArrStr: return str_element(nd.c, nd.a, nd.b);
+    default:
+      tmp = eval_s(n);
+      return tmp;
+  }
+}
+
 // Kept apart from eval_s so that its other cases need no room for two temporaries.
 std::string Interpreter::concat(const Node& nd) {
-  std::string x = eval_s(nd.a);
-  std::string y = eval_s(nd.b);
+  if (nodes_[nd.a].op != Op::VarStr && nodes_[nd.a].op != Op::ConstStr && nodes_[nd.a].op != Op::ArrStr) {
+    std::string x = eval_s(nd.a);  // a computed left side grows in place
+    std::string ty;
+    std::string_view y = view_s(nd.b, ty);
+    check_length(x.size() + y.size());
+    x += y;
+    return x;
+  }
+  std::string tx, ty;
+  std::string_view x = view_s(nd.a, tx);
+  std::string_view y = view_s(nd.b, ty);
   check_length(x.size() + y.size());
-  x += y;
-  return x;
+  std::string r;
+  r.reserve(x.size() + y.size());
+  r += x;
+  r += y;
+  return r;
 }
 
 // ---------------------------------------------------------------- arrays
@@ -109,7 +142,7 @@ T& Interpreter::element(Array<T>& a, std::int32_t subs, std::int32_t nsubs) {
   if (static_cast<std::int32_t>(a.bounds.size()) != nsubs) raise(err::subscript_out_of_range);
   std::size_t index = 0;
   for (std::int32_t i = 0; i < nsubs; ++i) {
-    double v = std::round(eval(args_[subs + i]).v);
+    double v = round_half_away(operand(args_[subs + i]).v);
     if (!(v >= 0 && v <= a.bounds[i])) raise(err::subscript_out_of_range);
     index = index * (static_cast<std::size_t>(a.bounds[i]) + 1) + static_cast<std::size_t>(v);
   }

@@ -107,6 +107,8 @@ class Interpreter {
   void do_let_str(const Stmt& s);
   void do_append_str(const Stmt& s);
   void do_let_array(const Stmt& s);
+  void do_append_array(const Stmt& s);
+  void do_add_const(const Stmt& s);
   void do_mid_assign(const Stmt& s);
   std::int32_t do_goto(const Stmt& s);
   std::int32_t do_gosub(const Stmt& s, std::int32_t pc);
@@ -140,8 +142,22 @@ class Interpreter {
   Num eval(std::int32_t n);
   [[gnu::noinline]] Num compare_strings(const Node& nd);
   std::string eval_s(std::int32_t n);
+  std::string_view view_s(std::int32_t n, std::string& tmp);
   [[gnu::noinline]] std::string concat(const Node& nd);
   bool truth(std::int32_t n) { return eval(n).v != 0; }
+  // A condition: a numeric comparison is made here, without its -1/0 value.
+  bool test(std::int32_t n) {
+    const Node& nd = nodes_[n];
+    switch (nd.op) {
+      case Op::Eq: { const double x = operand(nd.a).v; return x == operand(nd.b).v; }
+      case Op::Ne: { const double x = operand(nd.a).v; return x != operand(nd.b).v; }
+      case Op::Lt: { const double x = operand(nd.a).v; return x < operand(nd.b).v; }
+      case Op::Le: { const double x = operand(nd.a).v; return x <= operand(nd.b).v; }
+      case Op::Gt: { const double x = operand(nd.a).v; return x > operand(nd.b).v; }
+      case Op::Ge: { const double x = operand(nd.a).v; return x >= operand(nd.b).v; }
+      default: return operand(n).v != 0;
+    }
+  }
   int eval_int(std::int32_t n) { return to_int16(eval(n).v); }
   [[gnu::noinline]] Num call_user(const Node& nd);  // out of line: eval and eval_s stay small
   [[gnu::noinline]] std::string call_user_s(const Node& nd);

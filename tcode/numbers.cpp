@@ -11,11 +11,7 @@
 
 namespace tola::tcode {
 
-std::int16_t to_int16(double v) {
-  double r = std::round(v);
-  if (!(r >= -32768.0 && r <= 32767.0)) raise(err::overflow);
-  return static_cast<std::int16_t>(r);
-}
+void int16_overflow() { raise(err::overflow); }
 
 double convert_to(double v, Ty t) {
   switch (t) {

@@ -20,8 +20,26 @@ inline Num make_int(double v) { return {v, Ty::Int}; }
 inline Num make_sng(double v) { return {static_cast<double>(static_cast<float>(v)), Ty::Sng}; }
 inline Num make_dbl(double v) { return {v, Ty::Dbl}; }
 
+// std::round (half away from zero) without the library call in the 32-bit range, where
+// subscripts, counters and truth values are.
+inline double round_half_away(double v) {
+  if (v > -2147483648.0 && v < 2147483648.0) {
+    const double t = static_cast<double>(static_cast<std::int32_t>(v));  // toward zero, exact
+    if (t == v) return v;
+    const double f = v - t;  // the fraction, exact, with the sign of v
+    return f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t;
+  }
+  return __builtin_round(v);
+}
+
+[[noreturn, gnu::cold]] void int16_overflow();  // error 6
+
 // Rounds to the 16-bit integer range (half away from zero); overflow is error 6.
-std::int16_t to_int16(double v);
+inline std::int16_t to_int16(double v) {
+  const double r = round_half_away(v);
+  if (!(r >= -32768.0 && r <= 32767.0)) int16_overflow();
+  return static_cast<std::int16_t>(r);
+}
 // Converts v to type t (Int, Sng or Dbl) with the overflow checks of a store.
 double convert_to(double v, Ty t);
 

@@ -184,7 +184,8 @@ void Interpreter::do_print(const Stmt& s) {
     switch (it.kind) {
       case PrintKind::Expr: {
         if (nodes_[it.expr].ty == Ty::Str) {
-          sink.out(eval_s(it.expr));
+          std::string tmp;
+          sink.out(view_s(it.expr, tmp));
         } else {
           std::string t = print_number(eval(it.expr));
           int col = sink.column();
