@@ -28,6 +28,8 @@ std::int32_t Program::data_index_for_line(std::int32_t number) const {
 
 // The fix-ups, once every line is parsed: line numbers become statement indices.
 void Parser::finish() {
+  for (const Node& n : P.nodes)
+    if (n.op == Op::Builtin && (n.fn == Fn::Pos || n.fn == Fn::Csrlin)) P.reads_cursor = true;
   for (const Fixup& f : fixups) {
     std::int32_t target = P.find_line(f.number);
     if (f.stmt < 0) {

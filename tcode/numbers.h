@@ -47,6 +47,9 @@ double convert_to(double v, Ty t);
 // "25" style text is built by number_digits; format_number adds the leading blank or "-".
 std::string format_number(Num n);           // " 12", "-3.5", " 1E+07" (STR$)
 inline std::string print_number(Num n) { return format_number(n) + " "; }  // PRINT item
+// The same text without allocating for the common whole numbers: in buf (32 bytes),
+// else in slow.
+std::string_view print_number_into(Num n, char* buf, std::string& slow);
 
 // A number written without leading blank (WRITE, STR$ without the sign blank).
 std::string format_number_plain(Num n);

@@ -177,6 +177,7 @@ struct Program {
   std::vector<UserFunction> functions;
   std::vector<DataItem> data;
   std::vector<ProgramLine> lines;       // ascending
+  bool reads_cursor = false;            // POS or CSRLIN appear in the program
 
   // Names of slots (upper case with their type character), for FRE and tests.
   std::vector<std::string> num_names;   // "A!", "I%", "X#"
