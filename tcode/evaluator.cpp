@@ -4,6 +4,7 @@
 // are in the table of Op in program.h.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "tcode/arith.h"
 #include "tcode/errors.h"
@@ -134,9 +135,10 @@ std::string Interpreter::concat(const Node& nd) {
 template <typename T>
 T& Interpreter::element(Array<T>& a, std::int32_t subs, std::int32_t nsubs) {
   if (a.bounds.empty()) {
-    a.bounds.assign(static_cast<std::size_t>(nsubs), 10);
     std::size_t n = 1;
-    for (int i = 0; i < nsubs; ++i) n *= 11;
+    for (int i = 0; i < nsubs && n <= memory_budget; ++i) n *= 11;
+    claim_array(n, std::is_same_v<T, std::string>);
+    a.bounds.assign(static_cast<std::size_t>(nsubs), 10);
     a.data.assign(n, T{});
   }
   if (static_cast<std::int32_t>(a.bounds.size()) != nsubs) raise(err::subscript_out_of_range);
@@ -147,6 +149,19 @@ T& Interpreter::element(Array<T>& a, std::int32_t subs, std::int32_t nsubs) {
     index = index * (static_cast<std::size_t>(a.bounds[i]) + 1) + static_cast<std::size_t>(v);
   }
   return a.data[index];
+}
+
+std::size_t Interpreter::array_bytes() const {
+  std::size_t bytes = 0;
+  for (const NumArray& a : num_arrays_) bytes += a.data.size() * sizeof(double);
+  for (const StrArray& a : str_arrays_) bytes += a.data.size() * sizeof(std::string);
+  return bytes;
+}
+
+void Interpreter::claim_array(std::size_t count, bool string) {
+  const std::size_t size = string ? sizeof(std::string) : sizeof(double);
+  const std::size_t used = array_bytes();
+  if (count > (memory_budget - std::min(used, memory_budget)) / size) raise(err::out_of_memory);
 }
 
 template double& Interpreter::element(NumArray& a, std::int32_t subs, std::int32_t nsubs);

@@ -166,13 +166,12 @@ Num Interpreter::builtin(const Node& nd) {
     case Fn::Fre: {
       if (nodes_[a[0]].ty == Ty::Str) eval_s(a[0]);
       else eval(a[0]);
-      std::size_t used = 0;
+      // what is left of the program's memory: arrays as DIM counts them, and string text
+      std::size_t used = array_bytes();
       for (const std::string& s : strs_) used += s.size();
       for (const StrArray& sa : str_arrays_)
-        for (const std::string& s : sa.data) used += s.size() + 3;
-      for (const NumArray& na : num_arrays_) used += na.data.size() * 4;
-      double free_bytes = 60000.0 - static_cast<double>(used);
-      return make_sng(free_bytes < 0 ? 0 : free_bytes);
+        for (const std::string& s : sa.data) used += s.size();
+      return make_sng(used >= memory_budget ? 0 : static_cast<double>(memory_budget - used));
     }
     case Fn::Pos: eval(a[0]); return make_int(console_.screen().col());
     case Fn::Csrlin: return make_int(console_.screen().row());

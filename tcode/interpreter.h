@@ -38,6 +38,10 @@ inline constexpr std::size_t max_gosub_depth = 10000;
 inline constexpr std::size_t max_for_depth = 10000;
 inline constexpr int max_function_depth = 40;
 inline constexpr std::size_t max_string_length = 32767;
+// The memory of a program's data: arrays (an element of a numeric array takes 8 bytes,
+// of a string array the room of a string) and string text. Past it DIM is error 7;
+// FRE(0) reports what is left of it.
+inline constexpr std::size_t memory_budget = std::size_t{256} << 20;
 
 // Set by tcode's SIGHUP/SIGTERM handler to the signal: the run ends at its next look
 // (every few thousand statements, and after every wait on the console), its files
@@ -161,6 +165,8 @@ class Interpreter {
   int eval_int(std::int32_t n) { return to_int16(eval(n).v); }
   [[gnu::noinline]] Num call_user(const Node& nd);  // out of line: eval and eval_s stay small
   [[gnu::noinline]] std::string call_user_s(const Node& nd);
+  std::size_t array_bytes() const;
+  void claim_array(std::size_t count, bool string);  // error 7 past memory_budget
   template <typename T>  // out of line, as compare_strings, to keep eval and eval_s small
   [[gnu::noinline]] T& element(Array<T>& a, std::int32_t subs, std::int32_t nsubs);
   double& num_element(std::int32_t slot, std::int32_t subs, std::int32_t nsubs) {
