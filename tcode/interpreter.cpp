@@ -170,6 +170,7 @@ Interpreter::Exit Interpreter::run_statements(std::int32_t pc) {
       case SOp::LetArr: do_let_array(s); break;
       case SOp::AppendArr: do_append_array(s); break;
       case SOp::AddConst: do_add_const(s); break;
+      case SOp::ForTail: pc = do_for_tail(s, pc); break;
       case SOp::MidAssign: do_mid_assign(s); break;
       case SOp::Goto: pc = do_goto(s); break;
       case SOp::Gosub: pc = do_gosub(s, pc); break;
@@ -279,6 +280,15 @@ TCODE_STEP void Interpreter::do_add_const(const Stmt& s) {
       if (!std::isfinite(r)) raise(err::overflow);
       nums_[s.a] = r;
   }
+}
+
+// I=I+c:IF test GOTO n in one step; the test runs as the IF statement that follows.
+TCODE_STEP std::int32_t Interpreter::do_for_tail(const Stmt& s, std::int32_t pc) {
+  do_add_const(s);
+  cur_ = pc;  // errors of the test are the IF's
+  if (!test(s.b)) return pc + 1;
+  if (s.d < 0) raise(err::undefined_line);
+  return s.d;
 }
 
 // A$(I)=A$(I)+X: X is added to the element in place.

@@ -22,6 +22,7 @@
 
 #include "console/console.h"
 #include "tcode/channels.h"
+#include "tcode/errors.h"
 #include "tcode/program.h"
 
 namespace tola::tcode {
@@ -113,6 +114,7 @@ class Interpreter {
   void do_let_array(const Stmt& s);
   void do_append_array(const Stmt& s);
   void do_add_const(const Stmt& s);
+  std::int32_t do_for_tail(const Stmt& s, std::int32_t pc);
   void do_mid_assign(const Stmt& s);
   std::int32_t do_goto(const Stmt& s);
   std::int32_t do_gosub(const Stmt& s, std::int32_t pc);
@@ -150,7 +152,7 @@ class Interpreter {
   [[gnu::noinline]] std::string concat(const Node& nd);
   bool truth(std::int32_t n) { return eval(n).v != 0; }
   // A condition: a numeric comparison is made here, without its -1/0 value.
-  bool test(std::int32_t n) {
+  [[gnu::always_inline]] bool test(std::int32_t n) {
     const Node& nd = nodes_[n];
     switch (nd.op) {
       case Op::Eq: { const double x = operand(nd.a).v; return x == operand(nd.b).v; }
@@ -170,7 +172,13 @@ class Interpreter {
   template <typename T>  // out of line, as compare_strings, to keep eval and eval_s small
   [[gnu::noinline]] T& element(Array<T>& a, std::int32_t subs, std::int32_t nsubs);
   double& num_element(std::int32_t slot, std::int32_t subs, std::int32_t nsubs) {
-    return element(num_arrays_[slot], subs, nsubs);
+    NumArray& a = num_arrays_[slot];
+    if (nsubs == 1 && a.bounds.size() == 1) {  // the common case, here in line
+      const double v = round_half_away(operand(args_[subs]).v);
+      if (!(v >= 0 && v <= a.bounds[0])) raise(err::subscript_out_of_range);
+      return a.data[static_cast<std::size_t>(v)];
+    }
+    return element(a, subs, nsubs);
   }
   std::string& str_element(std::int32_t slot, std::int32_t subs, std::int32_t nsubs) {
     return element(str_arrays_[slot], subs, nsubs);

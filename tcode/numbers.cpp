@@ -14,16 +14,7 @@ namespace tola::tcode {
 
 void int16_overflow() { raise(err::overflow); }
 
-double convert_to(double v, Ty t) {
-  switch (t) {
-    case Ty::Int: return to_int16(v);
-    case Ty::Sng: {
-      if (std::fabs(v) > FLT_MAX) raise(err::overflow);
-      return static_cast<float>(v);
-    }
-    default: return v;
-  }
-}
+void single_overflow() { raise(err::overflow); }
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Numbers of the dialect: 16-bit integers, single precision (IEEE float, rounded after
 // every operation) and double precision; how they are printed and read back.
 #pragma once
+#include <cfloat>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,8 +41,18 @@ inline std::int16_t to_int16(double v) {
   if (!(r >= -32768.0 && r <= 32767.0)) int16_overflow();
   return static_cast<std::int16_t>(r);
 }
+[[noreturn, gnu::cold]] void single_overflow();  // error 6
+
 // Converts v to type t (Int, Sng or Dbl) with the overflow checks of a store.
-double convert_to(double v, Ty t);
+inline double convert_to(double v, Ty t) {
+  switch (t) {
+    case Ty::Int: return to_int16(v);
+    case Ty::Sng:
+      if (__builtin_fabs(v) > FLT_MAX) single_overflow();
+      return static_cast<float>(v);
+    default: return v;
+  }
+}
 
 // The digits of a number as PRINT shows them, without the sign position:
 // "25" style text is built by number_digits; format_number adds the leading blank or "-".

@@ -125,6 +125,7 @@ class Parser {
   std::int32_t binary(Op op, std::int32_t x, std::int32_t y);
   std::int32_t reduce_truth_test(Op op, std::int32_t x, std::int32_t y);
   std::int32_t reduce_step_test(std::int32_t x, std::int32_t y);
+  void fuse_for_tails();
   bool pure(std::int32_t n) const;
   bool same(std::int32_t x, std::int32_t y) const;
   static bool is_comparison(Op op) { return (op >= Op::Eq && op <= Op::Ge) || (op >= Op::SEq && op <= Op::SGe); }

@@ -101,6 +101,14 @@ const Case control_cases[] = {
      "10 DEF FNL(X)=X+0*FNC(0):DEF FNC(X)=0:I=1\n30 I=I+1:IF (I<=FNL(3) AND 1>=0) OR (I>=FNL(3) AND 1<0) GOTO 30\n"
      "40 PRINT I",
      "", " 4 \n"},
+    // the step and the test of a compiled FOR are two statements for RESUME and RESUME NEXT
+    {"compiled_for_resume_test",
+     "10 ON ERROR GOTO 100:Z=0:I=0\n20 PRINT I;:I=I+1:IF I<=2/Z GOTO 20\n30 PRINT I:END\n100 Z=1:RESUME", "",
+     " 0  1  2  3 \n"},
+    {"compiled_for_resume_next_step",
+     "10 ON ERROR GOTO 100:I%=32767\n20 I%=I%+1:IF I%>0 GOTO 40\n30 PRINT \"NO\":END\n40 PRINT I%:END\n"
+     "100 RESUME NEXT",
+     "", " 32767 \n"},
     {"integer_step_overflow", "10 I%=32766\n20 I%=I%+1:PRINT I%;:GOTO 20", "", " 32767 \nOverflow in 20\n"},
     {"append_to_element", "10 DIM A$(3):I=2\n20 A$(I)=A$(I)+\"AB\":A$(I)=A$(I)+A$(I)+\"C\":PRINT A$(2);LEN(A$(I))", "",
      "ABABC 5 \n"},
