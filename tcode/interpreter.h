@@ -270,6 +270,7 @@ class Interpreter {
   std::uint32_t rnd_seed_ = 0x50000;
   double rnd_last_ = 0;
 
+  std::string print_buffer_;  // a PRINT line gathered for the console (print.cpp)
   std::deque<Key> keys_;
   std::uint32_t budget_ = 1u << 15;  // statements until the next look at the keyboard
   std::uint64_t steps_ = 0;           // statements run up to the last look (for step_limit)

@@ -20,11 +20,13 @@ struct Sink {
   Console* console = nullptr;
   Channel* channel = nullptr;
   bool gather = false;
-  std::string pending;
+  std::string own;
+  std::string& pending;  // gathered output: the interpreter's buffer (kept from line to line), or own
   int col = 1;
   bool wrap = false;  // a character in column 80 leaves the next one for the next line
 
-  Sink() = default;
+  Sink() : pending(own) {}
+  explicit Sink(std::string& buffer) : pending(buffer) { pending.clear(); }
   Sink(const Sink&) = delete;
   Sink& operator=(const Sink&) = delete;
   ~Sink() {
@@ -224,7 +226,7 @@ std::string format_using_number(const UsingField& f, double v) {
 // ---------------------------------------------------------------- PRINT
 
 void Interpreter::do_print(const Stmt& s) {
-  Sink sink;
+  Sink sink(print_buffer_);
   sink.console = &console_;
   sink.gather = !prog_->reads_cursor;
   Channel* ch = nullptr;
