@@ -99,9 +99,15 @@ std::optional<unsigned char> unicode_to_cp437(char32_t u) {
 std::string cp437_to_utf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size() + cp437.size() / 4);
-  for (unsigned char c : cp437) {
-    if (c < 0x80) out += static_cast<char>(c);  // control codes stay control codes on disk
-    else append_utf8(out, glyphs[c]);
+  // runs of ASCII (control codes too: they stay control codes on disk) go in one copy
+  std::size_t i = 0;
+  while (i < cp437.size()) {
+    std::size_t j = i;
+    while (j < cp437.size() && static_cast<unsigned char>(cp437[j]) < 0x80) ++j;
+    out.append(cp437.data() + i, j - i);
+    if (j == cp437.size()) break;
+    append_utf8(out, glyphs[static_cast<unsigned char>(cp437[j])]);
+    i = j + 1;
   }
   return out;
 }

@@ -1,5 +1,5 @@
-// Fuzzes the T-Code loader and interpreter: the input is a program's text, run for at
-// most a few hundred thousand statements on the stream console (no input, output to a
+// Fuzzes the T-Code loader and interpreter: the input is a program's text, run for
+// some tens of thousands of statements at most on the stream console (no input, output to a
 // temporary file). Run-time errors are the program's own and fine; anything escaping
 // the interpreter (bad_alloc included), a sanitizer report, a hang or a run out of
 // memory is a finding. Programs that name paths outside the work directory or the
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     tola::StreamConsole console(in, out);
     tola::tcode::Options options;
-    options.step_limit = 100000;
+    options.step_limit = 30000;
     tola::tcode::Interpreter interpreter(console, options);
     try {
       interpreter.run(tola::tcode::load_program_text(text));

@@ -4,6 +4,7 @@
 // are in the table of Op in program.h.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "tcode/arith.h"
 #include "tcode/errors.h"
@@ -53,14 +54,19 @@ Num Interpreter::eval(std::int32_t n) {
     case Op::Imp: { Num x = eval(nd.a); return logic_imp(x, eval(nd.b)); }
     case Op::Builtin: return builtin(nd);
     case Op::UserFn: return call_user(nd);
+    case Op::StepTest: {
+      const double i = operand(nd.a).v, limit = operand(nd.b).v, step = operand(nd.c).v;
+      return truth_value(step >= 0 ? i <= limit : i >= limit);
+    }
     default: mismatch();
   }
 }
 
 // Kept apart from eval so that the numeric evaluator needs no string temporaries.
 Num Interpreter::compare_strings(const Node& nd) {
-  std::string x = eval_s(nd.a);
-  std::string y = eval_s(nd.b);
+  std::string tx, ty;
+  std::string_view x = view_s(nd.a, tx);
+  std::string_view y = view_s(nd.b, ty);
   int c = x.compare(y);
   switch (nd.op) {
     case Op::SEq: return truth_value(c == 0);
@@ -85,13 +91,41 @@ std::string Interpreter::eval_s(std::int32_t n) {
   }
 }
 
+// The value of a string expression, read in place where it is a variable, an element
+// or a constant: a view of it, else of tmp holding the computed value. The view stays
+// valid while the expression is evaluated (expressions assign no variables; a user
+// function's parameters are given back before its call returns).
+std::string_view Interpreter::view_s(std::int32_t n, std::string& tmp) {
+  const Node& nd = nodes_[n];
+  switch (nd.op) {
+    case Op::ConstStr: return prog_->strings[nd.a];
+    case Op::VarStr: return strs_[nd.a];
+    case Op::ArrStr: return str_element(nd.c, nd.a, nd.b);
+    default:
+      tmp = eval_s(n);
+      return tmp;
+  }
+}
+
 // Kept apart from eval_s so that its other cases need no room for two temporaries.
 std::string Interpreter::concat(const Node& nd) {
-  std::string x = eval_s(nd.a);
-  std::string y = eval_s(nd.b);
+  if (nodes_[nd.a].op != Op::VarStr && nodes_[nd.a].op != Op::ConstStr && nodes_[nd.a].op != Op::ArrStr) {
+    std::string x = eval_s(nd.a);  // a computed left side grows in place
+    std::string ty;
+    std::string_view y = view_s(nd.b, ty);
+    check_length(x.size() + y.size());
+    x += y;
+    return x;
+  }
+  std::string tx, ty;
+  std::string_view x = view_s(nd.a, tx);
+  std::string_view y = view_s(nd.b, ty);
   check_length(x.size() + y.size());
-  x += y;
-  return x;
+  std::string r;
+  r.reserve(x.size() + y.size());
+  r += x;
+  r += y;
+  return r;
 }
 
 // ---------------------------------------------------------------- arrays
@@ -101,19 +135,33 @@ std::string Interpreter::concat(const Node& nd) {
 template <typename T>
 T& Interpreter::element(Array<T>& a, std::int32_t subs, std::int32_t nsubs) {
   if (a.bounds.empty()) {
-    a.bounds.assign(static_cast<std::size_t>(nsubs), 10);
     std::size_t n = 1;
-    for (int i = 0; i < nsubs; ++i) n *= 11;
+    for (int i = 0; i < nsubs && n <= memory_budget; ++i) n *= 11;
+    claim_array(n, std::is_same_v<T, std::string>);
+    a.bounds.assign(static_cast<std::size_t>(nsubs), 10);
     a.data.assign(n, T{});
   }
   if (static_cast<std::int32_t>(a.bounds.size()) != nsubs) raise(err::subscript_out_of_range);
   std::size_t index = 0;
   for (std::int32_t i = 0; i < nsubs; ++i) {
-    double v = std::round(eval(args_[subs + i]).v);
+    double v = round_half_away(operand(args_[subs + i]).v);
     if (!(v >= 0 && v <= a.bounds[i])) raise(err::subscript_out_of_range);
     index = index * (static_cast<std::size_t>(a.bounds[i]) + 1) + static_cast<std::size_t>(v);
   }
   return a.data[index];
+}
+
+std::size_t Interpreter::array_bytes() const {
+  std::size_t bytes = 0;
+  for (const NumArray& a : num_arrays_) bytes += a.data.size() * sizeof(double);
+  for (const StrArray& a : str_arrays_) bytes += a.data.size() * sizeof(std::string);
+  return bytes;
+}
+
+void Interpreter::claim_array(std::size_t count, bool string) {
+  const std::size_t size = string ? sizeof(std::string) : sizeof(double);
+  const std::size_t used = array_bytes();
+  if (count > (memory_budget - std::min(used, memory_budget)) / size) raise(err::out_of_memory);
 }
 
 template double& Interpreter::element(NumArray& a, std::int32_t subs, std::int32_t nsubs);

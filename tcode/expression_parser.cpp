@@ -112,6 +112,10 @@ std::int32_t Parser::binary(Op op, std::int32_t x, std::int32_t y) {
     std::int32_t r = reduce_truth_test(op, x, y);
     if (r >= 0) return r;
   }
+  if (op == Op::Or) {
+    std::int32_t r = reduce_step_test(x, y);
+    if (r >= 0) return r;
+  }
   switch (op) {
     case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
     case Op::And: case Op::Or: case Op::Xor: case Op::Eqv: case Op::Imp:
@@ -126,13 +130,14 @@ std::int32_t Parser::binary(Op op, std::int32_t x, std::int32_t y) {
 }
 
 // With a truth value and a constant, AND and OR reduce: c AND -1 is c, c AND 0 is 0,
-// c OR 0 is c, c OR -1 is -1 (the step tests of compiled FOR loops, "1>=0").
-// The reduced node, or -1 when there is none.
+// c OR 0 is c, c OR -1 is -1 (the step tests of compiled FOR loops, "1>=0"). Keeping c
+// is always sound when c is a comparison (it is -1 or 0 already); dropping it only when
+// it has no side effects and no errors. The reduced node, or -1 when there is none.
 std::int32_t Parser::reduce_truth_test(Op op, std::int32_t x, std::int32_t y) {
   const Node& nx = P.nodes[x];
   const Node& ny = P.nodes[y];
   auto simple_truth = [&](const Node& n) {
-    if (n.op < Op::Eq || n.op > Op::Ge) return false;
+    if (!is_comparison(n.op)) return false;
     auto leaf = [&](std::int32_t k) { return P.nodes[k].op == Op::VarNum || P.nodes[k].op == Op::ConstNum; };
     return leaf(n.a) && leaf(n.b);  // no side effects, no errors
   };
@@ -140,12 +145,105 @@ std::int32_t Parser::reduce_truth_test(Op op, std::int32_t x, std::int32_t y) {
     const Node& c = side ? nx : ny;
     const Node& t = side ? ny : nx;
     std::int32_t t_index = side ? y : x;
-    if (c.op != Op::ConstNum || !simple_truth(t) || (c.num != 0 && c.num != -1)) continue;
+    if (c.op != Op::ConstNum || !is_comparison(t.op) || (c.num != 0 && c.num != -1)) continue;
     bool keep = op == Op::And ? c.num == -1 : c.num == 0;
     if (keep) return t_index;
-    return num_const(make_int(c.num));
+    if (simple_truth(t)) return num_const(make_int(c.num));
   }
   return -1;
+}
+
+// The step test of a compiled FOR, "(I<=L AND S>=0) OR (I>=L AND S<0)", with I, L and S
+// free of side effects:
+// - with a constant step one side is "x AND 0" (kept above): it drops, as the other side
+//   evaluates the same operands first or after it with the same errors;
+// - with a step expression it becomes one StepTest node that evaluates I, L and S once
+//   each, in that order.
+// The reduced node, or -1.
+std::int32_t Parser::reduce_step_test(std::int32_t x, std::int32_t y) {
+  auto and_zero = [&](std::int32_t n) {  // the comparison c of "c AND 0", or -1
+    const Node& nd = P.nodes[n];
+    if (nd.op != Op::And) return -1;
+    if (P.nodes[nd.b].op == Op::ConstNum && P.nodes[nd.b].num == 0 && is_comparison(P.nodes[nd.a].op)) return nd.a;
+    return -1;
+  };
+  auto same_operands = [&](std::int32_t c, std::int32_t d) {
+    const Node& a = P.nodes[c];
+    const Node& b = P.nodes[d];
+    return same(a.a, b.a) && same(a.b, b.b) && pure(d);
+  };
+  if (is_comparison(P.nodes[x].op)) {
+    std::int32_t c = and_zero(y);
+    if (c >= 0 && same_operands(x, c)) return x;
+  }
+  if (is_comparison(P.nodes[y].op)) {
+    std::int32_t c = and_zero(x);
+    if (c >= 0 && same_operands(y, c)) return y;
+  }
+  const Node& nx = P.nodes[x];
+  const Node& ny = P.nodes[y];
+  if (nx.op != Op::And || ny.op != Op::And) return -1;
+  const Node& le = P.nodes[nx.a];
+  const Node& sge = P.nodes[nx.b];
+  const Node& ge = P.nodes[ny.a];
+  const Node& slt = P.nodes[ny.b];
+  auto zero = [&](std::int32_t n) { return P.nodes[n].op == Op::ConstNum && P.nodes[n].num == 0; };
+  if (le.op != Op::Le || ge.op != Op::Ge || sge.op != Op::Ge || slt.op != Op::Lt) return -1;
+  if (!zero(sge.b) || !zero(slt.b)) return -1;
+  if (!same(le.a, ge.a) || !same(le.b, ge.b) || !same(sge.a, slt.a)) return -1;
+  if (!pure(le.a) || !pure(le.b) || !pure(sge.a)) return -1;
+  Node n{Op::StepTest, Ty::Int};
+  n.a = le.a;
+  n.b = le.b;
+  n.c = sge.a;
+  return add_node(n, std::max({depth[le.a], depth[le.b], depth[sge.a]}) + 1);
+}
+
+// Whether evaluating n has no effect but its value (or its error): variables,
+// constants, operators and the built-in functions that depend on their arguments alone.
+bool Parser::pure(std::int32_t n) const {
+  const Node& nd = P.nodes[n];
+  auto list = [&] {
+    for (std::int32_t i = 0; i < nd.b; ++i)
+      if (!pure(P.args[nd.a + i])) return false;
+    return true;
+  };
+  switch (nd.op) {
+    case Op::ConstNum: case Op::ConstStr: case Op::VarNum: case Op::VarStr: return true;
+    case Op::ArrNum: case Op::ArrStr: return list();
+    case Op::Neg: case Op::Not: return pure(nd.a);
+    case Op::Builtin:
+      switch (nd.fn) {
+        case Fn::Abs: case Fn::Int: case Fn::Fix: case Fn::Sgn: case Fn::Cint: case Fn::Csng: case Fn::Cdbl:
+        case Fn::Len: case Fn::Asc: case Fn::Chr: case Fn::Str: case Fn::Val: case Fn::Left: case Fn::Right:
+        case Fn::Mid: case Fn::Instr: case Fn::Space: case Fn::String: case Fn::Hex: case Fn::Oct:
+          return !nd.c && list();
+        default: return false;
+      }
+    case Op::UserFn: case Op::Mismatch: case Op::StepTest: return false;
+    default: return pure(nd.a) && pure(nd.b);  // the binary operators
+  }
+}
+
+// Whether two nodes are the same expression.
+bool Parser::same(std::int32_t x, std::int32_t y) const {
+  if (x == y) return true;
+  const Node& a = P.nodes[x];
+  const Node& b = P.nodes[y];
+  if (a.op != b.op || a.ty != b.ty) return false;
+  switch (a.op) {
+    case Op::ConstNum: return a.num == b.num;
+    case Op::ConstStr: return P.strings[a.a] == P.strings[b.a];
+    case Op::VarNum: case Op::VarStr: return a.a == b.a;
+    case Op::ArrNum: case Op::ArrStr: case Op::Builtin: case Op::UserFn:
+      if (a.fn != b.fn || a.b != b.b || a.c != b.c) return false;
+      for (std::int32_t i = 0; i < a.b; ++i)
+        if (!same(P.args[a.a + i], P.args[b.a + i])) return false;
+      return true;
+    case Op::Neg: case Op::Not: return same(a.a, b.a);
+    case Op::StepTest: return false;
+    default: return same(a.a, b.a) && same(a.b, b.b);
+  }
 }
 
 // expr = expr_prec(1): an expression with any binary operator, IMP the loosest

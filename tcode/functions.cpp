@@ -19,7 +19,7 @@ namespace {
 Num same_precision(double r, Ty t) { return finish(r, t == Ty::Dbl ? Ty::Dbl : Ty::Sng); }
 
 int count_arg(double v, int low, int high) {
-  double r = std::round(v);
+  double r = round_half_away(v);
   if (!(r >= low && r <= high)) bad();
   return static_cast<int>(r);
 }
@@ -113,13 +113,20 @@ Num Interpreter::builtin(const Node& nd) {
     case Fn::Cint: return make_int(to_int16(eval(a[0]).v));
     case Fn::Csng: return finish(eval(a[0]).v, Ty::Sng);
     case Fn::Cdbl: return make_dbl(eval(a[0]).v);
-    case Fn::Len: return make_int(static_cast<double>(eval_s(a[0]).size()));
+    case Fn::Len: {
+      std::string tmp;
+      return make_int(static_cast<double>(view_s(a[0], tmp).size()));
+    }
     case Fn::Asc: {
-      std::string s = eval_s(a[0]);
+      std::string tmp;
+      std::string_view s = view_s(a[0], tmp);
       if (s.empty()) bad();
       return make_int(static_cast<unsigned char>(s[0]));
     }
-    case Fn::Val: return val(eval_s(a[0]));
+    case Fn::Val: {
+      std::string tmp;
+      return val(view_s(a[0], tmp));
+    }
     case Fn::Instr: {
       int start = 1;
       int k = 0;
@@ -127,12 +134,13 @@ Num Interpreter::builtin(const Node& nd) {
         start = count_arg(eval(a[0]).v, 1, 32767);
         k = 1;
       }
-      std::string s = eval_s(a[k]);
-      std::string t = eval_s(a[k + 1]);
+      std::string ts, tt;
+      std::string_view s = view_s(a[k], ts);
+      std::string_view t = view_s(a[k + 1], tt);
       if (start > static_cast<int>(s.size())) return make_int(0);
       if (t.empty()) return make_int(start);
       std::size_t p = s.find(t, static_cast<std::size_t>(start - 1));
-      return make_int(p == std::string::npos ? 0 : static_cast<double>(p + 1));
+      return make_int(p == std::string_view::npos ? 0 : static_cast<double>(p + 1));
     }
     case Fn::Peek: {
       double v = std::round(eval(a[0]).v);
@@ -158,13 +166,12 @@ Num Interpreter::builtin(const Node& nd) {
     case Fn::Fre: {
       if (nodes_[a[0]].ty == Ty::Str) eval_s(a[0]);
       else eval(a[0]);
-      std::size_t used = 0;
+      // what is left of the program's memory: arrays as DIM counts them, and string text
+      std::size_t used = array_bytes();
       for (const std::string& s : strs_) used += s.size();
       for (const StrArray& sa : str_arrays_)
-        for (const std::string& s : sa.data) used += s.size() + 3;
-      for (const NumArray& na : num_arrays_) used += na.data.size() * 4;
-      double free_bytes = 60000.0 - static_cast<double>(used);
-      return make_sng(free_bytes < 0 ? 0 : free_bytes);
+        for (const std::string& s : sa.data) used += s.size();
+      return make_sng(used >= memory_budget ? 0 : static_cast<double>(memory_budget - used));
     }
     case Fn::Pos: eval(a[0]); return make_int(console_.screen().col());
     case Fn::Csrlin: return make_int(console_.screen().row());
@@ -189,21 +196,24 @@ std::string Interpreter::builtin_s(const Node& nd) {
     case Fn::Chr: return std::string(1, static_cast<char>(count_arg(eval(a[0]).v, 0, 255)));
     case Fn::Str: return format_number(eval(a[0]));
     case Fn::Left: {
-      std::string s = eval_s(a[0]);
+      std::string tmp;
+      std::string_view s = view_s(a[0], tmp);
       int n = count_arg(eval(a[1]).v, 0, 32767);
-      return s.substr(0, static_cast<std::size_t>(n));
+      return std::string(s.substr(0, static_cast<std::size_t>(n)));
     }
     case Fn::Right: {
-      std::string s = eval_s(a[0]);
+      std::string tmp;
+      std::string_view s = view_s(a[0], tmp);
       std::size_t n = static_cast<std::size_t>(count_arg(eval(a[1]).v, 0, 32767));
-      return n >= s.size() ? s : s.substr(s.size() - n);
+      return std::string(n >= s.size() ? s : s.substr(s.size() - n));
     }
     case Fn::Mid: {
-      std::string s = eval_s(a[0]);
+      std::string tmp;
+      std::string_view s = view_s(a[0], tmp);
       int start = count_arg(eval(a[1]).v, 1, 32767);
       int n = nd.b == 3 ? count_arg(eval(a[2]).v, 0, 32767) : 32767;
       if (start > static_cast<int>(s.size())) return "";
-      return s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(n));
+      return std::string(s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(n)));
     }
     case Fn::Space: return std::string(static_cast<std::size_t>(count_arg(eval(a[0]).v, 0, 32767)), ' ');
     case Fn::String: {

@@ -168,6 +168,9 @@ Interpreter::Exit Interpreter::run_statements(std::int32_t pc) {
       case SOp::LetStr: do_let_str(s); break;
       case SOp::AppendStr: do_append_str(s); break;
       case SOp::LetArr: do_let_array(s); break;
+      case SOp::AppendArr: do_append_array(s); break;
+      case SOp::AddConst: do_add_const(s); break;
+      case SOp::ForTail: pc = do_for_tail(s, pc); break;
       case SOp::MidAssign: do_mid_assign(s); break;
       case SOp::Goto: pc = do_goto(s); break;
       case SOp::Gosub: pc = do_gosub(s, pc); break;
@@ -253,9 +256,47 @@ TCODE_STEP void Interpreter::do_let_str(const Stmt& s) { store_str(s.a, eval_s(s
 
 // S$=S$+X: the tail is added in place, without copying S$.
 TCODE_STEP void Interpreter::do_append_str(const Stmt& s) {
-  std::string tail = eval_s(s.b);
+  std::string tmp;
+  std::string_view tail = view_s(s.b, tmp);  // S$=S$+S$ too: append reads before it grows
   if (fielded_[s.a]) unbind(s.a);
   std::string& t = strs_[s.a];
+  check_length(t.size() + tail.size());
+  t += tail;
+}
+
+// I=I+c: the sum, rounded and checked as the addition and the store would do it.
+TCODE_STEP void Interpreter::do_add_const(const Stmt& s) {
+  const double r = nums_[s.a] + nodes_[s.c].num;
+  switch (static_cast<Ty>(s.flag)) {
+    case Ty::Int:
+      if (!(r >= -32768.0 && r <= 32767.0)) raise(err::overflow);
+      nums_[s.a] = r;
+      break;
+    case Ty::Sng:
+      if (!(std::fabs(r) <= FLT_MAX)) raise(err::overflow);
+      nums_[s.a] = static_cast<float>(r);
+      break;
+    default:
+      if (!std::isfinite(r)) raise(err::overflow);
+      nums_[s.a] = r;
+  }
+}
+
+// I=I+c:IF test GOTO n in one step; the test runs as the IF statement that follows.
+TCODE_STEP std::int32_t Interpreter::do_for_tail(const Stmt& s, std::int32_t pc) {
+  do_add_const(s);
+  cur_ = pc;  // errors of the test are the IF's
+  if (!test(s.b)) return pc + 1;
+  if (s.d < 0) raise(err::undefined_line);
+  return s.d;
+}
+
+// A$(I)=A$(I)+X: X is added to the element in place.
+TCODE_STEP void Interpreter::do_append_array(const Stmt& s) {
+  const LValue& lv = prog_->lvalues[s.a];
+  std::string& t = str_element(lv.slot, lv.subs, lv.nsubs);
+  std::string tmp;
+  std::string_view tail = view_s(s.b, tmp);
   check_length(t.size() + tail.size());
   t += tail;
 }
@@ -318,13 +359,13 @@ TCODE_STEP std::int32_t Interpreter::do_return(const Stmt& s) {
 }
 
 TCODE_STEP std::int32_t Interpreter::do_if_false(const Stmt& s, std::int32_t pc) {
-  if (operand(s.a).v != 0) return pc;
+  if (test(s.a)) return pc;
   if (s.b < 0) raise(err::undefined_line);
   return s.b;
 }
 
 TCODE_STEP std::int32_t Interpreter::do_if_true(const Stmt& s, std::int32_t pc) {
-  if (operand(s.a).v == 0) return pc;
+  if (!test(s.a)) return pc;
   if (s.b < 0) raise(err::undefined_line);
   return s.b;
 }

@@ -22,6 +22,7 @@
 
 #include "console/console.h"
 #include "tcode/channels.h"
+#include "tcode/errors.h"
 #include "tcode/program.h"
 
 namespace tola::tcode {
@@ -38,6 +39,10 @@ inline constexpr std::size_t max_gosub_depth = 10000;
 inline constexpr std::size_t max_for_depth = 10000;
 inline constexpr int max_function_depth = 40;
 inline constexpr std::size_t max_string_length = 32767;
+// The memory of a program's data: arrays (an element of a numeric array takes 8 bytes,
+// of a string array the room of a string) and string text. Past it DIM is error 7;
+// FRE(0) reports what is left of it.
+inline constexpr std::size_t memory_budget = std::size_t{256} << 20;
 
 // Set by tcode's SIGHUP/SIGTERM handler to the signal: the run ends at its next look
 // (every few thousand statements, and after every wait on the console), its files
@@ -107,6 +112,9 @@ class Interpreter {
   void do_let_str(const Stmt& s);
   void do_append_str(const Stmt& s);
   void do_let_array(const Stmt& s);
+  void do_append_array(const Stmt& s);
+  void do_add_const(const Stmt& s);
+  std::int32_t do_for_tail(const Stmt& s, std::int32_t pc);
   void do_mid_assign(const Stmt& s);
   std::int32_t do_goto(const Stmt& s);
   std::int32_t do_gosub(const Stmt& s, std::int32_t pc);
@@ -140,15 +148,37 @@ class Interpreter {
   Num eval(std::int32_t n);
   [[gnu::noinline]] Num compare_strings(const Node& nd);
   std::string eval_s(std::int32_t n);
+  std::string_view view_s(std::int32_t n, std::string& tmp);
   [[gnu::noinline]] std::string concat(const Node& nd);
   bool truth(std::int32_t n) { return eval(n).v != 0; }
+  // A condition: a numeric comparison is made here, without its -1/0 value.
+  [[gnu::always_inline]] bool test(std::int32_t n) {
+    const Node& nd = nodes_[n];
+    switch (nd.op) {
+      case Op::Eq: { const double x = operand(nd.a).v; return x == operand(nd.b).v; }
+      case Op::Ne: { const double x = operand(nd.a).v; return x != operand(nd.b).v; }
+      case Op::Lt: { const double x = operand(nd.a).v; return x < operand(nd.b).v; }
+      case Op::Le: { const double x = operand(nd.a).v; return x <= operand(nd.b).v; }
+      case Op::Gt: { const double x = operand(nd.a).v; return x > operand(nd.b).v; }
+      case Op::Ge: { const double x = operand(nd.a).v; return x >= operand(nd.b).v; }
+      default: return operand(n).v != 0;
+    }
+  }
   int eval_int(std::int32_t n) { return to_int16(eval(n).v); }
   [[gnu::noinline]] Num call_user(const Node& nd);  // out of line: eval and eval_s stay small
   [[gnu::noinline]] std::string call_user_s(const Node& nd);
+  std::size_t array_bytes() const;
+  void claim_array(std::size_t count, bool string);  // error 7 past memory_budget
   template <typename T>  // out of line, as compare_strings, to keep eval and eval_s small
   [[gnu::noinline]] T& element(Array<T>& a, std::int32_t subs, std::int32_t nsubs);
   double& num_element(std::int32_t slot, std::int32_t subs, std::int32_t nsubs) {
-    return element(num_arrays_[slot], subs, nsubs);
+    NumArray& a = num_arrays_[slot];
+    if (nsubs == 1 && a.bounds.size() == 1) {  // the common case, here in line
+      const double v = round_half_away(operand(args_[subs]).v);
+      if (!(v >= 0 && v <= a.bounds[0])) raise(err::subscript_out_of_range);
+      return a.data[static_cast<std::size_t>(v)];
+    }
+    return element(a, subs, nsubs);
   }
   std::string& str_element(std::int32_t slot, std::int32_t subs, std::int32_t nsubs) {
     return element(str_arrays_[slot], subs, nsubs);
@@ -240,6 +270,7 @@ class Interpreter {
   std::uint32_t rnd_seed_ = 0x50000;
   double rnd_last_ = 0;
 
+  std::string print_buffer_;  // a PRINT line gathered for the console (print.cpp)
   std::deque<Key> keys_;
   std::uint32_t budget_ = 1u << 15;  // statements until the next look at the keyboard
   std::uint64_t steps_ = 0;           // statements run up to the last look (for step_limit)

@@ -1,5 +1,6 @@
 // The numbers of the dialect: conversions with their overflow checks, the text PRINT
 // and STR$ show for a number, and reading a number back (literals, INPUT, VAL).
+#include <charconv>
 #include "tcode/numbers.h"
 
 #include <cfloat>
@@ -11,29 +12,18 @@
 
 namespace tola::tcode {
 
-std::int16_t to_int16(double v) {
-  double r = std::round(v);
-  if (!(r >= -32768.0 && r <= 32767.0)) raise(err::overflow);
-  return static_cast<std::int16_t>(r);
-}
+void int16_overflow() { raise(err::overflow); }
 
-double convert_to(double v, Ty t) {
-  switch (t) {
-    case Ty::Int: return to_int16(v);
-    case Ty::Sng: {
-      if (std::fabs(v) > FLT_MAX) raise(err::overflow);
-      return static_cast<float>(v);
-    }
-    default: return v;
-  }
-}
+void single_overflow() { raise(err::overflow); }
 
 namespace {
 
 // Decimal digits (no trailing zeros) and the exponent e with value = 0.DIGITS * 10^e.
+// (std::to_chars with a precision gives what printf's "%.*e" gives, without its cost.)
 void decimal_digits(double v, int precision, std::string& digits, int& e) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, v);
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision - 1);
+  *r.ptr = '\0';
   // buf: d.ddddde+XX
   digits.clear();
   const char* p = buf;
@@ -48,6 +38,9 @@ std::string digits_text(double a, Ty t) {
   if (t == Ty::Int) return std::to_string(static_cast<long>(a));
   if (a == 0) return "0";
   const int precision = t == Ty::Sng ? 7 : 16;
+  // a whole number of at most `precision` digits is its digits (most numbers printed)
+  if (a >= 1 && a < (t == Ty::Sng ? 1e7 : 1e15) && a == static_cast<double>(static_cast<std::int64_t>(a)))
+    return std::to_string(static_cast<std::int64_t>(a));
   std::string d;
   int e = 0;
   decimal_digits(a, precision, d, e);
@@ -80,6 +73,19 @@ std::string format_number(Num n) {
   double v = n.v;
   if (v < 0) return "-" + digits_text(-v, n.t);
   return " " + digits_text(v, n.t);
+}
+
+std::string_view print_number_into(Num n, char* buf, std::string& slow) {
+  const double a = std::fabs(n.v);
+  const double whole_limit = n.t == Ty::Int ? 32769 : n.t == Ty::Sng ? 1e7 : 1e15;
+  if (a < whole_limit && a == static_cast<double>(static_cast<std::int64_t>(a))) {
+    buf[0] = n.v < 0 ? '-' : ' ';
+    char* end = std::to_chars(buf + 1, buf + 30, static_cast<std::int64_t>(a)).ptr;
+    *end++ = ' ';
+    return {buf, static_cast<std::size_t>(end - buf)};
+  }
+  slow = print_number(n);
+  return slow;
 }
 
 std::string format_number_plain(Num n) {

@@ -124,6 +124,11 @@ class Parser {
   void arg_list(std::vector<std::int32_t>& out);
   std::int32_t binary(Op op, std::int32_t x, std::int32_t y);
   std::int32_t reduce_truth_test(Op op, std::int32_t x, std::int32_t y);
+  std::int32_t reduce_step_test(std::int32_t x, std::int32_t y);
+  void fuse_for_tails();
+  bool pure(std::int32_t n) const;
+  bool same(std::int32_t x, std::int32_t y) const;
+  static bool is_comparison(Op op) { return (op >= Op::Eq && op <= Op::Ge) || (op >= Op::SEq && op <= Op::SGe); }
   std::int32_t add_node(Node n, int depth);
   std::int32_t add_list_node(Node n, const std::vector<std::int32_t>& list);
   std::int32_t num_const(Num n) { Node nd{Op::ConstNum, n.t}; nd.num = n.v; return add_node(nd, 1); }

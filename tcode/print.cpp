@@ -13,19 +13,81 @@ namespace {
 constexpr int screen_width = 80;
 constexpr int zone_width = 14;
 
+// Where a statement's output goes: a channel, or the console. Console output of plain
+// characters is gathered and written once per line when nothing in the program reads
+// the cursor (POS, CSRLIN): the column is then followed here, as the screen moves it.
 struct Sink {
   Console* console = nullptr;
   Channel* channel = nullptr;
+  bool gather = false;
+  std::string own;
+  std::string& pending;  // gathered output: the interpreter's buffer (kept from line to line), or own
+  int col = 1;
+  bool wrap = false;  // a character in column 80 leaves the next one for the next line
+
+  Sink() : pending(own) {}
+  explicit Sink(std::string& buffer) : pending(buffer) { pending.clear(); }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+  ~Sink() {
+    try {
+      flush();  // also when an error ends the statement: what it printed stays
+    } catch (...) {
+    }
+  }
+  void flush() {
+    if (pending.empty()) return;
+    console->write(pending);
+    pending.clear();
+  }
   void out(std::string_view s) {
-    if (channel) channel->write(s);
-    else console->write(s);
+    if (channel) {
+      channel->write(s);
+      return;
+    }
+    if (!gather || !plain(s) || (pending.empty() && console->screen().col() == screen_width)) {
+      flush();
+      console->write(s);
+      return;
+    }
+    if (pending.empty()) {
+      col = console->screen().col();
+      wrap = false;
+    }
+    pending += s;
+    if (!wrap && col + static_cast<int>(s.size()) < screen_width) {
+      col += static_cast<int>(s.size());
+      return;
+    }
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (wrap) {
+        col = 1;
+        wrap = false;
+      }
+      if (col == screen_width) wrap = true;
+      else ++col;
+    }
   }
   void newline() {
-    if (channel) channel->end_line();
-    else console->write("\r");
+    if (channel) {
+      channel->end_line();
+    } else if (gather) {
+      pending += '\r';
+      flush();
+    } else {
+      console->write("\r");
+    }
   }
-  int column() const { return channel ? channel->column() : console->screen().col(); }
+  int column() const {
+    if (channel) return channel->column();
+    return pending.empty() ? console->screen().col() : col;
+  }
   bool limited() const { return channel == nullptr || channel->is_device(); }
+  static bool plain(std::string_view s) {
+    for (char c : s)
+      if (static_cast<unsigned char>(c) < 32) return false;
+    return true;
+  }
 };
 
 // One field of a PRINT USING format.
@@ -164,8 +226,9 @@ std::string format_using_number(const UsingField& f, double v) {
 // ---------------------------------------------------------------- PRINT
 
 void Interpreter::do_print(const Stmt& s) {
-  Sink sink;
+  Sink sink(print_buffer_);
   sink.console = &console_;
+  sink.gather = !prog_->reads_cursor;
   Channel* ch = nullptr;
   if (s.a >= 0) {
     ch = &channel(channel_number(s.a));
@@ -184,9 +247,12 @@ void Interpreter::do_print(const Stmt& s) {
     switch (it.kind) {
       case PrintKind::Expr: {
         if (nodes_[it.expr].ty == Ty::Str) {
-          sink.out(eval_s(it.expr));
+          std::string tmp;
+          sink.out(view_s(it.expr, tmp));
         } else {
-          std::string t = print_number(eval(it.expr));
+          char buf[32];
+          std::string slow;
+          std::string_view t = print_number_into(eval(it.expr), buf, slow);
           int col = sink.column();
           if (sink.limited() && col > 1 && col + static_cast<int>(t.size()) - 1 > screen_width) sink.newline();
           sink.out(t);

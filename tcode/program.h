@@ -31,6 +31,8 @@ enum class Op : std::uint8_t {
   Concat,    // a b           a + b of two strings
   Builtin,   // fn a b c      built-in fn, arguments args[a..a+b); c = 1 when one was written "#n"
   UserFn,    // a b c         user function functions[c], arguments args[a..a+b)
+  StepTest,  // a b c         the step test of a compiled FOR, (a<=b AND c>=0) OR (a>=b AND c<0),
+             //               each of a, b, c evaluated once, in that order
   Mismatch,  //               an operand of the wrong kind: error 13 when evaluated
 };
 
@@ -62,6 +64,11 @@ enum class SOp : std::uint8_t {
   LetStr,       // a b              string slot a := expr b
   AppendStr,    // a b              string slot a += expr b (S$=S$+X in place)
   LetArr,       // a b              array element lvalues[a] := expr b
+  AppendArr,    // a b              string element lvalues[a] += expr b (A$(I)=A$(I)+X in place)
+  AddConst,     // flag a b c       numeric slot a (of Ty flag) := expr b, which is slot a + the
+                //                  constant node c (I=I+1)
+  ForTail,      // flag a b c d     AddConst of flag a c, then the IF that follows it: when expr b
+                //                  is not 0 jump to target d, else go on after that IF
   MidAssign,    // a b c            MID$(lvalues[a], args[b], args[b+1] or -1) = expr c
   Goto,         // a                jump to target a
   Gosub,        // a                push the return, jump to target a
@@ -172,6 +179,7 @@ struct Program {
   std::vector<UserFunction> functions;
   std::vector<DataItem> data;
   std::vector<ProgramLine> lines;       // ascending
+  bool reads_cursor = false;            // POS or CSRLIN appear in the program
 
   // Names of slots (upper case with their type character), for FRE and tests.
   std::vector<std::string> num_names;   // "A!", "I%", "X#"

@@ -158,6 +158,18 @@ void Parser::stmt_assign(const std::string& name, char suffix) {
     s.op = SOp::LetArr;
     s.a = lv;
     s.b = value;
+    // A$(I)=A$(I)+X appends to the element in place, its subscripts evaluated once
+    const Node& v = P.nodes[value];
+    if (l.is_string && v.op == Op::Concat) {
+      const Node& left = P.nodes[v.a];
+      bool same_element = left.op == Op::ArrStr && left.c == l.slot && left.b == l.nsubs;
+      for (std::int32_t i = 0; same_element && i < l.nsubs; ++i)
+        same_element = same(P.args[left.a + i], P.args[l.subs + i]) && pure(P.args[l.subs + i]);
+      if (same_element) {
+        s.op = SOp::AppendArr;
+        s.b = v.b;
+      }
+    }
     emit(s);
     return;
   }
@@ -185,6 +197,18 @@ void Parser::stmt_assign(const std::string& name, char suffix) {
     }
   } else {
     s.op = l.ty == Ty::Int ? SOp::LetInt : l.ty == Ty::Dbl ? SOp::LetDbl : SOp::LetSng;
+    // I=I+c (every compiled FOR's step): one addition to the slot
+    const Node& v = P.nodes[value];
+    if (v.op == Op::Add && v.ty == l.ty) {
+      const Node& x = P.nodes[v.a];
+      const Node& y = P.nodes[v.b];
+      if (x.op == Op::VarNum && x.a == l.slot && y.op == Op::ConstNum) s.c = v.b;
+      if (y.op == Op::VarNum && y.a == l.slot && x.op == Op::ConstNum) s.c = v.a;
+      if (s.c >= 0) {
+        s.op = SOp::AddConst;
+        s.flag = static_cast<std::uint8_t>(l.ty);
+      }
+    }
   }
   emit(s);
 }

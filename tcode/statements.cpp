@@ -209,16 +209,17 @@ void Interpreter::do_dim(const Stmt& s) {
       if (!(v >= 0 && v <= 32767)) raise(err::subscript_out_of_range);
       bounds.push_back(static_cast<std::int32_t>(v));
       count *= static_cast<std::size_t>(v) + 1;
-      if (count > (std::size_t{1} << 26)) raise(err::out_of_memory);
+      if (count > memory_budget) raise(err::out_of_memory);
     }
+    const bool defined = lv.is_string ? !str_arrays_[lv.slot].bounds.empty() : !num_arrays_[lv.slot].bounds.empty();
+    if (defined) raise(err::duplicate_definition);
+    claim_array(count, lv.is_string);
     if (lv.is_string) {
       StrArray& a = str_arrays_[lv.slot];
-      if (!a.bounds.empty()) raise(err::duplicate_definition);
       a.bounds = std::move(bounds);
       a.data.assign(count, std::string());
     } else {
       NumArray& a = num_arrays_[lv.slot];
-      if (!a.bounds.empty()) raise(err::duplicate_definition);
       a.bounds = std::move(bounds);
       a.data.assign(count, 0.0);
     }

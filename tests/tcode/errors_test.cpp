@@ -33,6 +33,10 @@ const ErrorCase error_cases[] = {
     {"10 X=FN5", "Syntax error in 10\n"},
     {"10 DEF FN5(A)=A", "Syntax error in 10\n"},
     {"10 DIM A(5):A(6)=1", "Subscript out of range in 10\n"},
+    {"10 DIM A$(8191,8191)", "Out of memory in 10\n"},           // 2 GB of strings
+    {"10 A(1,1,1,1,1,1,1,1,1)=1", "Out of memory in 10\n"},      // 11^9 elements, undimensioned
+    // B$ alone takes the whole budget (2048 x 4096 strings), so not after A
+    {"10 DIM A(10000):DIM B$(2047,4095)", "Out of memory in 10\n"},
     {"10 A(1)=1:A(1,1)=1", "Subscript out of range in 10\n"},
     {"10 DIM A(5)\n20 DIM A(5)", "Duplicate Definition in 20\n"},
     {"10 PRINT 1/0", "Division by zero in 10\n"},

@@ -64,7 +64,7 @@ TEST(Parser, WhileAndWendPointAtEachOther) {
   ASSERT_EQ(s.size(), 4u);
   EXPECT_EQ(s[0].op, SOp::While);
   EXPECT_EQ(s[0].b, 3);
-  EXPECT_EQ(s[1].op, SOp::LetSng);
+  EXPECT_EQ(s[1].op, SOp::AddConst);  // X=X+1
   EXPECT_EQ(s[2].op, SOp::Wend);
   EXPECT_EQ(s[2].a, 0);
 }
@@ -129,6 +129,19 @@ TEST(Parser, ConstantsAreFoldedAndTruthTestsReduced) {
   EXPECT_EQ(p->nodes[s[0].b].op, Op::ConstNum);
   EXPECT_EQ(p->nodes[s[0].b].num, 7);
   EXPECT_EQ(p->nodes[s[1].a].op, Op::Le);  // the step test of a compiled FOR: I<=N
+}
+
+TEST(Parser, StepTestsOfAnyLimitAndStepAreOneComparison) {
+  auto p = load_program_text("10 IF (I<=N-1 AND 1>=0) OR (I>=N-1 AND 1<0) GOTO 10\n"
+                             "20 IF (I<=N-1 AND -1>=0) OR (I>=N-1 AND -1<0) GOTO 10\n"
+                             "30 IF (I<=N AND S>=0) OR (I>=N AND S<0) GOTO 10\n"
+                             "40 IF (I<=RND AND 1>=0) OR (I>=RND AND 1<0) GOTO 10");
+  auto s = statements_of(*p);
+  ASSERT_EQ(s.size(), 4u);
+  EXPECT_EQ(p->nodes[s[0].a].op, Op::Le);
+  EXPECT_EQ(p->nodes[s[1].a].op, Op::Ge);
+  EXPECT_EQ(p->nodes[s[2].a].op, Op::StepTest);
+  EXPECT_EQ(p->nodes[s[3].a].op, Op::Or);  // RND: each call is kept
 }
 
 }  // namespace

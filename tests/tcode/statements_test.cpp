@@ -86,6 +86,35 @@ const Case control_cases[] = {
      " 1  3  5  7 \n"},
     {"compiled_for_down", "10 I=3\n20 PRINT I;\n30 I=I+-1:IF (I<=1 AND -1>=0) OR (I>=1 AND -1<0) GOTO 20\n40 PRINT", "",
      " 3  2  1 \n"},
+    // the compiled step test with a limit expression and with a step variable (both signs)
+    {"compiled_for_limit_expression",
+     "10 N=4:I=1\n20 PRINT I;\n30 I=I+1:IF (I<=N-1 AND 1>=0) OR (I>=N-1 AND 1<0) GOTO 20\n40 PRINT", "", " 1  2  3 \n"},
+    {"compiled_for_step_variable",
+     "10 S=1:I=1:N=3:GOSUB 20:S=-1:I=-2:N=-6:GOSUB 20:PRINT:END\n20 PRINT I;\n"
+     "30 I=I+S:IF (I<=N AND S>=0) OR (I>=N AND S<0) GOTO 20\n40 RETURN",
+     "", " 1  2  3 -2 -3 -4 -5 -6 \n"},
+    {"compiled_for_limit_error",  // the limit's error is still raised (the dropped side has it too)
+     "10 ON ERROR GOTO 50:Z=0:I=1\n30 I=I+1:IF (I<=1/Z AND 1>=0) OR (I>=1/Z AND 1<0) GOTO 30\n40 END\n"
+     "50 PRINT ERR;ERL:END",
+     "", " 11  30 \n"},
+    {"compiled_for_limit_function",  // a user function is called as often as the test says
+     "10 DEF FNL(X)=X+0*FNC(0):DEF FNC(X)=0:I=1\n30 I=I+1:IF (I<=FNL(3) AND 1>=0) OR (I>=FNL(3) AND 1<0) GOTO 30\n"
+     "40 PRINT I",
+     "", " 4 \n"},
+    // the step and the test of a compiled FOR are two statements for RESUME and RESUME NEXT
+    {"compiled_for_resume_test",
+     "10 ON ERROR GOTO 100:Z=0:I=0\n20 PRINT I;:I=I+1:IF I<=2/Z GOTO 20\n30 PRINT I:END\n100 Z=1:RESUME", "",
+     " 0  1  2  3 \n"},
+    {"compiled_for_resume_next_step",
+     "10 ON ERROR GOTO 100:I%=32767\n20 I%=I%+1:IF I%>0 GOTO 40\n30 PRINT \"NO\":END\n40 PRINT I%:END\n"
+     "100 RESUME NEXT",
+     "", " 32767 \n"},
+    {"integer_step_overflow", "10 I%=32766\n20 I%=I%+1:PRINT I%;:GOTO 20", "", " 32767 \nOverflow in 20\n"},
+    {"append_to_element", "10 DIM A$(3):I=2\n20 A$(I)=A$(I)+\"AB\":A$(I)=A$(I)+A$(I)+\"C\":PRINT A$(2);LEN(A$(I))", "",
+     "ABABC 5 \n"},
+    {"append_to_element_too_long",
+     "10 A$(1)=STRING$(32767,\"X\"):ON ERROR GOTO 30\n20 A$(1)=A$(1)+\"Y\"\n30 PRINT ERR;LEN(A$(1)):END", "",
+     " 15  32767 \n"},
     {"for_next", "10 FOR I=1 TO 3:FOR J=1 TO 2:PRINT I*10+J;:NEXT J,I:PRINT", "", " 11  12  21  22  31  32 \n"},
     {"for_step", "10 FOR X=1 TO 0 STEP -.5:PRINT X;:NEXT:PRINT X", "", " 1  .5  0 -.5 \n"},
     {"for_skipped", "10 FOR I=5 TO 1:PRINT \"NO\":NEXT:PRINT I", "", " 5 \n"},
