@@ -1,0 +1,100 @@
+// The listings of the tools in the real tola in a real 80 x 25 terminal (tmux): Compil
+// with its listing in a file (a clean program and one with errors), an output device that
+// names the source itself, and Format on the screen and into a file.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace tola::e2e {
+namespace {
+
+class ListingsInTmux : public TolaScreenTest {
+ protected:
+  // From the menus: Comandi, the entry `downs` below Compil, the source at `rights`
+  // steps from the first name of the chooser, and the device typed in the prompt.
+  static void run_tool(TmuxSession& tmux, int downs, const std::string& source, int rights,
+                       const std::string& device) {
+    ASSERT_TRUE(tmux.wait_for({" Files ", " Comandi "})) << tmux.screen();
+    tmux.keys({"Right"});
+    for (int i = 0; i < downs; ++i) tmux.keys({"Down"});
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for({source})) << tmux.screen();
+    for (int i = 0; i < rights; ++i) tmux.keys({"Right"});
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for({"Device di uscita [SCRN:]"})) << tmux.screen();
+    if (!device.empty()) tmux.text(device);
+    tmux.keys({"Enter"});
+  }
+};
+
+TEST_F(ListingsInTmux, CompilWritesTheListingFileAndTheProgram) {
+  copy_example("CIAO.T");
+  TmuxSession tmux(dir, tola_binary().string());
+  run_tool(tmux, 0, "CIAO.T", 0, "CIAO.LST");
+  ASSERT_TRUE(tmux.wait_for_key_wait({"Nessun errore: il programma \xC3\xA8 stato tradotto."})) << tmux.screen();
+  EXPECT_EQ(read_file(dir / "CIAO.LST"),
+            "\r\nRisultato della compilazione\r\n\r\nNessun errore: il programma \xC3\xA8 stato tradotto.\r\n");
+  EXPECT_NE(read_file(dir / "CIAO.BAS").find("PRINT \"CIAO, MONDO!\""), std::string::npos);
+  EXPECT_EQ(read_file(dir / "CIAO.T"), read_file(fs::path(TOLA_EXAMPLES_DIR) / "CIAO.T"));
+  EXPECT_EQ(temporaries_left(dir), "");
+  tmux.keys({"x"});
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+}
+
+// Errors go to the listing with their line, caret and text; no .BAS is written and the
+// source is untouched. A device that names the source is refused before anything is
+// written.
+TEST_F(ListingsInTmux, CompilWithErrorsListsThemAndWritesNoProgram) {
+  const std::string source = "PROGRAM ROTTO\r\nBEGIN\r\n  PRINT(\"A\"\r\n  X=1\r\nEND PROGRAM\r\n";
+  write("ROTTO.T", source);
+  TmuxSession tmux(dir, tola_binary().string());
+  run_tool(tmux, 0, "ROTTO.T", 0, "ERRORI.LST");
+  ASSERT_TRUE(tmux.wait_for_key_wait({"Totale degli errori 2: il programma non \xC3\xA8 stato tradotto."}))
+      << tmux.screen();
+  EXPECT_EQ(read_file(dir / "ERRORI.LST"),
+            " 3 PRINT(\"A\"\r\n            ^\r\nParentesi non bilanciate\r\n"
+            " 3 PRINT(\"A\"\r\n   ^\r\nIstruzione o parola non ammessa in questo punto\r\n"
+            "\r\nRisultato della compilazione\r\n\r\n"
+            "Totale degli errori 2: il programma non \xC3\xA8 stato tradotto.\r\n");
+  EXPECT_FALSE(fs::exists(dir / "ROTTO.BAS"));
+  EXPECT_EQ(temporaries_left(dir), "");
+  tmux.keys({"x"});
+
+  run_tool(tmux, 0, "ROTTO.T", 0, "rotto.t");
+  ASSERT_TRUE(tmux.wait_for_key_wait({"Uscita rifiutata: rotto.t \xC3\xA8 il file ROTTO.T"})) << tmux.screen();
+  EXPECT_EQ(read_file(dir / "ROTTO.T"), source);
+  tmux.keys({"x"});
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+  EXPECT_EQ(temporaries_left(dir), "");
+}
+
+TEST_F(ListingsInTmux, FormatOnTheScreenAndIntoAFile) {
+  copy_example("PRIMI.T");
+  TmuxSession tmux(dir, tola_binary().string());
+  run_tool(tmux, 1, "PRIMI.T", 0, "");
+  // A full screen, then the key wait; the rest after a key.
+  ASSERT_TRUE(tmux.wait_for_key_wait({"PROGRAM PRIMI\n", "   FOR N=2 TO 50\n      PRIMO=TRUE\n",
+                                      "         IF (N)MOD(D)=0\n           THEN\n            PRIMO=FALSE\n"}))
+      << tmux.screen();
+  tmux.keys({"x"});
+  ASSERT_TRUE(tmux.wait_for_key_wait({"   PRINT(\"TROVATI\";CONTA;\"NUMERI PRIMI FINO A 50\")\nEND PROGRAM\n"}))
+      << tmux.screen();
+  tmux.keys({"x"});
+
+  run_tool(tmux, 1, "PRIMI.T", 0, "PRIMI.FMT");
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+  ASSERT_TRUE(wait_for_file(dir / "PRIMI.FMT"));
+  const std::string listing = read_file(dir / "PRIMI.FMT");
+  EXPECT_NE(listing.find("PROGRAM PRIMI\r\n\r\nBEGIN\r\n   CONTA=0\r\n   FOR N=2 TO 50\r\n      PRIMO=TRUE\r\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("   END FOR\r\n   PRINT\r\n   PRINT(\"TROVATI\";CONTA;\"NUMERI PRIMI FINO A 50\")\r\n"
+                         "END PROGRAM\r\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_EQ(read_file(dir / "PRIMI.T"), read_file(fs::path(TOLA_EXAMPLES_DIR) / "PRIMI.T"));
+  EXPECT_EQ(temporaries_left(dir), "");
+}
+
+}  // namespace
+}  // namespace tola::e2e
