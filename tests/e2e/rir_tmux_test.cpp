@@ -2,6 +2,8 @@
 // xterm-256color, whose Home and End arrive as ESC [ 1 ~ and ESC [ 4 ~).
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/e2e/tmux_session.h"
 
 namespace tola::e2e {
@@ -117,6 +119,83 @@ TEST_F(RirInTmux, TemplatesToARunningProgram) {
   EXPECT_TRUE(tmux.wait_for({" 111\n 444\n 999\n"})) << tmux.screen();
   tmux.keys({"x"});
   EXPECT_TRUE(tmux.wait_for({" Files ", " Comandi "})) << tmux.screen();
+}
+
+
+// The two example documents opened from disk: the library prepared as it stands, the
+// program given one more statement by a template and a phrase, prepared, saved; then
+// compiled with the library and run. Nothing but the documents and their sources is
+// left beside the data files.
+TEST_F(RirInTmux, ExampleDocumentsEditedPreparedSavedAndRun) {
+  copy_example("LIBRERIA.RIR");
+  copy_example("QUADRATI.RIR");
+  std::set<std::string> data_files;
+  for (const auto& f : fs::directory_iterator(dir)) data_files.insert(f.path().filename().string());
+  TmuxSession tmux = start();
+
+  open_editor(tmux);
+  tmux.text("LIBRERIA");
+  tmux.keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for({"Nome file : LIBRERIA.RIR", "LIB", "  PROCEDURE QUADRATO(N->Q)"})) << tmux.screen();
+  tmux.keys({"F5"});
+  ASSERT_TRUE(tmux.wait_for_key_wait({"Il sorgente TOLA \xC3\xA8 stato creato in LIBRERIA.T"})) << tmux.screen();
+  tmux.keys({"x", "F10"});
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+  EXPECT_EQ(read_file(dir / "LIBRERIA.T"),
+            "  PROCEDURE RIGA\r\n     PRINT(\"----------\")\r\n  END PROCEDURE\r\n"
+            "  PROCEDURE QUADRATO(N->Q)\r\nRIGA\r\n     Q=N*N\r\n  END PROCEDURE\r\n");
+  EXPECT_EQ(read_file(dir / "LIBRERIA.RIR"), read_file(fs::path(TOLA_EXAMPLES_DIR) / "LIBRERIA.RIR"));
+
+  open_editor(tmux);
+  tmux.text("QUADRATI");
+  tmux.keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for({"Nome file : QUADRATI.RIR", "PRG", "    PRINT(I;Q)\n    {istruzione}\n  END FOR"}))
+      << tmux.screen();
+  tmux.keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down"});  // the slot inside FOR
+  ASSERT_TRUE(tmux.wait_for({"Riga :  8 "})) << tmux.screen();
+  tmux.keys({"F1"});
+  ASSERT_TRUE(tmux.wait_for({"IF      FOR     WHILE"})) << tmux.screen();
+  tmux.keys({"Right", "Right", "Right", "Right", "Right", "Right", "Enter"});  // from IF to PRINT
+  ASSERT_TRUE(tmux.wait_for({"    {istruzione}\n    PRINT(lista)\n    {istruzione}\n  END FOR", "Template : PRINT"}))
+      << tmux.screen();
+  tmux.keys({"F3"});
+  ASSERT_TRUE(tmux.wait_for({"Che lista inserisci ?"})) << tmux.screen();
+  tmux.text("I*I");
+  tmux.keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for({"    PRINT(I*I)\n"})) << tmux.screen();
+  tmux.keys({"F5"});
+  ASSERT_TRUE(tmux.wait_for_key_wait({"Il sorgente TOLA \xC3\xA8 stato creato in QUADRATI.T"})) << tmux.screen();
+  tmux.keys({"x", "F10"});  // F0: save and leave
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+  EXPECT_EQ(read_file(dir / "QUADRATI.T"),
+            "PROGRAM QUADRATI\r\n!$I=\"LIBRERIA.T\"\r\nBEGIN\r\n  FOR I=1 TO 3\r\n    QUADRATO(I->Q)\r\n"
+            "    PRINT(I;Q)\r\n    PRINT(I*I)\r\n  END FOR\r\nEND PROGRAM\r\n");
+  EXPECT_EQ(read_file(dir / "QUADRATI.RIR"),
+            "PROGRAM QUADRATI\r\n!$I=\"LIBRERIA.T\"\r\n{dichiarazione}\r\nBEGIN\r\n"
+            "  FOR I=1 TO 3 STEP espressione\r\n    QUADRATO(I->Q)\r\n    PRINT(I;Q)\r\n    {istruzione}\r\n"
+            "    PRINT(I*I)\r\n    {istruzione}\r\n  END FOR\r\n  {istruzione}\r\nEND PROGRAM\r\n");
+
+  tmux.keys({"Right", "Enter"});  // Comandi, Compil: LIBRERIA.T, then QUADRATI.T
+  ASSERT_TRUE(tmux.wait_for({"LIBRERIA.T", "QUADRATI.T"})) << tmux.screen();
+  tmux.keys({"Right", "Enter"});
+  ASSERT_TRUE(tmux.wait_for({"SCRN:"})) << tmux.screen();
+  tmux.keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for_key_wait({"Nessun errore"})) << tmux.screen();
+  tmux.keys({"x"});
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+  tmux.keys({"Right", "Up", "Enter"});  // Comandi, eXecute
+  ASSERT_TRUE(tmux.wait_for({"Parametri:"})) << tmux.screen();
+  tmux.text("QUADRATI");
+  tmux.keys({"Enter"});
+  EXPECT_TRUE(tmux.wait_for({"----------\n 1  1\n 1\n----------\n 2  4\n 4\n----------\n 3  9\n 9\n"}))
+      << tmux.screen();
+  tmux.keys({"x"});
+  ASSERT_TRUE(tmux.wait_for_menus(" eXecute ")) << tmux.screen();
+
+  std::set<std::string> made;
+  for (const auto& f : fs::directory_iterator(dir))
+    if (!data_files.count(f.path().filename().string())) made.insert(f.path().filename().string());
+  EXPECT_EQ(made, (std::set<std::string>{"LIBRERIA.T", "QUADRATI.T", "QUADRATI.BAS"}));
 }
 
 }  // namespace
