@@ -8,12 +8,10 @@
 namespace tola::e2e {
 namespace {
 
-TEST(TolaInTmux, MenusDirectoryAndExit) {
-  if (!on_path("tmux")) GTEST_SKIP() << "tmux is not installed";
-  const fs::path tola = fs::path(TOLA_BINARY_DIR) / "tola";
-  if (!fs::exists(tola)) GTEST_SKIP() << "tola is not built";
+class TolaInTmux : public TolaScreenTest {};
 
-  const fs::path dir = data_workspace("menus");
+TEST_F(TolaInTmux, MenusDirectoryAndExit) {
+  const fs::path tola = tola_binary();
   std::ofstream(dir / "saluto.t") << "PROGRAM SALUTO\r\nBEGIN\r\n  PRINT \"CIAO\"\r\nEND PROGRAM\r\n";
 
   {
@@ -31,18 +29,15 @@ TEST(TolaInTmux, MenusDirectoryAndExit) {
     tmux.keys({"Left", "Down", "Down", "Enter"});  // Utilita', Exit
     EXPECT_TRUE(tmux.wait_for({"Bye ... "}, false, true)) << tmux.screen(true);
     EXPECT_EQ(tmux.screen().find(" Files "), std::string::npos);  // the menus are gone
+    EXPECT_EQ(tmux.exit_status(), 0);
   }
-  fs::remove_all(dir);
+  EXPECT_EQ(temporaries_left(dir), "");
 }
 
 
-TEST(TolaInTmux, CompileAnExampleThroughTheMenusAndRunIt) {
-  if (!on_path("tmux")) GTEST_SKIP() << "tmux is not installed";
-  const fs::path tola = fs::path(TOLA_BINARY_DIR) / "tola";
-  if (!fs::exists(tola) || !fs::exists(fs::path(TOLA_BINARY_DIR) / "tcode")) GTEST_SKIP() << "not built";
-
-  const fs::path dir = data_workspace("compile");
-  fs::copy_file(fs::path(TOLA_EXAMPLES_DIR) / "CIAO.T", dir / "CIAO.T");
+TEST_F(TolaInTmux, CompileAnExampleThroughTheMenusAndRunIt) {
+  const fs::path tola = tola_binary();
+  copy_example("CIAO.T");
   {
     TmuxSession tmux(dir, tola.string());
     ASSERT_TRUE(tmux.wait_for({" Files ", " Comandi "})) << tmux.screen();
@@ -57,7 +52,7 @@ TEST(TolaInTmux, CompileAnExampleThroughTheMenusAndRunIt) {
     ASSERT_TRUE(tmux.wait_for({"\n                                                                             T"}))
         << tmux.screen();
     EXPECT_TRUE(fs::exists(dir / "CIAO.BAS"));
-    EXPECT_FALSE(fs::exists(dir / "temp.tmp"));
+    EXPECT_EQ(temporaries_left(dir), "");
 
     tmux.keys({"x"});  // after a tool the menus start again at Files
     ASSERT_TRUE(tmux.wait_for({" Files ", " Directory"})) << tmux.screen();
@@ -75,8 +70,9 @@ TEST(TolaInTmux, CompileAnExampleThroughTheMenusAndRunIt) {
     // eXecute is still current after a command: Utilita', then up to its last entry, Exit.
     tmux.keys({"Right", "Up", "Enter"});
     EXPECT_TRUE(tmux.wait_for({"Bye ... "}, false, true)) << tmux.screen(true);
+    EXPECT_EQ(tmux.exit_status(), 0);
   }
-  fs::remove_all(dir);
+  EXPECT_EQ(temporaries_left(dir), "");
 }
 
 }  // namespace
