@@ -2,8 +2,6 @@
 // xterm-256color, whose Home and End arrive as ESC [ 1 ~ and ESC [ 4 ~).
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "tests/e2e/tmux_session.h"
 
 namespace tola::e2e {
@@ -129,8 +127,7 @@ TEST_F(RirInTmux, TemplatesToARunningProgram) {
 TEST_F(RirInTmux, ExampleDocumentsEditedPreparedSavedAndRun) {
   copy_example("LIBRERIA.RIR");
   copy_example("QUADRATI.RIR");
-  std::set<std::string> data_files;
-  for (const auto& f : fs::directory_iterator(dir)) data_files.insert(f.path().filename().string());
+  const std::set<std::string> data_files = file_names(dir);
   TmuxSession tmux = start();
 
   open_editor(tmux);
@@ -193,8 +190,8 @@ TEST_F(RirInTmux, ExampleDocumentsEditedPreparedSavedAndRun) {
   ASSERT_TRUE(tmux.wait_for_menus(" eXecute ")) << tmux.screen();
 
   std::set<std::string> made;
-  for (const auto& f : fs::directory_iterator(dir))
-    if (!data_files.count(f.path().filename().string())) made.insert(f.path().filename().string());
+  for (const std::string& name : file_names(dir))
+    if (!data_files.count(name)) made.insert(name);
   EXPECT_EQ(made, (std::set<std::string>{"LIBRERIA.T", "QUADRATI.T", "QUADRATI.BAS"}));
 }
 

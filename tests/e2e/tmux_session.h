@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -263,6 +264,13 @@ inline std::string temporaries_left(const fs::path& dir) {
   for (const char* name : {"temp.tmp", "dd.tmp", "screen1.tmp", "screen2.tmp"})
     if (fs::exists(dir / name)) left += std::string(left.empty() ? "" : " ") + name;
   return left;
+}
+
+// The names of the files in dir.
+inline std::set<std::string> file_names(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
 }
 
 // A fresh working directory with the shipped data files, for one test.
