@@ -169,7 +169,7 @@ class TmuxSession {
     run(argv);
   }
   // Text sent exactly as written, never read as key names.
-  void text(const std::string& t) { run({"tmux", "-L", socket_, "send-keys", "-t", "0", "-l", t}); }
+  void text(const std::string& t) { run({"tmux", "-L", socket_, "send-keys", "-t", "0", "-l", "--", t}); }
 
   // The exit status of the program once it has ended (waits up to 10 s); -1 when it
   // is still running then.
