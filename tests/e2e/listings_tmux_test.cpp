@@ -1,6 +1,6 @@
 // The listings of the tools in the real tola in a real 80 x 25 terminal (tmux): Compil
 // with its listing in a file (a clean program and one with errors), an output device that
-// names the source itself, and Format on the screen and into a file.
+// names the source itself, Format on the screen and into a file, and both on the printer.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/tmux_session.h"
@@ -93,6 +93,38 @@ TEST_F(ListingsInTmux, FormatOnTheScreenAndIntoAFile) {
             std::string::npos)
       << listing;
   EXPECT_EQ(read_file(dir / "PRIMI.T"), read_file(fs::path(TOLA_EXAMPLES_DIR) / "PRIMI.T"));
+  EXPECT_EQ(temporaries_left(dir), "");
+}
+
+// LPT1: sends the listing to the spooler: the formatter's in pages with their header
+// (the name, the system's stamp, the page number), the compiler's as it would show.
+TEST_F(ListingsInTmux, ListingsOnThePrinter) {
+  copy_example("PRIMI.T");
+  const FakeSpooler spooler = fake_spooler();
+  TmuxSession tmux(dir, tola_binary().string(), {"", {"PATH=" + spooler.bin.string()}});
+
+  run_tool(tmux, 1, "PRIMI.T", 0, "LPT1:");
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+  ASSERT_TRUE(wait_for_file(spooler.printed));
+  std::string printed = read_file(spooler.printed);
+  const std::vector<std::string> lines = lines_of(printed);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("PRIMI.T" + std::string(25, ' ') + "- TOLA SYSTEM - ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find(" - pag. 1 "), std::string::npos) << lines[0];
+  EXPECT_NE(printed.find("\n   FOR N=2 TO 50\n      PRIMO=TRUE\n"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find(" - pag. 2 "), std::string::npos);  // 27 lines: one page
+  fs::remove(spooler.printed);
+
+  run_tool(tmux, 0, "PRIMI.T", 0, "LPT1:");
+  ASSERT_TRUE(tmux.wait_for_key_wait({"Nessun errore"})) << tmux.screen();
+  ASSERT_TRUE(wait_for_file(spooler.printed));
+  printed = read_file(spooler.printed);
+  EXPECT_NE(printed.find("Risultato della compilazione\n\nNessun errore: il programma \xC3\xA8 stato tradotto.\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_TRUE(fs::exists(dir / "PRIMI.BAS"));
+  tmux.keys({"x"});
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
   EXPECT_EQ(temporaries_left(dir), "");
 }
 

@@ -266,6 +266,28 @@ inline std::string temporaries_left(const fs::path& dir) {
   return left;
 }
 
+// A printer for tola: a directory that holds only an `lp`, which keeps the printout in
+// `printed`, and fails, keeping nothing, when the text holds the word GUASTO. With
+// PATH set to `bin` no real printer is ever reached.
+struct FakeSpooler {
+  fs::path bin, printed;
+};
+inline FakeSpooler fake_spooler() {
+  FakeSpooler s{testing_support::fresh_directory(), {}};
+  s.printed = s.bin / "printed.txt";
+  const std::string job = (s.bin / "job").string();
+  {
+    std::ofstream lp(s.bin / "lp");
+    lp << "#!/bin/sh\n"
+          "PATH=/usr/bin:/bin\n"
+          "cat > '" << job << "'\n"
+          "if grep -q GUASTO '" << job << "'; then exit 1; fi\n"
+          "mv '" << job << "' '" << s.printed.string() << "'\n";
+  }
+  fs::permissions(s.bin / "lp", fs::perms::owner_all);
+  return s;
+}
+
 // The names of the files in dir.
 inline std::set<std::string> file_names(const fs::path& dir) {
   std::set<std::string> names;
