@@ -195,5 +195,46 @@ TEST_F(RirInTmux, ExampleDocumentsEditedPreparedSavedAndRun) {
   EXPECT_EQ(made, (std::set<std::string>{"LIBRERIA.T", "QUADRATI.T", "QUADRATI.BAS"}));
 }
 
+// F9 saves and goes on; F6 asks before it drops the changes made since, and N keeps
+// them on the screen. What reaches the disk is the state of the last save.
+TEST_F(RirInTmux, SaveAndContinueThenAbandonKeepsTheSavedDocument) {
+  copy_example("QUADRATI.RIR");
+  TmuxSession tmux = start();
+  open_editor(tmux);
+  tmux.text("QUADRATI");
+  tmux.keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for({"Nome file : QUADRATI.RIR"})) << tmux.screen();
+  tmux.keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "F1"});
+  ASSERT_TRUE(tmux.wait_for({"IF      FOR     WHILE"})) << tmux.screen();
+  tmux.keys({"Right", "Enter"});  // FOR
+  ASSERT_TRUE(tmux.wait_for({"    FOR var=espressione TO espressione STEP espressione\n"})) << tmux.screen();
+  tmux.keys({"F9"});
+  const std::string saved =
+      "PROGRAM QUADRATI\r\n!$I=\"LIBRERIA.T\"\r\n{dichiarazione}\r\nBEGIN\r\n"
+      "  FOR I=1 TO 3 STEP espressione\r\n    QUADRATO(I->Q)\r\n    PRINT(I;Q)\r\n    {istruzione}\r\n"
+      "    FOR var=espressione TO espressione STEP espressione\r\n      {istruzione}\r\n    END FOR\r\n"
+      "    {istruzione}\r\n  END FOR\r\n  {istruzione}\r\nEND PROGRAM\r\n";
+  ASSERT_TRUE(tmux.wait_until([&](const std::string&) { return read_file(dir / "QUADRATI.RIR") == saved; }))
+      << read_file(dir / "QUADRATI.RIR");
+
+  tmux.keys({"Down", "F1"});  // the slot inside the new FOR
+  ASSERT_TRUE(tmux.wait_for({"IF      FOR     WHILE"})) << tmux.screen();
+  tmux.keys({"Left", "Enter"});  // the menu opens on the last choice, FOR: one left, IF
+  ASSERT_TRUE(tmux.wait_for({"      IF condizione\n"})) << tmux.screen();
+  tmux.keys({"F6"});
+  ASSERT_TRUE(tmux.wait_for({"Abbandonare il documento senza salvarlo? (S/N)"})) << tmux.screen();
+  tmux.keys({"N"});
+  ASSERT_TRUE(tmux.wait_until([](const std::string& s) {
+    return s.find("Abbandonare") == std::string::npos && s.find("      IF condizione\n") != std::string::npos;
+  })) << tmux.screen();
+  tmux.keys({"F6"});
+  ASSERT_TRUE(tmux.wait_for({"Abbandonare il documento senza salvarlo? (S/N)"})) << tmux.screen();
+  tmux.keys({"S"});
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+  EXPECT_EQ(read_file(dir / "QUADRATI.RIR"), saved);
+  EXPECT_FALSE(fs::exists(dir / "QUADRATI.T"));
+  EXPECT_EQ(temporaries_left(dir), "");
+}
+
 }  // namespace
 }  // namespace tola::e2e
