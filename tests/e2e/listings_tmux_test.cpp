@@ -128,5 +128,25 @@ TEST_F(ListingsInTmux, ListingsOnThePrinter) {
   EXPECT_EQ(temporaries_left(dir), "");
 }
 
+// Esc in the chooser of each tool: no device prompt, the shell starts again, nothing
+// is written.
+TEST_F(ListingsInTmux, EscInTheChooserLeavesEveryToolAtOnce) {
+  copy_example("PRIMI.T");
+  const std::set<std::string> files = file_names(dir);
+  TmuxSession tmux(dir, tola_binary().string());
+  for (int downs = 0; downs < 3; ++downs) {  // Compil, Format, Reference
+    SCOPED_TRACE(downs);
+    ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+    tmux.keys({"Right"});
+    for (int i = 0; i < downs; ++i) tmux.keys({"Down"});
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for({"PRIMI.T", "Esc annulla"})) << tmux.screen();
+    tmux.keys({"Escape"});
+    ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+    EXPECT_EQ(tmux.screen().find("Device di uscita"), std::string::npos);
+    EXPECT_EQ(file_names(dir), files);
+  }
+}
+
 }  // namespace
 }  // namespace tola::e2e
