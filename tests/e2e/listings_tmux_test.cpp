@@ -148,5 +148,37 @@ TEST_F(ListingsInTmux, EscInTheChooserLeavesEveryToolAtOnce) {
   }
 }
 
+// A listing device that names an input of the tool, however it is spelled, is refused
+// and the input is kept: the included file, the source in other capitals, a link to it.
+TEST_F(ListingsInTmux, ListingOntoAnInputIsRefused) {
+  const std::string main = "PROGRAM Q\r\n!$I=\"LIB.T\"\r\nBEGIN\r\n  P\r\nEND PROGRAM\r\n";
+  const std::string library = "PROCEDURE P\r\n  PRINT(2)\r\nEND PROCEDURE\r\n";
+  write("Q.T", main);
+  write("LIB.T", library);
+  fs::create_symlink("Q.T", dir / "ALIAS.LST");
+  struct Case {
+    int downs;  // 0 Compil, 1 Format, 2 Reference
+    std::string device, refusal;
+  };
+  const Case cases[] = {
+      {0, "LIB.T", "Uscita rifiutata: LIB.T \xC3\xA8 il file LIB.T"},
+      {1, "q.t", "Uscita rifiutata: q.t \xC3\xA8 il file Q.T"},
+      {2, "ALIAS.LST", "Uscita rifiutata: ALIAS.LST \xC3\xA8 il file Q.T"},
+  };
+  TmuxSession tmux(dir, tola_binary().string());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    run_tool(tmux, c.downs, "Q.T", 1, c.device);  // LIB.T, then Q.T
+    ASSERT_TRUE(tmux.wait_for_key_wait({c.refusal})) << tmux.screen();
+    tmux.keys({"x"});
+    ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+  }
+  EXPECT_EQ(read_file(dir / "Q.T"), main);
+  EXPECT_EQ(read_file(dir / "LIB.T"), library);
+  EXPECT_TRUE(fs::is_symlink(dir / "ALIAS.LST"));
+  EXPECT_FALSE(fs::exists(dir / "Q.BAS"));
+  EXPECT_EQ(temporaries_left(dir), "");
+}
+
 }  // namespace
 }  // namespace tola::e2e
