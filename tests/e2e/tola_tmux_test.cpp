@@ -1,6 +1,6 @@
 // The real tola in a real 80 x 25 terminal (tmux), as a user walks it: the menu screen,
 // Directory, Exit; and the road of a program: Compil of an example through the menus,
-// then eXecute of the compiled program under tcode.
+// then eXecute of the compiled program under tcode; a program that reads the keyboard.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/tmux_session.h"
@@ -72,6 +72,34 @@ TEST_F(TolaInTmux, CompileAnExampleThroughTheMenusAndRunIt) {
     EXPECT_TRUE(tmux.wait_for({"Bye ... "}, false, true)) << tmux.screen(true);
     EXPECT_EQ(tmux.exit_status(), 0);
   }
+  EXPECT_EQ(temporaries_left(dir), "");
+}
+
+// A program that talks with the user in the terminal: INPUT echoes the line typed,
+// GET takes one key without Enter, and after "!$K" GET does not wait.
+TEST_F(TolaInTmux, AnInteractiveExampleRunsInTheTerminal) {
+  copy_example("SCELTE.T");
+  TmuxSession tmux(dir, tola_binary().string());
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+  tmux.keys({"Right", "Enter"});  // Comandi, Compil
+  ASSERT_TRUE(tmux.wait_for({"SCELTE.T"})) << tmux.screen();
+  tmux.keys({"Enter", "Enter"});  // the name, the screen
+  ASSERT_TRUE(tmux.wait_for_key_wait({"Nessun errore"})) << tmux.screen();
+  tmux.keys({"x"});
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+  tmux.keys({"Right", "Up", "Enter"});  // Comandi, eXecute
+  ASSERT_TRUE(tmux.wait_for({"Parametri:"})) << tmux.screen();
+  tmux.text("SCELTE");
+  tmux.keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for({"QUANTI ANNI HAI\n?"})) << tmux.screen();
+  tmux.text("12");
+  tmux.keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for({"? 12\nRAGAZZO\nPREMI UN TASTO\n"})) << tmux.screen();
+  EXPECT_EQ(tmux.screen().find("HAI PREMUTO"), std::string::npos);  // GET is waiting
+  tmux.text("X");
+  ASSERT_TRUE(tmux.wait_for({"HAI PREMUTO X\nFINE\n", "Premi un tasto per tornare"})) << tmux.screen();
+  tmux.keys({"x"});
+  ASSERT_TRUE(tmux.wait_for_menus(" eXecute ")) << tmux.screen();
   EXPECT_EQ(temporaries_left(dir), "");
 }
 
