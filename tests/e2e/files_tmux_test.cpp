@@ -17,20 +17,9 @@ class FilesInTmux : public TolaScreenTest {
   void SetUp() override {
     TolaScreenTest::SetUp();
     if (IsSkipped()) return;
-    // The only program on tola's PATH is this lp: it keeps the printout in `printed`,
-    // and fails, keeping nothing, when the text holds the word GUASTO.
-    const fs::path bin = testing_support::fresh_directory();
-    printed = bin / "printed.txt";
-    {
-      std::ofstream lp(bin / "lp");
-      lp << "#!/bin/sh\n"
-            "PATH=/usr/bin:/bin\n"
-            "cat > '" << (bin / "job").string() << "'\n"
-            "if grep -q GUASTO '" << (bin / "job").string() << "'; then exit 1; fi\n"
-            "mv '" << (bin / "job").string() << "' '" << printed.string() << "'\n";
-    }
-    fs::permissions(bin / "lp", fs::perms::owner_all);
-    options.env = {"PATH=" + bin.string()};
+    const FakeSpooler spooler = fake_spooler();
+    printed = spooler.printed;
+    options.env = {"PATH=" + spooler.bin.string()};
   }
 
   // From the entry `from` of the Files menu (1 Directory ... 5 Delete) to `to`, Enter,

@@ -56,6 +56,7 @@ TEST_F(TolaHelpColours, HelpTopicScrollsAndTheMenuScreenComesBackExactly) {
 }
 
 TEST_F(TolaHelpColours, SavedColoursRedrawTheMenusAndLandInTolaIni) {
+  const std::set<std::string> files = file_names(dir);
   TmuxSession tmux(dir, tola_binary().string());
   ASSERT_TRUE(tmux.wait_for({" Directory"})) << tmux.screen();
   const std::vector<std::vector<int>> shipped = backgrounds(tmux.colour_screen());
@@ -89,6 +90,26 @@ TEST_F(TolaHelpColours, SavedColoursRedrawTheMenusAndLandInTolaIni) {
   std::stringstream text;
   text << ini.rdbuf();
   EXPECT_EQ(text.str(), " 71 " + std::string(10, ' ') + " 32 \r\n");
+  EXPECT_EQ(file_names(dir), files);  // tola.ini replaced in place, nothing left beside it
+}
+
+TEST_F(TolaHelpColours, ColoursNotSavedLeaveTolaIniAndTheMenusAsTheyWere) {
+  const std::string shipped_ini = read_file(dir / "tola.ini");
+  TmuxSession tmux(dir, tola_binary().string());
+  ASSERT_TRUE(tmux.wait_for({" Directory"})) << tmux.screen();
+  tmux.keys({"Left", "Down", "Enter"});  // Utilità, Colors
+  ASSERT_TRUE(tmux.wait_for({"INSTALLAZIONE  COLORI"})) << tmux.screen();
+  tmux.keys({"2", "2", "2", "2", "m"});
+  ASSERT_TRUE(tmux.wait_for({"Colore brillante?"})) << tmux.screen();
+  tmux.keys({"n", "Enter"});
+  ASSERT_TRUE(tmux.wait_for({"Salvare i nuovi colori?"})) << tmux.screen();
+  tmux.keys({"N"});
+  ASSERT_TRUE(tmux.wait_for({" Exit "})) << tmux.screen();
+  const std::vector<std::vector<int>> now = backgrounds(tmux.colour_screen());
+  ASSERT_GE(now.size(), 2u);
+  ASSERT_FALSE(now[1].empty());
+  EXPECT_EQ(now[1][0], 4);  // the work area still blue
+  EXPECT_EQ(read_file(dir / "tola.ini"), shipped_ini);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -168,7 +169,7 @@ class TmuxSession {
     run(argv);
   }
   // Text sent exactly as written, never read as key names.
-  void text(const std::string& t) { run({"tmux", "-L", socket_, "send-keys", "-t", "0", "-l", t}); }
+  void text(const std::string& t) { run({"tmux", "-L", socket_, "send-keys", "-t", "0", "-l", "--", t}); }
 
   // The exit status of the program once it has ended (waits up to 10 s); -1 when it
   // is still running then.
@@ -263,6 +264,35 @@ inline std::string temporaries_left(const fs::path& dir) {
   for (const char* name : {"temp.tmp", "dd.tmp", "screen1.tmp", "screen2.tmp"})
     if (fs::exists(dir / name)) left += std::string(left.empty() ? "" : " ") + name;
   return left;
+}
+
+// A printer for tola: a directory that holds only an `lp`, which keeps the printout in
+// `printed`, and fails, keeping nothing, when the text holds the word GUASTO. With
+// PATH set to `bin` no real printer is ever reached.
+struct FakeSpooler {
+  fs::path bin, printed;
+};
+inline FakeSpooler fake_spooler() {
+  FakeSpooler s{testing_support::fresh_directory(), {}};
+  s.printed = s.bin / "printed.txt";
+  const std::string job = (s.bin / "job").string();
+  {
+    std::ofstream lp(s.bin / "lp");
+    lp << "#!/bin/sh\n"
+          "PATH=/usr/bin:/bin\n"
+          "cat > '" << job << "'\n"
+          "if grep -q GUASTO '" << job << "'; then exit 1; fi\n"
+          "mv '" << job << "' '" << s.printed.string() << "'\n";
+  }
+  fs::permissions(s.bin / "lp", fs::perms::owner_all);
+  return s;
+}
+
+// The names of the files in dir.
+inline std::set<std::string> file_names(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
 }
 
 // A fresh working directory with the shipped data files, for one test.

@@ -1,6 +1,6 @@
 // The real tola in a real 80 x 25 terminal (tmux), as a user walks it: the menu screen,
 // Directory, Exit; and the road of a program: Compil of an example through the menus,
-// then eXecute of the compiled program under tcode.
+// then eXecute of the compiled program under tcode; a program that reads the keyboard.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/tmux_session.h"
@@ -8,12 +8,10 @@
 namespace tola::e2e {
 namespace {
 
-TEST(TolaInTmux, MenusDirectoryAndExit) {
-  if (!on_path("tmux")) GTEST_SKIP() << "tmux is not installed";
-  const fs::path tola = fs::path(TOLA_BINARY_DIR) / "tola";
-  if (!fs::exists(tola)) GTEST_SKIP() << "tola is not built";
+class TolaInTmux : public TolaScreenTest {};
 
-  const fs::path dir = data_workspace("menus");
+TEST_F(TolaInTmux, MenusDirectoryAndExit) {
+  const fs::path tola = tola_binary();
   std::ofstream(dir / "saluto.t") << "PROGRAM SALUTO\r\nBEGIN\r\n  PRINT \"CIAO\"\r\nEND PROGRAM\r\n";
 
   {
@@ -31,18 +29,15 @@ TEST(TolaInTmux, MenusDirectoryAndExit) {
     tmux.keys({"Left", "Down", "Down", "Enter"});  // Utilita', Exit
     EXPECT_TRUE(tmux.wait_for({"Bye ... "}, false, true)) << tmux.screen(true);
     EXPECT_EQ(tmux.screen().find(" Files "), std::string::npos);  // the menus are gone
+    EXPECT_EQ(tmux.exit_status(), 0);
   }
-  fs::remove_all(dir);
+  EXPECT_EQ(temporaries_left(dir), "");
 }
 
 
-TEST(TolaInTmux, CompileAnExampleThroughTheMenusAndRunIt) {
-  if (!on_path("tmux")) GTEST_SKIP() << "tmux is not installed";
-  const fs::path tola = fs::path(TOLA_BINARY_DIR) / "tola";
-  if (!fs::exists(tola) || !fs::exists(fs::path(TOLA_BINARY_DIR) / "tcode")) GTEST_SKIP() << "not built";
-
-  const fs::path dir = data_workspace("compile");
-  fs::copy_file(fs::path(TOLA_EXAMPLES_DIR) / "CIAO.T", dir / "CIAO.T");
+TEST_F(TolaInTmux, CompileAnExampleThroughTheMenusAndRunIt) {
+  const fs::path tola = tola_binary();
+  copy_example("CIAO.T");
   {
     TmuxSession tmux(dir, tola.string());
     ASSERT_TRUE(tmux.wait_for({" Files ", " Comandi "})) << tmux.screen();
@@ -57,7 +52,7 @@ TEST(TolaInTmux, CompileAnExampleThroughTheMenusAndRunIt) {
     ASSERT_TRUE(tmux.wait_for({"\n                                                                             T"}))
         << tmux.screen();
     EXPECT_TRUE(fs::exists(dir / "CIAO.BAS"));
-    EXPECT_FALSE(fs::exists(dir / "temp.tmp"));
+    EXPECT_EQ(temporaries_left(dir), "");
 
     tmux.keys({"x"});  // after a tool the menus start again at Files
     ASSERT_TRUE(tmux.wait_for({" Files ", " Directory"})) << tmux.screen();
@@ -75,8 +70,37 @@ TEST(TolaInTmux, CompileAnExampleThroughTheMenusAndRunIt) {
     // eXecute is still current after a command: Utilita', then up to its last entry, Exit.
     tmux.keys({"Right", "Up", "Enter"});
     EXPECT_TRUE(tmux.wait_for({"Bye ... "}, false, true)) << tmux.screen(true);
+    EXPECT_EQ(tmux.exit_status(), 0);
   }
-  fs::remove_all(dir);
+  EXPECT_EQ(temporaries_left(dir), "");
+}
+
+// A program that talks with the user in the terminal: INPUT echoes the line typed,
+// GET takes one key without Enter, and after "!$K" GET does not wait.
+TEST_F(TolaInTmux, AnInteractiveExampleRunsInTheTerminal) {
+  copy_example("SCELTE.T");
+  TmuxSession tmux(dir, tola_binary().string());
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+  tmux.keys({"Right", "Enter"});  // Comandi, Compil
+  ASSERT_TRUE(tmux.wait_for({"SCELTE.T"})) << tmux.screen();
+  tmux.keys({"Enter", "Enter"});  // the name, the screen
+  ASSERT_TRUE(tmux.wait_for_key_wait({"Nessun errore"})) << tmux.screen();
+  tmux.keys({"x"});
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+  tmux.keys({"Right", "Up", "Enter"});  // Comandi, eXecute
+  ASSERT_TRUE(tmux.wait_for({"Parametri:"})) << tmux.screen();
+  tmux.text("SCELTE");
+  tmux.keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for({"QUANTI ANNI HAI\n?"})) << tmux.screen();
+  tmux.text("12");
+  tmux.keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for({"? 12\nRAGAZZO\nPREMI UN TASTO\n"})) << tmux.screen();
+  EXPECT_EQ(tmux.screen().find("HAI PREMUTO"), std::string::npos);  // GET is waiting
+  tmux.text("X");
+  ASSERT_TRUE(tmux.wait_for({"HAI PREMUTO X\nFINE\n", "Premi un tasto per tornare"})) << tmux.screen();
+  tmux.keys({"x"});
+  ASSERT_TRUE(tmux.wait_for_menus(" eXecute ")) << tmux.screen();
+  EXPECT_EQ(temporaries_left(dir), "");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The cross-referencer in the real tola in a real 80 x 25 terminal (tmux): Comandi,
 // Reference, the chooser and the device prompt, the table on the screen with its stop
-// at a full screen, and back to the menus.
+// at a full screen, back to the menus, and the same table into a file.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/tmux_session.h"
@@ -8,13 +8,11 @@
 namespace tola::e2e {
 namespace {
 
-TEST(XrefInTmux, ReferenceListingOnTheScreenAndBack) {
-  if (!on_path("tmux")) GTEST_SKIP() << "tmux is not installed";
-  const fs::path tola = fs::path(TOLA_BINARY_DIR) / "tola";
-  if (!fs::exists(tola)) GTEST_SKIP() << "tola is not built";
+class XrefInTmux : public TolaScreenTest {};
 
-  const fs::path dir = data_workspace("xref");
-  fs::copy_file(fs::path(TOLA_EXAMPLES_DIR) / "PRIMI.T", dir / "PRIMI.T");
+TEST_F(XrefInTmux, ReferenceListingOnTheScreenAndBack) {
+  const fs::path tola = tola_binary();
+  copy_example("PRIMI.T");
   {
     TmuxSession tmux(dir, tola.string());
     ASSERT_TRUE(tmux.wait_for({" Files ", " Comandi "})) << tmux.screen();
@@ -32,10 +30,23 @@ TEST(XrefInTmux, ReferenceListingOnTheScreenAndBack) {
     tmux.keys({"x"});
     ASSERT_TRUE(tmux.wait_for({" Files ", " Directory"})) << tmux.screen();  // the shell again
     EXPECT_EQ(tmux.screen().find("IDENTIFICAT."), std::string::npos);
+
+    tmux.keys({"Right", "Down", "Down", "Enter"});  // the same table into a file
+    ASSERT_TRUE(tmux.wait_for({"PRIMI.T"})) << tmux.screen();
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for({"Device di uscita [SCRN:]"})) << tmux.screen();
+    tmux.text("PRIMI.REF");
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();  // no key wait for a file
+    const std::string table = read_file(dir / "PRIMI.REF");
+    EXPECT_NE(table.find("PROGRAMMA   : PRIMI.T"), std::string::npos) << table;
+    EXPECT_NE(table.find("\xE2\x95\x91 CONTA       \xE2\x95\x91   4  19  19  23"), std::string::npos) << table;
+    EXPECT_NE(table.find("riga 22: "), std::string::npos) << table;
     tmux.keys({"Left", "Down", "Down", "Enter"});  // Utilita', Exit
     EXPECT_EQ(tmux.exit_status(), 0) << tmux.screen(true);  // tola ended normally
   }
-  fs::remove_all(dir);
+  EXPECT_EQ(temporaries_left(dir), "");
+  EXPECT_EQ(read_file(dir / "PRIMI.T"), read_file(fs::path(TOLA_EXAMPLES_DIR) / "PRIMI.T"));
 }
 
 }  // namespace
