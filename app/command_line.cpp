@@ -61,6 +61,10 @@ class CommandLine {
   int compile_one(const CompilerTables& tables, const Job& job);
   int format_one(const std::string& file);
   int xref_one(const KeywordTable& keywords, const std::string& file);
+  // Opens the source, runs list(source, listing, name) to standard output and reports
+  // a failure (message 11 when the source cannot be opened, else 9): the status.
+  template <class List>
+  int list_one(const std::string& file, List list);
   // Runs one listing command over every file: the worst status.
   template <class One>
   int each_file(const std::vector<std::string>& files, One one);
@@ -192,16 +196,15 @@ int CommandLine::compile_all(const std::vector<Job>& jobs) {
   return status;
 }
 
-int CommandLine::format_one(const std::string& file) {
+template <class List>
+int CommandLine::list_one(const std::string& file, List list) {
   bool opening_source = true;
   const std::string source_name = resolve_name(file);
   try {
     TextReader source(source_name);
     opening_source = false;
-    SilentConsole console;
     StreamWriter listing(out_);
-    Formatter formatter(console, listing, source_name, false, {}, message(msg::format_unbalanced));
-    formatter.run(source);
+    list(source, listing, source_name);
     listing.close();
     return exit_status::ok;
   } catch (const Failure& f) {
@@ -211,6 +214,14 @@ int CommandLine::format_one(const std::string& file) {
     other_failure(source_name, code::out_of_memory);
   }
   return exit_status::failure;
+}
+
+int CommandLine::format_one(const std::string& file) {
+  return list_one(file, [this](TextReader& source, StreamWriter& listing, const std::string& name) {
+    SilentConsole console;
+    Formatter formatter(console, listing, name, false, {}, message(msg::format_unbalanced));
+    formatter.run(source);
+  });
 }
 
 template <class One>
@@ -229,25 +240,12 @@ int CommandLine::format_all(const std::vector<std::string>& files) {
 }
 
 int CommandLine::xref_one(const KeywordTable& keywords, const std::string& file) {
-  bool opening_source = true;
-  const std::string source_name = resolve_name(file);
-  try {
-    TextReader source(source_name);
-    opening_source = false;
+  return list_one(file, [&](TextReader& source, StreamWriter& listing, const std::string& name) {
     // The whole source is read before a row is written: a read error leaves no listing.
     CrossReference xref(keywords);
     xref.read(source);
-    StreamWriter listing(out_);
-    xref.write_listing(listing, source_name);
-    listing.close();
-    return exit_status::ok;
-  } catch (const Failure& f) {
-    if (opening_source) cannot_open(source_name);
-    else other_failure(source_name, f.code());
-  } catch (const std::bad_alloc&) {
-    other_failure(source_name, code::out_of_memory);
-  }
-  return exit_status::failure;
+    xref.write_listing(listing, name);
+  });
 }
 
 int CommandLine::xref_all(const std::vector<std::string>& files) {
