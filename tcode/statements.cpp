@@ -281,11 +281,15 @@ void Interpreter::do_open(const Stmt& s) {
   }
   if (channels_.count(number)) raise(err::file_already_open);
   if (static_cast<int>(channels_.size()) >= options_.max_files) raise(err::too_many_files);
-  std::string path = resolve_name(name);
-  for (auto& [n, ch] : channels_)
-    if (!ch->is_device() && ch->path() == path &&
-        (cm != Channel::Mode::Input || ch->mode() != Channel::Mode::Input))
+  // a file open on another channel (reading it twice is allowed); the name is
+  // looked up on the disk only when some file is open
+  std::string path;
+  for (auto& [n, ch] : channels_) {
+    if (ch->is_device()) continue;
+    if (path.empty()) path = resolve_name(name);
+    if (ch->path() == path && (cm != Channel::Mode::Input || ch->mode() != Channel::Mode::Input))
       raise(err::file_already_open);
+  }
   channels_[number] = std::make_unique<Channel>(console_, cm, name, reclen);
 }
 
