@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
     }
   } else {
     console = std::make_unique<StreamConsole>();
+    console->screen().keep_cursor_only();  // no one sees the cells, only POS and CSRLIN
   }
   install_stop_signals();  // after the terminal's own handlers, which it calls
   int status = 0;
