@@ -170,6 +170,7 @@ Interpreter::Exit Interpreter::run_statements(std::int32_t pc) {
       case SOp::LetArr: do_let_array(s); break;
       case SOp::AppendArr: do_append_array(s); break;
       case SOp::AddConst: do_add_const(s); break;
+      case SOp::AddSng: do_add_sng(s); break;
       case SOp::ForTail: pc = do_for_tail(s, pc); break;
       case SOp::MidAssign: do_mid_assign(s); break;
       case SOp::Goto: pc = do_goto(s); break;
@@ -280,6 +281,14 @@ TCODE_STEP void Interpreter::do_add_const(const Stmt& s) {
       if (!std::isfinite(r)) raise(err::overflow);
       nums_[s.a] = r;
   }
+}
+
+// S=S+X: the sum as the addition (in the wider precision of X) and the store make it.
+TCODE_STEP void Interpreter::do_add_sng(const Stmt& s) {
+  const double x = operand(s.b).v;
+  const double r = nums_[s.a] + x;
+  if (!(std::fabs(r) <= FLT_MAX)) raise(std::isnan(r) ? err::illegal_function_call : err::overflow);
+  nums_[s.a] = static_cast<float>(r);
 }
 
 // I=I+c:IF test GOTO n in one step; the test runs as the IF statement that follows.

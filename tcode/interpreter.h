@@ -114,6 +114,7 @@ class Interpreter {
   void do_let_array(const Stmt& s);
   void do_append_array(const Stmt& s);
   void do_add_const(const Stmt& s);
+  void do_add_sng(const Stmt& s);
   std::int32_t do_for_tail(const Stmt& s, std::int32_t pc);
   void do_mid_assign(const Stmt& s);
   std::int32_t do_goto(const Stmt& s);

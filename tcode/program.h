@@ -67,6 +67,7 @@ enum class SOp : std::uint8_t {
   AppendArr,    // a b              string element lvalues[a] += expr b (A$(I)=A$(I)+X in place)
   AddConst,     // flag a b c       numeric slot a (of Ty flag) := expr b, which is slot a + the
                 //                  constant node c (I=I+1)
+  AddSng,       // a b              single-precision slot a := slot a + expr b (S=S+X)
   ForTail,      // flag a b c d     AddConst of flag a c, then the IF that follows it: when expr b
                 //                  is not 0 jump to target d, else go on after that IF
   MidAssign,    // a b c            MID$(lvalues[a], args[b], args[b+1] or -1) = expr c

@@ -109,6 +109,8 @@ const Case control_cases[] = {
      "10 ON ERROR GOTO 100:I%=32767\n20 I%=I%+1:IF I%>0 GOTO 40\n30 PRINT \"NO\":END\n40 PRINT I%:END\n"
      "100 RESUME NEXT",
      "", " 32767 \n"},
+    // S=S+X: rounded to single after an addition in X's precision, errors as before
+    {"sum_forms", "10 X=1:X=X+CDBL(1)/3:Y=2:Y=Y+Y*.5:PRINT X;Y:X=3E+38:X=X+3E+38", "", " 1.333333  3 \nOverflow in 10\n"},
     {"integer_step_overflow", "10 I%=32766\n20 I%=I%+1:PRINT I%;:GOTO 20", "", " 32767 \nOverflow in 20\n"},
     {"append_to_element", "10 DIM A$(3):I=2\n20 A$(I)=A$(I)+\"AB\":A$(I)=A$(I)+A$(I)+\"C\":PRINT A$(2);LEN(A$(I))", "",
      "ABABC 5 \n"},
