@@ -29,6 +29,9 @@ namespace tola::tcode {
 
 struct Options {
   int max_files = 3;  // files open at once (/F:n)
+  // Stream mode: every line read from the input is also written to the output after
+  // its prompt, so that a transcript reads as the screen did (--echo).
+  bool echo_input = false;
   // Statements a run may execute before it is ended as if stopped (0: no limit); for
   // the fuzz target. Counted in steps of the keyboard look, so a run may go a little past.
   std::uint64_t step_limit = 0;

@@ -70,6 +70,14 @@ std::string Interpreter::console_line() {
     line = console_.read_line(255);
   }
   ConsoleWait::check();
+  if (options_.echo_input && !console_.interactive()) {
+    // to the output only: the screen has the line already, its cursor stays as it is
+    Screen& screen = console_.screen();
+    const int row = screen.row(), col = screen.col();
+    console_.write(line);
+    console_.write("\r");
+    screen.locate(row, col);
+  }
   return line;
 }
 
