@@ -102,7 +102,7 @@ void Interpreter::report(int code, std::int32_t line) {
 
 void Interpreter::report_break(std::int32_t line) {
   if (console_.screen().col() > 1) console_.write("\r");
-  console_.write_line("Break in " + std::to_string(line));
+  console_.write_line("Interrotto in " + std::to_string(line));
 }
 
 // The one handler: an error goes to the program's ON ERROR handler when it has one and

@@ -152,7 +152,7 @@ void Interpreter::do_input(const Stmt& s) {
       }
     }
     if (!ok) {
-      console_.write_line("?Redo from start");
+      console_.write_line("?Ripetere dall'inizio");
       continue;
     }
     for (std::int32_t i = 0; i < s.d; ++i) {
