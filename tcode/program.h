@@ -86,7 +86,7 @@ enum class SOp : std::uint8_t {
   While,        // a b              WHILE expr a; b = the statement after its WEND (fix-up)
   Wend,         // a                jump back to its WHILE, statement a (fix-up; -1 none)
   End,          // flag             end the program; flag 1: the end after the last line
-  Stop,         //                  end the program with "Break in" the line
+  Stop,         //                  end the program with "Interrotto in" the line
   System,       //                  end the program
   Print,        // a b c d          PRINT [#a,] [USING b;] items c,d
   Input,        // flag a b c d     INPUT [#a,] ["prompt" strings[b] ;|,] lvalues c,d;
