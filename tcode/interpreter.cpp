@@ -368,13 +368,13 @@ TCODE_STEP std::int32_t Interpreter::do_return(const Stmt& s) {
 }
 
 TCODE_STEP std::int32_t Interpreter::do_if_false(const Stmt& s, std::int32_t pc) {
-  if (test(s.a)) return pc;
+  if (test_elements(s.a)) return pc;
   if (s.b < 0) raise(err::undefined_line);
   return s.b;
 }
 
 TCODE_STEP std::int32_t Interpreter::do_if_true(const Stmt& s, std::int32_t pc) {
-  if (!test(s.a)) return pc;
+  if (!test_elements(s.a)) return pc;
   if (s.b < 0) raise(err::undefined_line);
   return s.b;
 }

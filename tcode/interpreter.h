@@ -168,6 +168,25 @@ class Interpreter {
       default: return operand(n).v != 0;
     }
   }
+  // The same for the IF of a program, where array elements are compared (sorting) and
+  // read here too.
+  [[gnu::always_inline]] bool test_elements(std::int32_t n) {
+    const Node& nd = nodes_[n];
+    auto side = [this](std::int32_t k) {
+      const Node& e = nodes_[k];
+      if (e.op == Op::ArrNum) return num_element(e.c, e.a, e.b);
+      return operand(k).v;
+    };
+    switch (nd.op) {
+      case Op::Eq: { const double x = side(nd.a); return x == side(nd.b); }
+      case Op::Ne: { const double x = side(nd.a); return x != side(nd.b); }
+      case Op::Lt: { const double x = side(nd.a); return x < side(nd.b); }
+      case Op::Le: { const double x = side(nd.a); return x <= side(nd.b); }
+      case Op::Gt: { const double x = side(nd.a); return x > side(nd.b); }
+      case Op::Ge: { const double x = side(nd.a); return x >= side(nd.b); }
+      default: return operand(n).v != 0;
+    }
+  }
   int eval_int(std::int32_t n) { return to_int16(eval(n).v); }
   [[gnu::noinline]] Num call_user(const Node& nd);  // out of line: eval and eval_s stay small
   [[gnu::noinline]] std::string call_user_s(const Node& nd);
