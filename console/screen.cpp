@@ -13,6 +13,7 @@ void Screen::locate(int row, int col) {
 }
 
 void Screen::put(int row, int col, unsigned char ch, unsigned char attr) {
+  if (cursor_only_) return;
   if (row < 1 || row > screen_rows || col < 1 || col > screen_cols) return;
   Cell& c = cells_[index(row, col)];
   if (c.ch == ch && c.attr == attr) return;
@@ -26,6 +27,7 @@ void Screen::set_cell_attribute(int row, int col, unsigned char attr) {
 }
 
 void Screen::scroll_up() {
+  if (cursor_only_) return;
   std::move(cells_.begin() + screen_cols, cells_.end(), cells_.begin());
   std::fill(cells_.end() - screen_cols, cells_.end(), Cell{' ', attr_});
   damage_ = (1u << screen_rows) - 1;

@@ -64,6 +64,11 @@ class Screen {
   int take_bells() { int n = bells_; bells_ = 0; return n; }
   void ring_bell() { ++bells_; }
 
+  // From now on only the cursor is kept: writes move it (and ring the bell) but no
+  // cell changes. For output that is never seen as a screen (tcode's stream mode,
+  // where a program can read the cursor but no cell).
+  void keep_cursor_only() { cursor_only_ = true; }
+
   // Change tracking for renderers: bumped on every cell change.
   std::uint64_t version() const { return version_; }
   // Rows changed since the last clear_damage(); bit r-1 for row r.
@@ -81,6 +86,7 @@ class Screen {
   unsigned char attr_ = 7;
   bool cursor_visible_ = true;
   bool pending_wrap_ = false;
+  bool cursor_only_ = false;
   int bells_ = 0;
   std::uint64_t version_ = 0;
   std::uint32_t damage_ = 0;

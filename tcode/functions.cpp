@@ -274,14 +274,14 @@ void Interpreter::do_randomize(const Stmt& s) {
     seed = eval(s.a).v;
   } else {
     for (;;) {
-      console_.write("Random number seed (-32768 to 32767)? ");
+      console_.write("Seme dei numeri casuali (da -32768 a 32767)? ");
       std::string line = console_line();
       auto p = parse_number(line);
       if (p && p->value.v >= -32768 && p->value.v <= 32767) {
         seed = p->value.v;
         break;
       }
-      console_.write_line("?Redo from start");
+      console_.write_line("?Ripetere dall'inizio");
     }
   }
   std::uint64_t bits;

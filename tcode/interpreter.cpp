@@ -102,7 +102,7 @@ void Interpreter::report(int code, std::int32_t line) {
 
 void Interpreter::report_break(std::int32_t line) {
   if (console_.screen().col() > 1) console_.write("\r");
-  console_.write_line("Break in " + std::to_string(line));
+  console_.write_line("Interrotto in " + std::to_string(line));
 }
 
 // The one handler: an error goes to the program's ON ERROR handler when it has one and
@@ -170,6 +170,7 @@ Interpreter::Exit Interpreter::run_statements(std::int32_t pc) {
       case SOp::LetArr: do_let_array(s); break;
       case SOp::AppendArr: do_append_array(s); break;
       case SOp::AddConst: do_add_const(s); break;
+      case SOp::AddSng: do_add_sng(s); break;
       case SOp::ForTail: pc = do_for_tail(s, pc); break;
       case SOp::MidAssign: do_mid_assign(s); break;
       case SOp::Goto: pc = do_goto(s); break;
@@ -282,6 +283,14 @@ TCODE_STEP void Interpreter::do_add_const(const Stmt& s) {
   }
 }
 
+// S=S+X: the sum as the addition (in the wider precision of X) and the store make it.
+TCODE_STEP void Interpreter::do_add_sng(const Stmt& s) {
+  const double x = operand(s.b).v;
+  const double r = nums_[s.a] + x;
+  if (!(std::fabs(r) <= FLT_MAX)) raise(std::isnan(r) ? err::illegal_function_call : err::overflow);
+  nums_[s.a] = static_cast<float>(r);
+}
+
 // I=I+c:IF test GOTO n in one step; the test runs as the IF statement that follows.
 TCODE_STEP std::int32_t Interpreter::do_for_tail(const Stmt& s, std::int32_t pc) {
   do_add_const(s);
@@ -359,13 +368,13 @@ TCODE_STEP std::int32_t Interpreter::do_return(const Stmt& s) {
 }
 
 TCODE_STEP std::int32_t Interpreter::do_if_false(const Stmt& s, std::int32_t pc) {
-  if (test(s.a)) return pc;
+  if (test_elements(s.a)) return pc;
   if (s.b < 0) raise(err::undefined_line);
   return s.b;
 }
 
 TCODE_STEP std::int32_t Interpreter::do_if_true(const Stmt& s, std::int32_t pc) {
-  if (!test(s.a)) return pc;
+  if (!test_elements(s.a)) return pc;
   if (s.b < 0) raise(err::undefined_line);
   return s.b;
 }

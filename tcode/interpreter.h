@@ -29,6 +29,9 @@ namespace tola::tcode {
 
 struct Options {
   int max_files = 3;  // files open at once (/F:n)
+  // Stream mode: every line read from the input is also written to the output after
+  // its prompt, so that a transcript reads as the screen did (--echo).
+  bool echo_input = false;
   // Statements a run may execute before it is ended as if stopped (0: no limit); for
   // the fuzz target. Counted in steps of the keyboard look, so a run may go a little past.
   std::uint64_t step_limit = 0;
@@ -114,6 +117,7 @@ class Interpreter {
   void do_let_array(const Stmt& s);
   void do_append_array(const Stmt& s);
   void do_add_const(const Stmt& s);
+  void do_add_sng(const Stmt& s);
   std::int32_t do_for_tail(const Stmt& s, std::int32_t pc);
   void do_mid_assign(const Stmt& s);
   std::int32_t do_goto(const Stmt& s);
@@ -161,6 +165,25 @@ class Interpreter {
       case Op::Le: { const double x = operand(nd.a).v; return x <= operand(nd.b).v; }
       case Op::Gt: { const double x = operand(nd.a).v; return x > operand(nd.b).v; }
       case Op::Ge: { const double x = operand(nd.a).v; return x >= operand(nd.b).v; }
+      default: return operand(n).v != 0;
+    }
+  }
+  // The same for the IF of a program, where array elements are compared (sorting) and
+  // read here too.
+  [[gnu::always_inline]] bool test_elements(std::int32_t n) {
+    const Node& nd = nodes_[n];
+    auto side = [this](std::int32_t k) {
+      const Node& e = nodes_[k];
+      if (e.op == Op::ArrNum) return num_element(e.c, e.a, e.b);
+      return operand(k).v;
+    };
+    switch (nd.op) {
+      case Op::Eq: { const double x = side(nd.a); return x == side(nd.b); }
+      case Op::Ne: { const double x = side(nd.a); return x != side(nd.b); }
+      case Op::Lt: { const double x = side(nd.a); return x < side(nd.b); }
+      case Op::Le: { const double x = side(nd.a); return x <= side(nd.b); }
+      case Op::Gt: { const double x = side(nd.a); return x > side(nd.b); }
+      case Op::Ge: { const double x = side(nd.a); return x >= side(nd.b); }
       default: return operand(n).v != 0;
     }
   }

@@ -19,7 +19,23 @@
 
 namespace {
 
-void usage() { std::cerr << "Uso: tcode FILE.BAS [/F:n]\n"; }
+#ifndef TOLA_VERSION
+#define TOLA_VERSION "0"
+#endif
+
+constexpr const char* usage_text =
+    "Uso: tcode FILE.BAS [/F:n] [--echo]    esegue un programma T-Code\n"
+    "     tcode --help                      questo aiuto\n"
+    "     tcode --version                   la versione\n"
+    "\n"
+    "  /F:n    file aperti insieme (da 1 a 255, 3 se non detto)\n"
+    "  --echo  con l'ingresso da un file o da una pipe, ogni riga letta e' scritta\n"
+    "          anche in uscita dopo la sua domanda, come appariva sullo schermo\n"
+    "\n"
+    "Stato di uscita: 0 fine del programma, 1 un errore lo ha fermato, 2 file\n"
+    "mancante, non T-Code o comando errato.\n";
+
+void usage() { std::cerr << usage_text; }
 
 // SIGHUP and SIGTERM: while the program runs they end it at the interpreter's next look,
 // its files flushed and closed; while it waits on the console (its files on disk) they
@@ -68,6 +84,18 @@ int main(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::cout << usage_text;
+      return 0;
+    }
+    if (a == "--version") {
+      std::cout << "tcode " TOLA_VERSION "\n";
+      return 0;
+    }
+    if (a == "--echo") {
+      options.echo_input = true;
+      continue;
+    }
     if (a.size() > 3 && (a[0] == '/' || a[0] == '-') && (a[1] == 'F' || a[1] == 'f') && a[2] == ':') {
       try {
         int n = std::stoi(a.substr(3));
@@ -113,6 +141,7 @@ int main(int argc, char** argv) {
     }
   } else {
     console = std::make_unique<StreamConsole>();
+    console->screen().keep_cursor_only();  // no one sees the cells, only POS and CSRLIN
   }
   install_stop_signals();  // after the terminal's own handlers, which it calls
   int status = 0;

@@ -67,6 +67,7 @@ enum class SOp : std::uint8_t {
   AppendArr,    // a b              string element lvalues[a] += expr b (A$(I)=A$(I)+X in place)
   AddConst,     // flag a b c       numeric slot a (of Ty flag) := expr b, which is slot a + the
                 //                  constant node c (I=I+1)
+  AddSng,       // a b              single-precision slot a := slot a + expr b (S=S+X)
   ForTail,      // flag a b c d     AddConst of flag a c, then the IF that follows it: when expr b
                 //                  is not 0 jump to target d, else go on after that IF
   MidAssign,    // a b c            MID$(lvalues[a], args[b], args[b+1] or -1) = expr c
@@ -85,7 +86,7 @@ enum class SOp : std::uint8_t {
   While,        // a b              WHILE expr a; b = the statement after its WEND (fix-up)
   Wend,         // a                jump back to its WHILE, statement a (fix-up; -1 none)
   End,          // flag             end the program; flag 1: the end after the last line
-  Stop,         //                  end the program with "Break in" the line
+  Stop,         //                  end the program with "Interrotto in" the line
   System,       //                  end the program
   Print,        // a b c d          PRINT [#a,] [USING b;] items c,d
   Input,        // flag a b c d     INPUT [#a,] ["prompt" strings[b] ;|,] lvalues c,d;

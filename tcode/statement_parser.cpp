@@ -209,6 +209,11 @@ void Parser::stmt_assign(const std::string& name, char suffix) {
         s.flag = static_cast<std::uint8_t>(l.ty);
       }
     }
+    // S=S+X of a single-precision S (sums): X added to the slot
+    if (s.op == SOp::LetSng && v.op == Op::Add && P.nodes[v.a].op == Op::VarNum && P.nodes[v.a].a == l.slot) {
+      s.op = SOp::AddSng;
+      s.b = v.b;
+    }
   }
   emit(s);
 }

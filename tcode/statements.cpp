@@ -70,6 +70,14 @@ std::string Interpreter::console_line() {
     line = console_.read_line(255);
   }
   ConsoleWait::check();
+  if (options_.echo_input && !console_.interactive()) {
+    // to the output only: the screen has the line already, its cursor stays as it is
+    Screen& screen = console_.screen();
+    const int row = screen.row(), col = screen.col();
+    console_.write(line);
+    console_.write("\r");
+    screen.locate(row, col);
+  }
   return line;
 }
 
@@ -144,7 +152,7 @@ void Interpreter::do_input(const Stmt& s) {
       }
     }
     if (!ok) {
-      console_.write_line("?Redo from start");
+      console_.write_line("?Ripetere dall'inizio");
       continue;
     }
     for (std::int32_t i = 0; i < s.d; ++i) {
@@ -281,11 +289,15 @@ void Interpreter::do_open(const Stmt& s) {
   }
   if (channels_.count(number)) raise(err::file_already_open);
   if (static_cast<int>(channels_.size()) >= options_.max_files) raise(err::too_many_files);
-  std::string path = resolve_name(name);
-  for (auto& [n, ch] : channels_)
-    if (!ch->is_device() && ch->path() == path &&
-        (cm != Channel::Mode::Input || ch->mode() != Channel::Mode::Input))
+  // a file open on another channel (reading it twice is allowed); the name is
+  // looked up on the disk only when some file is open
+  std::string path;
+  for (auto& [n, ch] : channels_) {
+    if (ch->is_device()) continue;
+    if (path.empty()) path = resolve_name(name);
+    if (ch->path() == path && (cm != Channel::Mode::Input || ch->mode() != Channel::Mode::Input))
       raise(err::file_already_open);
+  }
   channels_[number] = std::make_unique<Channel>(console_, cm, name, reclen);
 }
 

@@ -20,6 +20,17 @@ TEST(Screen, WrapsAtColumn80AndCarriageReturnEndsTheLine) {
   EXPECT_EQ(s.col(), 2);
 }
 
+TEST(Screen, KeepingOnlyTheCursorMovesItAsTheCellsWouldBeWritten) {
+  Screen full, light;
+  light.keep_cursor_only();
+  const std::string text = std::string(79, 'a') + "bc\r\tx\by" + std::string(30 * 81, 'q') + "\r\r";
+  full.write(text);
+  light.write(text);
+  EXPECT_EQ(light.row(), full.row());
+  EXPECT_EQ(light.col(), full.col());
+  EXPECT_EQ(light.row_text(1), std::string(80, ' '));  // no cell written
+}
+
 TEST(Screen, TabWritesBlanksToTheNextStopOfEightColumns) {
   Screen s;
   s.write(std::string(80, '#') + std::string(80, '#'));  // old text the blanks must cover

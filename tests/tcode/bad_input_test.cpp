@@ -14,7 +14,7 @@ using tcode_test::run_stream;
 TEST(BadInput, VeryLongLines) {
   std::string text(200000, 'x');
   EXPECT_EQ(output_of("10 A$=\"" + text + "\":PRINT LEN(A$)"), " 200000 \n");
-  EXPECT_EQ(output_of("10 A$=\"" + text + "\":A$=A$+A$"), "String too long in 10\n");
+  EXPECT_EQ(output_of("10 A$=\"" + text + "\":A$=A$+A$"), "Stringa troppo lunga in 10\n");
   std::string sum = "10 X=0";
   for (int i = 0; i < 20000; ++i) sum += ":X=X+1";
   EXPECT_EQ(output_of(sum + ":PRINT X"), " 20000 \n");
@@ -22,25 +22,25 @@ TEST(BadInput, VeryLongLines) {
 
 TEST(BadInput, DeepExpressionsAreSyntaxErrorsNotCrashes) {
   std::string deep = "10 X=" + std::string(100000, '(') + "1" + std::string(100000, ')');
-  EXPECT_EQ(output_of(deep), "Syntax error in 10\n");
+  EXPECT_EQ(output_of(deep), "Errore di sintassi in 10\n");
   std::string chain = "10 X=A";
   for (int i = 0; i < 100000; ++i) chain += "+A";
-  EXPECT_EQ(output_of(chain), "Syntax error in 10\n");
+  EXPECT_EQ(output_of(chain), "Errore di sintassi in 10\n");
   std::string minus = "10 X=" + std::string(100000, '-') + "1";
-  EXPECT_EQ(output_of(minus), "Syntax error in 10\n");
+  EXPECT_EQ(output_of(minus), "Errore di sintassi in 10\n");
   // moderate nesting still runs
   EXPECT_EQ(output_of("10 PRINT " + std::string(50, '(') + "2" + std::string(50, ')') + "*3"), " 6 \n");
 }
 
 TEST(BadInput, DeepGosubAndRecursiveFunctionsEndWithOutOfMemory) {
   auto r = run_stream("10 N=N+1:GOSUB 10");
-  EXPECT_EQ(r.out, "Out of memory in 10\n");
-  EXPECT_EQ(output_of("10 DEF FNF(X)=FNF(X+1):PRINT FNF(1)"), "Out of memory in 10\n");
+  EXPECT_EQ(r.out, "Memoria esaurita in 10\n");
+  EXPECT_EQ(output_of("10 DEF FNF(X)=FNF(X+1):PRINT FNF(1)"), "Memoria esaurita in 10\n");
   EXPECT_EQ(output_of("10 FOR I=1 TO 2:GOSUB 20:NEXT:PRINT I:END\n20 FOR J=1 TO 3:RETURN"), " 3 \n");
 }
 
 TEST(BadInput, SyntaxErrorIsReportedWhenTheLineRuns) {
-  EXPECT_EQ(output_of("10 PRINT \"A\":GOTO 30\n20 PRINT +*\n30 PRINT \"B\";:PRINT 1 2 3 )"), "A\nB\nSyntax error in 30\n");
+  EXPECT_EQ(output_of("10 PRINT \"A\":GOTO 30\n20 PRINT +*\n30 PRINT \"B\";:PRINT 1 2 3 )"), "A\nB\nErrore di sintassi in 30\n");
   EXPECT_EQ(output_of("10 ON ERROR GOTO 100\n20 FOO BAR\n30 END\n100 PRINT ERR;ERL:RESUME NEXT"), " 2  20 \n");
 }
 
@@ -122,7 +122,7 @@ TEST_F(Command, UnhandledErrorGivesStatusOne) {
   write_file("E.BAS", "10 PRINT 1/0\n");
   auto r = run({"E.BAS"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Division by zero in 10\n");
+  EXPECT_EQ(r.out, "Divisione per zero in 10\n");
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST_F(Files, ReadingCharactersAndEndOfFile) {
   EXPECT_EQ(output_of("10 OPEN \"I\",1,\"in.txt\"\n"
                       "20 WHILE NOT EOF(1):C$=INPUT$(1,#1):PRINT ASC(C$);:WEND\n"
                       "30 PRINT LOF(1):INPUT #1,X$"),
-            " 97  98  13  10  99  100  5 \nInput past end in 30\n");
+            " 97  98  13  10  99  100  5 \nLettura oltre la fine in 30\n");
 }
 
 TEST_F(Files, RandomRecordsAsTheCompilerWritesThem) {
@@ -131,16 +131,16 @@ TEST_F(Files, Failures) {
     const char* program;
     const char* expected;
   } cases[] = {
-      {"10 OPEN \"I\",1,\"nessuno.txt\"", "File not found in 10\n"},
-      {"10 PRINT #3,1", "Bad file number in 10\n"},
-      {"10 OPEN \"O\",1,\"a\":OPEN \"O\",1,\"b\"", "File already open in 10\n"},
-      {"10 OPEN \"O\",1,\"a\":OPEN \"I\",2,\"a\"", "File already open in 10\n"},
-      {"10 OPEN \"O\",1,\"a\":INPUT #1,X", "Bad file mode in 10\n"},
-      {"10 OPEN \"X\",1,\"a\"", "Bad file mode in 10\n"},
-      {"10 OPEN \"O\",1,\"a\":OPEN \"O\",2,\"b\":OPEN \"O\",3,\"c\":OPEN \"O\",4,\"d\"", "Too many files in 10\n"},
-      {"10 OPEN \"R\",1,\"r\",8:FIELD #1,5 AS A$,5 AS B$", "FIELD overflow in 10\n"},
-      {"10 OPEN \"R\",1,\"r\",8:GET 1,0", "Bad record number in 10\n"},
-      {"10 KILL \"nessuno.*\"", "File not found in 10\n"},
+      {"10 OPEN \"I\",1,\"nessuno.txt\"", "File non trovato in 10\n"},
+      {"10 PRINT #3,1", "Numero di file errato in 10\n"},
+      {"10 OPEN \"O\",1,\"a\":OPEN \"O\",1,\"b\"", "File già aperto in 10\n"},
+      {"10 OPEN \"O\",1,\"a\":OPEN \"I\",2,\"a\"", "File già aperto in 10\n"},
+      {"10 OPEN \"O\",1,\"a\":INPUT #1,X", "Modo del file errato in 10\n"},
+      {"10 OPEN \"X\",1,\"a\"", "Modo del file errato in 10\n"},
+      {"10 OPEN \"O\",1,\"a\":OPEN \"O\",2,\"b\":OPEN \"O\",3,\"c\":OPEN \"O\",4,\"d\"", "Troppi file in 10\n"},
+      {"10 OPEN \"R\",1,\"r\",8:FIELD #1,5 AS A$,5 AS B$", "FIELD oltre il record in 10\n"},
+      {"10 OPEN \"R\",1,\"r\",8:GET 1,0", "Numero di record errato in 10\n"},
+      {"10 KILL \"nessuno.*\"", "File non trovato in 10\n"},
       {"10 ON ERROR GOTO 30\n20 OPEN \"I\",1,\"nessuno\":END\n30 PRINT ERR:RESUME NEXT", " 53 \n"},
   };
   for (const auto& c : cases) EXPECT_EQ(output_of(c.program), c.expected) << c.program;
@@ -151,7 +151,7 @@ TEST_F(Files, OpenFilesLimitComesFromTheOption) {
   tola::tcode::Options ten;
   ten.max_files = 10;
   EXPECT_EQ(run_stream(program, "", ten).out, "OK\n");
-  EXPECT_EQ(output_of(program), "Too many files in 10\n");
+  EXPECT_EQ(output_of(program), "Troppi file in 10\n");
 }
 
 TEST_F(Files, KillAndName) {
@@ -172,7 +172,7 @@ TEST_F(Files, ChainLoadsAndRunsAnotherProgram) {
             "SECONDO 0 \nDA PRIMO\n");
   EXPECT_EQ(output_of("10 ON ERROR GOTO 30\n20 CHAIN \"MANCA.BAS\"\n30 PRINT ERR:END"), " 53 \n");
   write_file("NOTBAS.BAS", "questo non e' un programma\n");
-  EXPECT_EQ(output_of("10 CHAIN \"NOTBAS.BAS\""), "Direct statement in file in 10\n");
+  EXPECT_EQ(output_of("10 CHAIN \"NOTBAS.BAS\""), "Istruzione diretta nel file in 10\n");
 }
 
 }  // namespace

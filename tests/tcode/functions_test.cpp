@@ -51,7 +51,7 @@ TEST(FunctionErrors, ArgumentsOutOfRange) {
   const char* calls[] = {"LOG(0)", "SQR(-1)", "CHR$(300)", "MID$(A$,0)", "LEFT$(A$,-1)", "ASC(\"\")",
                          "STRING$(-1,65)", "SPACE$(40000)", "INSTR(0,A$,\"L\")", "PEEK(70000)"};
   for (const char* c : calls)
-    EXPECT_EQ(output_of(std::string("10 A$=\"X\":PRINT ") + c), "Illegal function call in 10\n") << c;
+    EXPECT_EQ(output_of(std::string("10 A$=\"X\":PRINT ") + c), "Chiamata di funzione non valida in 10\n") << c;
 }
 
 // Every function word of key.dat (lines 32-63, the words ending in "(") is a

@@ -105,7 +105,7 @@ TEST_F(ProcessEnd, FileSizeLimitIsDiskFull) {
   const int status = wait_status(pid);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   // the end closes the file, whose last lines cannot be written either: said, not lost
-  EXPECT_EQ(read_file("OUT.TXT"), "ERR 61 \nDisk full in 100\n");
+  EXPECT_EQ(read_file("OUT.TXT"), "ERR 61 \nDisco pieno in 100\n");
 }
 
 }  // namespace

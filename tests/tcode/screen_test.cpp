@@ -29,7 +29,7 @@ TEST(ScreenMemory, PokeAndPeekAddressTheTextScreen) {
 TEST(ScreenMemory, CallOfMachineCodeIsAnError) {
   ScreenRun r;
   r.run("10 DEF SEG=&H1000:CALL X");
-  EXPECT_EQ(r.console.row(1), "Illegal function call in 10");
+  EXPECT_EQ(r.console.row(1), "Chiamata di funzione non valida in 10");
   EXPECT_EQ(r.status, 1);
 }
 
@@ -81,7 +81,7 @@ TEST(ScreenKeys, CtrlCEndsAProgramThatNeverEnds) {
   console.press(3);
   tola::tcode::Interpreter interpreter(console);
   int status = interpreter.run(tola::tcode::load_program_text("10 I=I+1\n20 GOTO 10"));
-  EXPECT_EQ(console.row(1).substr(0, 8), "Break in");
+  EXPECT_EQ(console.row(1).substr(0, 13), "Interrotto in");
   EXPECT_EQ(status, 1);
 }
 

@@ -74,7 +74,7 @@ const Case expression_cases[] = {
     {"names_holding_keywords", "10 NOTA=1:TOTALE=2:ORA=3:PRINT NOTA+TOTALE+ORA", "", " 6 \n"},
     {"swap", "10 A=1:B=2:SWAP A,B:A$=\"X\":B$=\"Y\":SWAP A$,B$:PRINT A;B;A$;B$", "", " 2  1 YX\n"},
     {"mid_statement", "10 A$=\"ABCDEF\":MID$(A$,2,3)=\"xyzw\":PRINT A$", "", "AxyzEF\n"},
-    {"empty_statements", "10 :\n20 ::PRINT \"A\"::\n30 PRINT \"B\" )", "", "A\nSyntax error in 30\n"},
+    {"empty_statements", "10 :\n20 ::PRINT \"A\"::\n30 PRINT \"B\" )", "", "A\nErrore di sintassi in 30\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Expressions, Statements, ::testing::ValuesIn(expression_cases),
                          [](const auto& i) { return std::string(i.param.name); });
@@ -109,6 +109,8 @@ const Case control_cases[] = {
      "10 ON ERROR GOTO 100:I%=32767\n20 I%=I%+1:IF I%>0 GOTO 40\n30 PRINT \"NO\":END\n40 PRINT I%:END\n"
      "100 RESUME NEXT",
      "", " 32767 \n"},
+    // S=S+X: rounded to single after an addition in X's precision, errors as before
+    {"sum_forms", "10 X=1:X=X+CDBL(1)/3:Y=2:Y=Y+Y*.5:PRINT X;Y:X=3E+38:X=X+3E+38", "", " 1.333333  3 \nOverflow in 10\n"},
     {"integer_step_overflow", "10 I%=32766\n20 I%=I%+1:PRINT I%;:GOTO 20", "", " 32767 \nOverflow in 20\n"},
     {"append_to_element", "10 DIM A$(3):I=2\n20 A$(I)=A$(I)+\"AB\":A$(I)=A$(I)+A$(I)+\"C\":PRINT A$(2);LEN(A$(I))", "",
      "ABABC 5 \n"},
@@ -125,7 +127,7 @@ const Case control_cases[] = {
     {"on_goto", "10 FOR K=0 TO 3:ON K GOTO 20,30:PRINT \"N\";:GOTO 40\n20 PRINT \"A\";:GOTO 40\n30 PRINT \"B\";\n40 NEXT",
      "", "NABN"},
     {"on_gosub", "10 ON 2 GOSUB 100,200:PRINT \"X\":END\n100 PRINT \"A\":RETURN\n200 PRINT \"B\";:RETURN", "", "BX\n"},
-    {"end_and_stop", "10 PRINT \"A\":STOP:PRINT \"B\"", "", "A\nBreak in 10\n"},
+    {"end_and_stop", "10 PRINT \"A\":STOP:PRINT \"B\"", "", "A\nInterrotto in 10\n"},
     {"system", "10 PRINT \"A\":SYSTEM\n20 PRINT \"B\"", "", "A\n"},
     {"def_fn", "10 DEF FNM(A,B)=(A+B)/2:A=10\n20 PRINT FNM(3,5);A", "", " 4  10 \n"},
     {"def_fn_string", "10 DEF FNR$(X$)=X$+X$:PRINT FNR$(\"AB\")", "", "ABAB\n"},
@@ -152,11 +154,11 @@ const Case input_cases[] = {
     {"plain_prompt", "10 INPUT X:PRINT X*2", "21\n", "?  42 \n"},
     {"comma_prompt", "10 INPUT \"X=\",X:PRINT X", "3\n", "X= 3 \n"},
     {"quoted_item", "10 INPUT A$,B$:PRINT A$;\"|\";B$", "\"A,B\",C\n", "? A,B|C\n"},
-    {"redo_on_bad_number", "10 INPUT A:PRINT A", "ABC\n7\n", "? ?Redo from start\n?  7 \n"},
-    {"redo_on_item_count", "10 INPUT A,B:PRINT A+B", "1\n1,2\n", "? ?Redo from start\n?  3 \n"},
-    {"redo_on_integer_overflow", "10 INPUT A%:PRINT A%", "40000\n4\n", "? ?Redo from start\n?  4 \n"},
+    {"redo_on_bad_number", "10 INPUT A:PRINT A", "ABC\n7\n", "? ?Ripetere dall'inizio\n?  7 \n"},
+    {"redo_on_item_count", "10 INPUT A,B:PRINT A+B", "1\n1,2\n", "? ?Ripetere dall'inizio\n?  3 \n"},
+    {"redo_on_integer_overflow", "10 INPUT A%:PRINT A%", "40000\n4\n", "? ?Ripetere dall'inizio\n?  4 \n"},
     {"line_input", "10 LINE INPUT \"T: \";T$:PRINT T$", "a, \"b\" c\n", "T: a, \"b\" c\n"},
-    {"input_past_end", "10 INPUT A", "", "? \nInput past end in 10\n"},
+    {"input_past_end", "10 INPUT A", "", "? \nLettura oltre la fine in 10\n"},
     {"input_dollar_keys", "10 A$=INPUT$(3):PRINT A$", "xyz\n", "xyz\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Input, Statements, ::testing::ValuesIn(input_cases),
