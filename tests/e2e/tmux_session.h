@@ -122,6 +122,7 @@ inline std::vector<std::vector<int>> backgrounds(const std::string& capture) {
 struct TmuxOptions {
   std::string terminal;          // the pane's TERM (tmux's default when empty)
   std::vector<std::string> env;  // NAME=VALUE for the program's environment
+  int columns = 80, rows = 25;
 };
 
 class TmuxSession {
@@ -137,7 +138,8 @@ class TmuxSession {
       if (!options.terminal.empty()) conf << "set -g default-terminal " << options.terminal << "\n";
     }
     std::vector<std::string> argv{"tmux", "-L", socket_, "-f", config.string(), "new-session", "-d",
-                                  "-x", "80", "-y", "25", "-e", "LANG=C.UTF-8", "-c", dir.string()};
+                                  "-x", std::to_string(options.columns), "-y", std::to_string(options.rows),
+                                  "-e", "LANG=C.UTF-8", "-c", dir.string()};
     // tmux gives a new session the PATH of its client, whatever -e says: the program's
     // own environment is set by env, started as an argument vector (no shell).
     if (!options.env.empty()) {
@@ -167,6 +169,11 @@ class TmuxSession {
     std::vector<std::string> argv{"tmux", "-L", socket_, "send-keys", "-t", "0"};
     argv.insert(argv.end(), names.begin(), names.end());
     run(argv);
+  }
+  // The terminal given another size, as when the user resizes its window.
+  void resize(int columns, int rows) {
+    run({"tmux", "-L", socket_, "resize-window", "-t", "0", "-x", std::to_string(columns), "-y",
+         std::to_string(rows)});
   }
   // Text sent exactly as written, never read as key names.
   void text(const std::string& t) { run({"tmux", "-L", socket_, "send-keys", "-t", "0", "-l", "--", t}); }

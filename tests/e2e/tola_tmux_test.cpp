@@ -103,5 +103,31 @@ TEST_F(TolaInTmux, AnInteractiveExampleRunsInTheTerminal) {
   EXPECT_EQ(temporaries_left(dir), "");
 }
 
+// Below 80 x 25 tola says what it needs: at the start it ends with status 1; when the
+// window shrinks later it waits and redraws the menus when it fits again.
+TEST_F(TolaInTmux, ATerminalTooSmallIsExplained) {
+  const std::string message = "Il terminale deve avere almeno 80 colonne e 25 righe (ora 70 x 20).";
+  {
+    TmuxOptions small;
+    small.columns = 70;
+    small.rows = 20;
+    TmuxSession tmux(dir, tola_binary().string(), small);
+    EXPECT_EQ(tmux.exit_status(), 1);
+    EXPECT_TRUE(tmux.wait_for({message}, false, true)) << tmux.screen(true);
+  }
+  TmuxSession tmux(dir, tola_binary().string());
+  ASSERT_TRUE(tmux.wait_for({" Directory", "T O L A"})) << tmux.screen();  // drawn to its last row
+  // The menu screen but for row 1, whose clock runs.
+  const auto below_row_1 = [](const std::string& s) { return s.substr(std::min(s.find('\n'), s.size())); };
+  const std::string menus = below_row_1(tmux.screen());
+  tmux.resize(70, 20);
+  ASSERT_TRUE(tmux.wait_for({message})) << tmux.screen();
+  EXPECT_EQ(tmux.screen().find(" Files "), std::string::npos);
+  tmux.resize(80, 25);
+  EXPECT_TRUE(tmux.wait_until([&](const std::string& s) { return below_row_1(s) == menus; }))
+      << tmux.screen() << "\nexpected:\n" << menus;
+  tmux.keys({"Enter"});  // Directory is still current
+  EXPECT_TRUE(tmux.wait_for({"Parametri:"})) << tmux.screen();
+}
 }  // namespace
 }  // namespace tola::e2e
