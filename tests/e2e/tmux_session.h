@@ -55,8 +55,8 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// Runs a program (no shell) and returns its standard output.
-inline std::string run(const std::vector<std::string>& argv) {
+// Runs a program (no shell), in cwd when one is given, and returns its standard output.
+inline std::string run(const std::vector<std::string>& argv, const fs::path& cwd = {}) {
   int out[2];
   if (::pipe(out) != 0) return {};
   const pid_t pid = ::fork();
@@ -64,6 +64,7 @@ inline std::string run(const std::vector<std::string>& argv) {
     ::dup2(out[1], 1);
     ::close(out[0]);
     ::close(out[1]);
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(127);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

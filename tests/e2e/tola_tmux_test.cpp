@@ -129,5 +129,26 @@ TEST_F(TolaInTmux, ATerminalTooSmallIsExplained) {
   tmux.keys({"Enter"});  // Directory is still current
   EXPECT_TRUE(tmux.wait_for({"Parametri:"})) << tmux.screen();
 }
+// A program that never ends is stopped with Ctrl+C; tcode says where, and tola, which
+// ignored the interrupt while it waited, goes on.
+TEST_F(TolaInTmux, CtrlCStopsARunawayProgramAndTolaGoesOn) {
+  write("GIRA.T", "PROGRAM GIRA\r\nBEGIN\r\n  PRINT(\"GIRO\")\r\n  REPEAT\r\n    I=1\r\n  UNTIL I=0\r\nEND PROGRAM\r\n");
+  run({tola_binary().string(), "compile", "GIRA.T"}, dir);
+  ASSERT_TRUE(fs::exists(dir / "GIRA.BAS"));
+  TmuxSession tmux(dir, tola_binary().string());
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+  tmux.keys({"Right", "Up", "Enter"});  // Comandi, eXecute
+  ASSERT_TRUE(tmux.wait_for({"Parametri:"})) << tmux.screen();
+  tmux.text("GIRA");
+  tmux.keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for({"GIRO\n"})) << tmux.screen();
+  tmux.keys({"C-c"});
+  ASSERT_TRUE(tmux.wait_for({"Break in ", "Premi un tasto per tornare"})) << tmux.screen();
+  tmux.keys({"x"});
+  ASSERT_TRUE(tmux.wait_for_menus(" eXecute ")) << tmux.screen();
+  tmux.keys({"Right", "Up", "Enter"});  // Utilita', Exit
+  EXPECT_EQ(tmux.exit_status(), 0) << tmux.screen(true);
+}
+
 }  // namespace
 }  // namespace tola::e2e
