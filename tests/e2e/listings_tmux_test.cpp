@@ -1,6 +1,7 @@
-// The listings of the tools in the real tola in a real 80 x 25 terminal (tmux): Compil
-// with its listing in a file (a clean program and one with errors), an output device that
-// names the source itself, Format on the screen and into a file, and both on the printer.
+// The tools with a listing in the real tola in a real 80 x 25 terminal (tmux): Compil
+// with its listing in a file (a clean program and one with errors), Format on the screen
+// and into a file, both on the printer; the chooser (Esc, two rows of names, a long
+// name), a listing device that names an input, a missing included file.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/tmux_session.h"

@@ -132,7 +132,8 @@ TEST_F(TolaInTmux, ATerminalTooSmallIsExplained) {
 // A program that never ends is stopped with Ctrl+C; tcode says where, and tola, which
 // ignored the interrupt while it waited, goes on.
 TEST_F(TolaInTmux, CtrlCStopsARunawayProgramAndTolaGoesOn) {
-  write("GIRA.T", "PROGRAM GIRA\r\nBEGIN\r\n  PRINT(\"GIRO\")\r\n  REPEAT\r\n    I=1\r\n  UNTIL I=0\r\nEND PROGRAM\r\n");
+  write("GIRA.T",
+        "PROGRAM GIRA\r\nBEGIN\r\n  PRINT(\"GIRO\")\r\n  REPEAT\r\n    I=1\r\n  UNTIL I=0\r\nEND PROGRAM\r\n");
   run({tola_binary().string(), "compile", "GIRA.T"}, dir);
   ASSERT_TRUE(fs::exists(dir / "GIRA.BAS"));
   TmuxSession tmux(dir, tola_binary().string());
