@@ -1,6 +1,7 @@
-// The listings of the tools in the real tola in a real 80 x 25 terminal (tmux): Compil
-// with its listing in a file (a clean program and one with errors), an output device that
-// names the source itself, Format on the screen and into a file, and both on the printer.
+// The tools with a listing in the real tola in a real 80 x 25 terminal (tmux): Compil
+// with its listing in a file (a clean program and one with errors), Format on the screen
+// and into a file, both on the printer; the chooser (Esc, two rows of names, a long
+// name), a listing device that names an input, a missing included file.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/tmux_session.h"
@@ -178,6 +179,32 @@ TEST_F(ListingsInTmux, ListingOntoAnInputIsRefused) {
   EXPECT_TRUE(fs::is_symlink(dir / "ALIAS.LST"));
   EXPECT_FALSE(fs::exists(dir / "Q.BAS"));
   EXPECT_EQ(temporaries_left(dir), "");
+}
+
+// Seven sources fill the chooser's first row and part of its second; Left from the
+// first name goes to the last, whose long name is cut on the screen but compiled whole.
+// A missing included file is reported by name and leaves no program and no temp.tmp.
+TEST_F(ListingsInTmux, ChooserAcrossRowsAndAMissingInclude) {
+  for (const char* name : {"A1.T", "A2.T", "A3.T", "A4.T", "A5.T", "A6.T"})
+    write(name, "PROGRAM A\r\n!$I=\"MANCA.T\"\r\nBEGIN\r\nEND PROGRAM\r\n");
+  write("ZETA_CON_NOME_LUNGO.T", "PROGRAM Z\r\nBEGIN\r\n  PRINT(1)\r\nEND PROGRAM\r\n");
+  TmuxSession tmux(dir, tola_binary().string());
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+  tmux.keys({"Right", "Enter"});  // Comandi, Compil
+  ASSERT_TRUE(tmux.wait_for({"\xE2\x94\x82 A1.T          A2.T            A3.T            A4.T            A5.T  ",
+                             "\xE2\x94\x82 A6.T          ZETA_CON_NOM   "}))
+      << tmux.screen();
+  tmux.keys({"Left", "Enter", "Enter"});
+  ASSERT_TRUE(tmux.wait_for_key_wait({"Nessun errore"})) << tmux.screen();
+  EXPECT_TRUE(fs::exists(dir / "ZETA_CON_NOME_LUNGO.BAS"));
+  tmux.keys({"x"});
+
+  run_tool(tmux, 0, "A1.T", 0, "");
+  ASSERT_TRUE(tmux.wait_for_key_wait({"Il file MANCA.T non pu\xC3\xB2 essere aperto."})) << tmux.screen();
+  EXPECT_FALSE(fs::exists(dir / "A1.BAS"));
+  EXPECT_EQ(temporaries_left(dir), "");
+  tmux.keys({"x"});
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
 }
 
 }  // namespace

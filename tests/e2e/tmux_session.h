@@ -55,8 +55,8 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// Runs a program (no shell) and returns its standard output.
-inline std::string run(const std::vector<std::string>& argv) {
+// Runs a program (no shell), in cwd when one is given, and returns its standard output.
+inline std::string run(const std::vector<std::string>& argv, const fs::path& cwd = {}) {
   int out[2];
   if (::pipe(out) != 0) return {};
   const pid_t pid = ::fork();
@@ -64,6 +64,7 @@ inline std::string run(const std::vector<std::string>& argv) {
     ::dup2(out[1], 1);
     ::close(out[0]);
     ::close(out[1]);
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(127);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -122,6 +123,7 @@ inline std::vector<std::vector<int>> backgrounds(const std::string& capture) {
 struct TmuxOptions {
   std::string terminal;          // the pane's TERM (tmux's default when empty)
   std::vector<std::string> env;  // NAME=VALUE for the program's environment
+  int columns = 80, rows = 25;
 };
 
 class TmuxSession {
@@ -137,7 +139,8 @@ class TmuxSession {
       if (!options.terminal.empty()) conf << "set -g default-terminal " << options.terminal << "\n";
     }
     std::vector<std::string> argv{"tmux", "-L", socket_, "-f", config.string(), "new-session", "-d",
-                                  "-x", "80", "-y", "25", "-e", "LANG=C.UTF-8", "-c", dir.string()};
+                                  "-x", std::to_string(options.columns), "-y", std::to_string(options.rows),
+                                  "-e", "LANG=C.UTF-8", "-c", dir.string()};
     // tmux gives a new session the PATH of its client, whatever -e says: the program's
     // own environment is set by env, started as an argument vector (no shell).
     if (!options.env.empty()) {
@@ -167,6 +170,11 @@ class TmuxSession {
     std::vector<std::string> argv{"tmux", "-L", socket_, "send-keys", "-t", "0"};
     argv.insert(argv.end(), names.begin(), names.end());
     run(argv);
+  }
+  // The terminal given another size, as when the user resizes its window.
+  void resize(int columns, int rows) {
+    run({"tmux", "-L", socket_, "resize-window", "-t", "0", "-x", std::to_string(columns), "-y",
+         std::to_string(rows)});
   }
   // Text sent exactly as written, never read as key names.
   void text(const std::string& t) { run({"tmux", "-L", socket_, "send-keys", "-t", "0", "-l", "--", t}); }

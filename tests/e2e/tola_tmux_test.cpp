@@ -103,5 +103,53 @@ TEST_F(TolaInTmux, AnInteractiveExampleRunsInTheTerminal) {
   EXPECT_EQ(temporaries_left(dir), "");
 }
 
+// Below 80 x 25 tola says what it needs: at the start it ends with status 1; when the
+// window shrinks later it waits and redraws the menus when it fits again.
+TEST_F(TolaInTmux, ATerminalTooSmallIsExplained) {
+  const std::string message = "Il terminale deve avere almeno 80 colonne e 25 righe (ora 70 x 20).";
+  {
+    TmuxOptions small;
+    small.columns = 70;
+    small.rows = 20;
+    TmuxSession tmux(dir, tola_binary().string(), small);
+    EXPECT_EQ(tmux.exit_status(), 1);
+    EXPECT_TRUE(tmux.wait_for({message}, false, true)) << tmux.screen(true);
+  }
+  TmuxSession tmux(dir, tola_binary().string());
+  ASSERT_TRUE(tmux.wait_for({" Directory", "T O L A"})) << tmux.screen();  // drawn to its last row
+  // The menu screen but for row 1, whose clock runs.
+  const auto below_row_1 = [](const std::string& s) { return s.substr(std::min(s.find('\n'), s.size())); };
+  const std::string menus = below_row_1(tmux.screen());
+  tmux.resize(70, 20);
+  ASSERT_TRUE(tmux.wait_for({message})) << tmux.screen();
+  EXPECT_EQ(tmux.screen().find(" Files "), std::string::npos);
+  tmux.resize(80, 25);
+  EXPECT_TRUE(tmux.wait_until([&](const std::string& s) { return below_row_1(s) == menus; }))
+      << tmux.screen() << "\nexpected:\n" << menus;
+  tmux.keys({"Enter"});  // Directory is still current
+  EXPECT_TRUE(tmux.wait_for({"Parametri:"})) << tmux.screen();
+}
+// A program that never ends is stopped with Ctrl+C; tcode says where, and tola, which
+// ignored the interrupt while it waited, goes on.
+TEST_F(TolaInTmux, CtrlCStopsARunawayProgramAndTolaGoesOn) {
+  write("GIRA.T",
+        "PROGRAM GIRA\r\nBEGIN\r\n  PRINT(\"GIRO\")\r\n  REPEAT\r\n    I=1\r\n  UNTIL I=0\r\nEND PROGRAM\r\n");
+  run({tola_binary().string(), "compile", "GIRA.T"}, dir);
+  ASSERT_TRUE(fs::exists(dir / "GIRA.BAS"));
+  TmuxSession tmux(dir, tola_binary().string());
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+  tmux.keys({"Right", "Up", "Enter"});  // Comandi, eXecute
+  ASSERT_TRUE(tmux.wait_for({"Parametri:"})) << tmux.screen();
+  tmux.text("GIRA");
+  tmux.keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for({"GIRO\n"})) << tmux.screen();
+  tmux.keys({"C-c"});
+  ASSERT_TRUE(tmux.wait_for({"Break in ", "Premi un tasto per tornare"})) << tmux.screen();
+  tmux.keys({"x"});
+  ASSERT_TRUE(tmux.wait_for_menus(" eXecute ")) << tmux.screen();
+  tmux.keys({"Right", "Up", "Enter"});  // Utilita', Exit
+  EXPECT_EQ(tmux.exit_status(), 0) << tmux.screen(true);
+}
+
 }  // namespace
 }  // namespace tola::e2e
