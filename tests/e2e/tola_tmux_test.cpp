@@ -144,7 +144,7 @@ TEST_F(TolaInTmux, CtrlCStopsARunawayProgramAndTolaGoesOn) {
   tmux.keys({"Enter"});
   ASSERT_TRUE(tmux.wait_for({"GIRO\n"})) << tmux.screen();
   tmux.keys({"C-c"});
-  ASSERT_TRUE(tmux.wait_for({"Break in ", "Premi un tasto per tornare"})) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_for({"Interrotto in ", "Premi un tasto per tornare"})) << tmux.screen();
   tmux.keys({"x"});
   ASSERT_TRUE(tmux.wait_for_menus(" eXecute ")) << tmux.screen();
   tmux.keys({"Right", "Up", "Enter"});  // Utilita', Exit
