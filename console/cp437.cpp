@@ -99,6 +99,11 @@ std::optional<unsigned char> unicode_to_cp437(char32_t u) {
 std::string cp437_to_utf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size() + cp437.size() / 4);
+  cp437_append_utf8(out, cp437);
+  return out;
+}
+
+void cp437_append_utf8(std::string& out, std::string_view cp437) {
   // runs of ASCII (control codes too: they stay control codes on disk) go in one copy
   std::size_t i = 0;
   while (i < cp437.size()) {
@@ -109,7 +114,6 @@ std::string cp437_to_utf8(std::string_view cp437) {
     append_utf8(out, glyphs[static_cast<unsigned char>(cp437[j])]);
     i = j + 1;
   }
-  return out;
 }
 
 std::optional<char32_t> decode_utf8(std::string_view bytes, std::size_t& i) {

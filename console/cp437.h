@@ -14,6 +14,8 @@ std::optional<unsigned char> unicode_to_cp437(char32_t u);
 // the upper half becomes its Unicode character. cp437_to_unicode gives the glyph
 // the screen shows for every code, control codes included.
 std::string cp437_to_utf8(std::string_view cp437);
+// The same, added to the end of out.
+void cp437_append_utf8(std::string& out, std::string_view cp437);
 // Decodes a line read from disk: valid UTF-8 whose characters all exist in CP437
 // becomes CP437; any other line is taken as CP437 bytes as it stands.
 std::string decode_disk_line(std::string_view bytes);

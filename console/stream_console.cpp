@@ -24,10 +24,10 @@ void StreamConsole::flush() {
 // Plain text: CR ends a line; LF, the bell and backspace have no place in a text.
 void StreamConsole::on_write(std::string_view text) {
   if (!out_) return;
-  std::string out;
-  out.reserve(text.size());
+  std::string& out = output_;
+  out.clear();
   std::size_t start = 0;
-  auto plain = [&](std::size_t end) { out += cp437_to_utf8(text.substr(start, end - start)); };
+  auto plain = [&](std::size_t end) { cp437_append_utf8(out, text.substr(start, end - start)); };
   for (std::size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '\r' || c == '\n' || c == 7 || c == 8) {

@@ -95,7 +95,7 @@ void Channel::write(std::string_view text) {
   if (device_ == Device::Screen) { console_.write(text); return; }
   if (device_ == Device::Printer) { printer_->write(text); return; }
   std::size_t before = out_.size();
-  out_ += cp437_to_utf8(text);
+  cp437_append_utf8(out_, text);
   bytes_written_ += static_cast<long>(out_.size() - before);
   if (out_.size() >= chunk) flush_output();
 }

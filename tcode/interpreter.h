@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "tcode/arith.h"
 #include "tcode/channels.h"
 #include "tcode/errors.h"
 #include "tcode/program.h"
@@ -194,10 +195,20 @@ class Interpreter {
   void claim_array(std::size_t count, bool string);  // error 7 past memory_budget
   template <typename T>  // out of line, as compare_strings, to keep eval and eval_s small
   [[gnu::noinline]] T& element(Array<T>& a, std::int32_t subs, std::int32_t nsubs);
+  // A subscript's value; I+c (A(J+1)) is added here, as eval would add it.
+  double subscript(std::int32_t k) {
+    const Node& e = nodes_[k];
+    if (e.op == Op::Add) {
+      const Node& x = nodes_[e.a];
+      const Node& y = nodes_[e.b];
+      if (x.op == Op::VarNum && y.op == Op::ConstNum) return arith_add({nums_[x.a], x.ty}, {y.num, y.ty}).v;
+    }
+    return operand(k).v;
+  }
   double& num_element(std::int32_t slot, std::int32_t subs, std::int32_t nsubs) {
     NumArray& a = num_arrays_[slot];
     if (nsubs == 1 && a.bounds.size() == 1) {  // the common case, here in line
-      const double v = round_half_away(operand(args_[subs]).v);
+      const double v = round_half_away(subscript(args_[subs]));
       if (!(v >= 0 && v <= a.bounds[0])) raise(err::subscript_out_of_range);
       return a.data[static_cast<std::size_t>(v)];
     }

@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
       s.set_colour(0, 7);
       console->write(std::string("Premi un tasto per tornare ...") + std::string(50, ' '));
       waiting_for_console = 1;
-      console->wait_key();
+      if (!stop_signal) console->wait_key();  // a stop from now on ends the process at once
       waiting_for_console = 0;
     }
   } catch (const std::bad_alloc&) {

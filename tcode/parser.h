@@ -7,6 +7,7 @@
 //   expression_parser.cpp  expressions: precedence climbing, type checks, constant folding
 //   statement_parser.cpp   statements and lines
 //   loader.cpp             program text to lines, fix-ups of jump targets, files
+//   shortcuts.cpp          common forms rewritten into cheaper operations (same results)
 #pragma once
 #include <array>
 #include <cstdint>
@@ -126,6 +127,7 @@ class Parser {
   std::int32_t reduce_truth_test(Op op, std::int32_t x, std::int32_t y);
   std::int32_t reduce_step_test(std::int32_t x, std::int32_t y);
   void fuse_for_tails();
+  void shorten_assignment(Stmt& s, const LValue& l);
   bool pure(std::int32_t n) const;
   bool same(std::int32_t x, std::int32_t y) const;
   static bool is_comparison(Op op) { return (op >= Op::Eq && op <= Op::Ge) || (op >= Op::SEq && op <= Op::SGe); }

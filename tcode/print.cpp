@@ -41,11 +41,16 @@ struct Sink {
     pending.clear();
   }
   void out(std::string_view s) {
+    if (channel) channel->write(s);
+    else out(s, plain(s));
+  }
+  // is_plain: s has no control character (a number's text)
+  void out(std::string_view s, bool is_plain) {
     if (channel) {
       channel->write(s);
       return;
     }
-    if (!gather || !plain(s) || (pending.empty() && console->screen().col() == screen_width)) {
+    if (!gather || !is_plain || (pending.empty() && console->screen().col() == screen_width)) {
       flush();
       console->write(s);
       return;
@@ -255,7 +260,7 @@ void Interpreter::do_print(const Stmt& s) {
           std::string_view t = print_number_into(eval(it.expr), buf, slow);
           int col = sink.column();
           if (sink.limited() && col > 1 && col + static_cast<int>(t.size()) - 1 > screen_width) sink.newline();
-          sink.out(t);
+          sink.out(t, true);
         }
         break;
       }

@@ -157,64 +157,12 @@ void Parser::stmt_assign(const std::string& name, char suffix) {
   if (l.is_array) {
     s.op = SOp::LetArr;
     s.a = lv;
-    s.b = value;
-    // A$(I)=A$(I)+X appends to the element in place, its subscripts evaluated once
-    const Node& v = P.nodes[value];
-    if (l.is_string && v.op == Op::Concat) {
-      const Node& left = P.nodes[v.a];
-      bool same_element = left.op == Op::ArrStr && left.c == l.slot && left.b == l.nsubs;
-      for (std::int32_t i = 0; same_element && i < l.nsubs; ++i)
-        same_element = same(P.args[left.a + i], P.args[l.subs + i]) && pure(P.args[l.subs + i]);
-      if (same_element) {
-        s.op = SOp::AppendArr;
-        s.b = v.b;
-      }
-    }
-    emit(s);
-    return;
-  }
-  s.a = l.slot;
-  s.b = value;
-  if (l.is_string) {
-    s.op = SOp::LetStr;
-    // S$=S$+X appends in place instead of copying S$
-    std::vector<std::int32_t> rights;
-    std::int32_t n = value;
-    while (P.nodes[n].op == Op::Concat) {
-      rights.push_back(P.nodes[n].b);
-      n = P.nodes[n].a;
-    }
-    if (!rights.empty() && P.nodes[n].op == Op::VarStr && P.nodes[n].a == l.slot) {
-      std::int32_t e = rights.back();
-      for (auto it = rights.rbegin() + 1; it != rights.rend(); ++it) {
-        Node c{Op::Concat, Ty::Str};
-        c.a = e;
-        c.b = *it;
-        e = add_node(c, std::max(depth[e], depth[*it]) + 1);
-      }
-      s.op = SOp::AppendStr;
-      s.b = e;
-    }
   } else {
-    s.op = l.ty == Ty::Int ? SOp::LetInt : l.ty == Ty::Dbl ? SOp::LetDbl : SOp::LetSng;
-    // I=I+c (every compiled FOR's step): one addition to the slot
-    const Node& v = P.nodes[value];
-    if (v.op == Op::Add && v.ty == l.ty) {
-      const Node& x = P.nodes[v.a];
-      const Node& y = P.nodes[v.b];
-      if (x.op == Op::VarNum && x.a == l.slot && y.op == Op::ConstNum) s.c = v.b;
-      if (y.op == Op::VarNum && y.a == l.slot && x.op == Op::ConstNum) s.c = v.a;
-      if (s.c >= 0) {
-        s.op = SOp::AddConst;
-        s.flag = static_cast<std::uint8_t>(l.ty);
-      }
-    }
-    // S=S+X of a single-precision S (sums): X added to the slot
-    if (s.op == SOp::LetSng && v.op == Op::Add && P.nodes[v.a].op == Op::VarNum && P.nodes[v.a].a == l.slot) {
-      s.op = SOp::AddSng;
-      s.b = v.b;
-    }
+    s.op = l.is_string ? SOp::LetStr : l.ty == Ty::Int ? SOp::LetInt : l.ty == Ty::Dbl ? SOp::LetDbl : SOp::LetSng;
+    s.a = l.slot;
   }
+  s.b = value;
+  shorten_assignment(s, l);  // S$=S$+X, I=I+1, ... (shortcuts.cpp)
   emit(s);
 }
 

@@ -43,6 +43,10 @@ class Interpreter::ConsoleWait {
   explicit ConsoleWait(Interpreter& in) {
     in.flush_files();
     waiting_for_console = 1;
+    if (stop_signal) {  // it came during the flush: the run ends here
+      waiting_for_console = 0;
+      throw Stopped{};
+    }
   }
   ~ConsoleWait() { waiting_for_console = 0; }
   ConsoleWait(const ConsoleWait&) = delete;
