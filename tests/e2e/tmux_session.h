@@ -244,8 +244,9 @@ class TmuxSession {
     return out;
   }
 
-  // Waits until the menus are back with this entry under the bar (" Directory", ...).
-  bool wait_for_menus(const std::string& entry) { return wait_for({" Files ", " Comandi ", entry}); }
+  // Waits until the menus are back with this entry under the bar (" Directory", ...),
+  // drawn down to the status line.
+  bool wait_for_menus(const std::string& entry) { return wait_for({" Files ", " Comandi ", entry, "T O L A"}); }
 
  private:
   static std::atomic<int>& next_id() {
