@@ -179,14 +179,23 @@ class TmuxSession {
   // Text sent exactly as written, never read as key names.
   void text(const std::string& t) { run({"tmux", "-L", socket_, "send-keys", "-t", "0", "-l", "--", t}); }
 
-  // The exit status of the program once it has ended (waits up to 10 s); -1 when it
-  // is still running then.
+  // The exit status of the program once it has ended (128 + the signal that ended it,
+  // where tmux tells); waits up to 10 s, -1 when no status is known by then. tmux may call
+  // the pane dead as soon as its terminal closes, a moment before it has the status: both
+  // are awaited.
   int exit_status() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-      const std::string s =
-          run({"tmux", "-L", socket_, "display-message", "-p", "-t", "0", "#{pane_dead}:#{pane_dead_status}"});
-      if (s.rfind("1:", 0) == 0) return std::atoi(s.c_str() + 2);
+      const std::string s = run({"tmux", "-L", socket_, "display-message", "-p", "-t", "0",
+                                 "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}"});
+      std::stringstream fields(s);
+      std::string dead, status, signal;
+      std::getline(fields, dead, ':');
+      std::getline(fields, status, ':');
+      std::getline(fields, signal);
+      if (dead == "1" && !status.empty()) return std::atoi(status.c_str());
+      if (dead == "1" && !signal.empty() && std::isdigit(static_cast<unsigned char>(signal[0])))
+        return 128 + std::atoi(signal.c_str());
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return -1;
