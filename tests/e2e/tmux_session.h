@@ -129,7 +129,8 @@ struct TmuxOptions {
 class TmuxSession {
  public:
   TmuxSession(const fs::path& dir, const std::string& program, const TmuxOptions& options = {})
-      : socket_("tola_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(next_id()++)) {
+      : socket_("tola_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(next_id()++)),
+        status_file_(testing_support::fresh_directory() / "status") {
     // The pane stays after tola ends, so its last words and exit status can still be read.
     // The configuration stays out of the working directory, whose files the tests check.
     const fs::path config = testing_support::fresh_directory() / "tmux.conf";
@@ -141,8 +142,14 @@ class TmuxSession {
     std::vector<std::string> argv{"tmux", "-L", socket_, "-f", config.string(), "new-session", "-d",
                                   "-x", std::to_string(options.columns), "-y", std::to_string(options.rows),
                                   "-e", "LANG=C.UTF-8", "-c", dir.string()};
+    // tmux can lose a pane's exit status (its pane_dead_status stays empty now and then
+    // when many servers run at once), so a small sh keeps it in a file: the program and
+    // its arguments are sh's positional parameters, never part of its script. sh catches
+    // the interrupt keys, for the program alone to answer them; a caught signal is the
+    // default one again in the program.
+    argv.insert(argv.end(), {"/bin/sh", "-c", "trap : INT QUIT; \"$@\"; echo $? > \"$0\"", status_file_.string()});
     // tmux gives a new session the PATH of its client, whatever -e says: the program's
-    // own environment is set by env, started as an argument vector (no shell).
+    // own environment is set by env.
     if (!options.env.empty()) {
       argv.push_back("/usr/bin/env");
       argv.insert(argv.end(), options.env.begin(), options.env.end());
@@ -179,24 +186,14 @@ class TmuxSession {
   // Text sent exactly as written, never read as key names.
   void text(const std::string& t) { run({"tmux", "-L", socket_, "send-keys", "-t", "0", "-l", "--", t}); }
 
-  // The exit status of the program once it has ended (128 + the signal that ended it,
-  // where tmux tells); waits up to 10 s, -1 when no status is known by then. tmux may call
-  // the pane dead as soon as its terminal closes, a moment before it has the status: both
-  // are awaited.
+  // The exit status of the program once it has ended (128 + the signal that ended it);
+  // waits up to 10 s, -1 when it is still running then.
   int exit_status() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-      const std::string s = run({"tmux", "-L", socket_, "display-message", "-p", "-t", "0",
-                                 "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}"});
-      std::stringstream fields(s);
-      std::string dead, status, signal;
-      std::getline(fields, dead, ':');
-      std::getline(fields, status, ':');
-      std::getline(fields, signal);
-      if (dead == "1" && !status.empty()) return std::atoi(status.c_str());
-      if (dead == "1" && !signal.empty() && std::isdigit(static_cast<unsigned char>(signal[0])))
-        return 128 + std::atoi(signal.c_str());
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const std::string status = read_file(status_file_);
+      if (!status.empty() && status.back() == '\n') return std::atoi(status.c_str());
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return -1;
   }
@@ -263,6 +260,7 @@ class TmuxSession {
     return id;
   }
   std::string socket_;
+  fs::path status_file_;  // where the exit status is written
 };
 
 // Waits until a file exists (the tools write theirs before they show their last words
