@@ -131,7 +131,7 @@ class TmuxSession {
   TmuxSession(const fs::path& dir, const std::string& program, const TmuxOptions& options = {})
       : socket_("tola_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(next_id()++)),
         status_file_(testing_support::fresh_directory() / "status") {
-    // The pane stays after tola ends, so its last words and exit status can still be read.
+    // The pane stays after tola ends, so its last words can still be read.
     // The configuration stays out of the working directory, whose files the tests check.
     const fs::path config = testing_support::fresh_directory() / "tmux.conf";
     {
