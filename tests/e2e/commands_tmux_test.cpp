@@ -41,10 +41,15 @@ TEST_F(CommandsInTmux, EditHandsTheFileToTheEditorAndComesBack) {
   TmuxSession tmux(dir, tola_binary().string(), {"", {"VISUAL=" + (bin / "editor").string()}});
 
   command(tmux, 2, "-PROVA.T");  // a name that looks like an option
-  ASSERT_TRUE(wait_for_file(args));
-  ASSERT_TRUE(tmux.wait_for_menus(" Edit ")) << tmux.screen();
+  // The menus stay on the screen while this editor runs: its work is seen in the files.
+  const fs::path file = dir / "-PROVA.T";
+  ASSERT_TRUE(tmux.wait_until([&](const std::string&) {
+    return read_file(file) == "PROGRAM PROVA\r\nEND PROGRAM\r\n";
+  })) << read_file(file);
   EXPECT_EQ(read_file(args), "./-PROVA.T\n");
-  EXPECT_EQ(read_file(dir / "-PROVA.T"), "PROGRAM PROVA\r\nEND PROGRAM\r\n");
+  ASSERT_TRUE(tmux.wait_until([](const std::string& s) {
+    return s.find("Parametri:") == std::string::npos && s.find(" Edit ") != std::string::npos;
+  })) << tmux.screen();
   tmux.keys({"Right", "Up", "Enter"});  // Utilita', Exit
   EXPECT_EQ(tmux.exit_status(), 0) << tmux.screen(true);
 }

@@ -65,13 +65,15 @@ TEST_F(FilesInTmux, DirectoryRenameTypePrintAndDelete) {
   command(tmux, 3, 4, "SALUTO.T");  // Print: the spooler gets the text with its line ends
   ASSERT_TRUE(tmux.wait_for_key_wait()) << tmux.screen();
   EXPECT_EQ(tmux.screen().find(command_failed), std::string::npos) << tmux.screen();
+  ASSERT_TRUE(wait_for_file(printed));  // the spooler moves the whole job there at once
   EXPECT_EQ(read_file(printed), "PROGRAM SALUTO\nBEGIN\n  PRINT(\"CIAO\")\nEND PROGRAM\n");
   tmux.keys({"x"});
   ASSERT_TRUE(tmux.wait_for_menus(" Print ")) << tmux.screen();
 
   command(tmux, 4, 5, "*.BAS");  // Delete by pattern: nothing shown
-  ASSERT_TRUE(tmux.wait_until([&](const std::string&) { return !fs::exists(dir / "B.BAS"); }));
-  EXPECT_FALSE(fs::exists(dir / "A.BAS"));
+  EXPECT_TRUE(tmux.wait_until([&](const std::string&) {
+    return !fs::exists(dir / "A.BAS") && !fs::exists(dir / "B.BAS");
+  }));
   EXPECT_EQ(read_file(dir / "SALUTO.T"), source);
   EXPECT_TRUE(fs::exists(dir / "tola.msg"));
   ASSERT_TRUE(tmux.wait_for_menus(" Delete ")) << tmux.screen();

@@ -27,7 +27,7 @@ TEST_F(TolaHelpColours, HelpTopicScrollsAndTheMenuScreenComesBackExactly) {
   TmuxSession tmux(dir, tola_binary().string());
   ASSERT_TRUE(tmux.wait_for({" Directory"})) << tmux.screen();
   tmux.keys({"Left"});  // Utilità, with Help current
-  ASSERT_TRUE(tmux.wait_for({" Colors "})) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_for_menus(" Colors ")) << tmux.screen();
   const std::string before = without_clock(tmux.screen());
   const std::string before_colours = tmux.colour_screen();
 
@@ -58,7 +58,7 @@ TEST_F(TolaHelpColours, HelpTopicScrollsAndTheMenuScreenComesBackExactly) {
 TEST_F(TolaHelpColours, SavedColoursRedrawTheMenusAndLandInTolaIni) {
   const std::set<std::string> files = file_names(dir);
   TmuxSession tmux(dir, tola_binary().string());
-  ASSERT_TRUE(tmux.wait_for({" Directory"})) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
   const std::vector<std::vector<int>> shipped = backgrounds(tmux.colour_screen());
   ASSERT_GE(shipped.size(), 2u);
   ASSERT_FALSE(shipped[0].empty());
@@ -104,7 +104,7 @@ TEST_F(TolaHelpColours, ColoursNotSavedLeaveTolaIniAndTheMenusAsTheyWere) {
   tmux.keys({"n", "Enter"});
   ASSERT_TRUE(tmux.wait_for({"Salvare i nuovi colori?"})) << tmux.screen();
   tmux.keys({"N"});
-  ASSERT_TRUE(tmux.wait_for({" Exit "})) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_for_menus(" Exit ")) << tmux.screen();
   const std::vector<std::vector<int>> now = backgrounds(tmux.colour_screen());
   ASSERT_GE(now.size(), 2u);
   ASSERT_FALSE(now[1].empty());

@@ -39,6 +39,15 @@ TEST_F(ListingsInTmux, CompilWritesTheListingFileAndTheProgram) {
   EXPECT_EQ(read_file(dir / "CIAO.T"), read_file(fs::path(TOLA_EXAMPLES_DIR) / "CIAO.T"));
   EXPECT_EQ(temporaries_left(dir), "");
   tmux.keys({"x"});
+  fs::remove(dir / "CIAO.BAS");
+
+  // A listing file in a directory that does not exist: the failure and its code, and
+  // no program.
+  run_tool(tmux, 0, "CIAO.T", 0, "MANCA/CIAO.LST");
+  ASSERT_TRUE(tmux.wait_for_key_wait({"Errore di sistema: 76 - lavoro interrotto."})) << tmux.screen();
+  EXPECT_FALSE(fs::exists(dir / "CIAO.BAS"));
+  EXPECT_EQ(temporaries_left(dir), "");
+  tmux.keys({"x"});
   ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
 }
 

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -129,20 +128,30 @@ struct TmuxOptions {
 class TmuxSession {
  public:
   TmuxSession(const fs::path& dir, const std::string& program, const TmuxOptions& options = {})
-      : socket_("tola_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(next_id()++)) {
-    // The pane stays after tola ends, so its last words and exit status can still be read.
-    // The configuration stays out of the working directory, whose files the tests check.
-    const fs::path config = testing_support::fresh_directory() / "tmux.conf";
+      : home_(testing_support::fresh_directory()),
+        socket_((home_ / "tmux.sock").string()),
+        status_file_(home_ / "status") {
+    // A server of its own, with its socket, configuration and status file in a directory
+    // of this session (removed with the test process), out of the working directory,
+    // whose files the tests check. The pane stays after tola ends, so its last words can
+    // still be read.
+    const fs::path config = home_ / "tmux.conf";
     {
       std::ofstream conf(config);
       conf << "set -g remain-on-exit on\nset -g status off\n";
       if (!options.terminal.empty()) conf << "set -g default-terminal " << options.terminal << "\n";
     }
-    std::vector<std::string> argv{"tmux", "-L", socket_, "-f", config.string(), "new-session", "-d",
+    std::vector<std::string> argv{"tmux", "-S", socket_, "-f", config.string(), "new-session", "-d",
                                   "-x", std::to_string(options.columns), "-y", std::to_string(options.rows),
                                   "-e", "LANG=C.UTF-8", "-c", dir.string()};
+    // tmux can lose a pane's exit status (its pane_dead_status stays empty now and then
+    // when many servers run at once), so a small sh keeps it in a file: the program and
+    // its arguments are sh's positional parameters, never part of its script. sh catches
+    // the interrupt keys, for the program alone to answer them; a caught signal is the
+    // default one again in the program.
+    argv.insert(argv.end(), {"/bin/sh", "-c", "trap : INT QUIT; \"$@\"; echo $? > \"$0\"", status_file_.string()});
     // tmux gives a new session the PATH of its client, whatever -e says: the program's
-    // own environment is set by env, started as an argument vector (no shell).
+    // own environment is set by env.
     if (!options.env.empty()) {
       argv.push_back("/usr/bin/env");
       argv.insert(argv.end(), options.env.begin(), options.env.end());
@@ -150,44 +159,43 @@ class TmuxSession {
     argv.push_back(program);
     run(argv);
   }
-  ~TmuxSession() { run({"tmux", "-L", socket_, "kill-server"}); }
+  ~TmuxSession() { run({"tmux", "-S", socket_, "kill-server"}); }
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
   // The visible screen; with history, also the lines scrolled off its top (tmux writes
   // its "Pane is dead" line below the last output of an ended program).
   std::string screen(bool history = false) {
-    std::vector<std::string> argv{"tmux", "-L", socket_, "capture-pane", "-p", "-t", "0"};
+    std::vector<std::string> argv{"tmux", "-S", socket_, "capture-pane", "-p", "-t", "0"};
     if (history) argv.insert(argv.end(), {"-N", "-S", "-50"});  // -N keeps trailing blanks
     return run(argv);
   }
   // The visible screen with its colours as SGR sequences, trailing blanks kept.
-  std::string colour_screen() { return run({"tmux", "-L", socket_, "capture-pane", "-p", "-N", "-e", "-t", "0"}); }
+  std::string colour_screen() { return run({"tmux", "-S", socket_, "capture-pane", "-p", "-N", "-e", "-t", "0"}); }
 
   // Keys by their tmux names ("Enter", "Down", "F5", ...); a name tmux does not know
   // is sent as its letters.
   void keys(const std::vector<std::string>& names) {
-    std::vector<std::string> argv{"tmux", "-L", socket_, "send-keys", "-t", "0"};
+    std::vector<std::string> argv{"tmux", "-S", socket_, "send-keys", "-t", "0"};
     argv.insert(argv.end(), names.begin(), names.end());
     run(argv);
   }
   // The terminal given another size, as when the user resizes its window.
   void resize(int columns, int rows) {
-    run({"tmux", "-L", socket_, "resize-window", "-t", "0", "-x", std::to_string(columns), "-y",
+    run({"tmux", "-S", socket_, "resize-window", "-t", "0", "-x", std::to_string(columns), "-y",
          std::to_string(rows)});
   }
   // Text sent exactly as written, never read as key names.
-  void text(const std::string& t) { run({"tmux", "-L", socket_, "send-keys", "-t", "0", "-l", "--", t}); }
+  void text(const std::string& t) { run({"tmux", "-S", socket_, "send-keys", "-t", "0", "-l", "--", t}); }
 
-  // The exit status of the program once it has ended (waits up to 10 s); -1 when it
-  // is still running then.
+  // The exit status of the program once it has ended (128 + the signal that ended it);
+  // waits up to 10 s, -1 when it is still running then.
   int exit_status() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-      const std::string s =
-          run({"tmux", "-L", socket_, "display-message", "-p", "-t", "0", "#{pane_dead}:#{pane_dead_status}"});
-      if (s.rfind("1:", 0) == 0) return std::atoi(s.c_str() + 2);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const std::string status = read_file(status_file_);
+      if (!status.empty() && status.back() == '\n') return std::atoi(status.c_str());
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return -1;
   }
@@ -244,15 +252,14 @@ class TmuxSession {
     return out;
   }
 
-  // Waits until the menus are back with this entry under the bar (" Directory", ...).
-  bool wait_for_menus(const std::string& entry) { return wait_for({" Files ", " Comandi ", entry}); }
+  // Waits until the menus are back with this entry under the bar (" Directory", ...),
+  // drawn down to the status line.
+  bool wait_for_menus(const std::string& entry) { return wait_for({" Files ", " Comandi ", entry, "T O L A"}); }
 
  private:
-  static std::atomic<int>& next_id() {
-    static std::atomic<int> id{0};
-    return id;
-  }
-  std::string socket_;
+  fs::path home_;          // the session's own directory
+  std::string socket_;     // the tmux server's socket
+  fs::path status_file_;   // where the exit status is written
 };
 
 // Waits until a file exists (the tools write theirs before they show their last words
