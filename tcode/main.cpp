@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   }
   // past a file-size limit (ulimit -f) a write fails with error 61, disk full, instead
   // of the signal ending the program with its files unwritten
-  std::signal(SIGXFSZ, SIG_IGN);
+  ignore_file_size_signal();
   std::unique_ptr<Console> console;
   bool terminal = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
   if (terminal) {
