@@ -8,7 +8,7 @@ set -euo pipefail
 
 profile="${1:-build}"
 build_packages=(g++ cmake make pkg-config libncurses-dev ncurses-base)
-test_packages=(libgtest-dev libbenchmark-dev tmux lua5.4)
+test_packages=(libgtest-dev libbenchmark-dev tmux lua5.4 luajit)
 
 case "$profile" in
   build) wanted=("${build_packages[@]}") ;;
