@@ -241,12 +241,11 @@ struct Compiler {
   void dispatch();
 
   // ---- driver passes (compiler/driver.cpp) -------------------------------------------------
-  // Include pass: source_path and its includes into temp_path, bounded by what the
-  // entry table can take (failure 9); Esc (hooks) abandons it.
+  // Include pass: source_path and its includes into temp_path, each line cut into
+  // entries[1..entry_count] as it is written (the splitting), bounded by what the entry
+  // table can take (failure 9); Esc (hooks) abandons it.
   void include_pass(const std::string& source_path);
-  // Splitting pass: temp_path into entries[1..entry_count].
-  void splitting_pass();
-  // Origin tracking beside the two passes: a line written to temp.tmp, and the entries
+  // Origin tracking beside the pass: a line written to temp.tmp, and the entries
   // first..entry_count that began on temp.tmp line temp_line.
   int note_origin_file(const std::string& file);  // returns its index
   void note_temp_line(int file, int line);

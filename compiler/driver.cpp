@@ -1,4 +1,4 @@
-// The compiler driver: include pass, splitting pass, translation loop, end checks,
+// The compiler driver: include pass (with the splitting of each line), translation loop, end checks,
 // call completion, summary and the T-Code file.
 #include <algorithm>
 #include <charconv>
@@ -51,11 +51,10 @@ void Compiler::include_pass(const std::string& source_path) {
   include_level = 0;
   include_names[0] = source_path;
   FileWriter temp(temp_path, FileWriter::Mode::fresh);
-  // The entries the lines will make, counted as the splitting pass will cut them:
-  // past the entry table the pass stops with failure 9 at once.
-  int counted = 0;
-  std::string scratch;
-  PieceTable counter([&](int) -> std::string& { return scratch; }, max_entries + 1, counted);
+  // Each line written to temp.tmp is cut into its entries at once (the splitting of the
+  // expanded source, one line after the other): past the entry table the pass stops
+  // with failure 9 there, and no line is cut twice.
+  PieceTable pieces([this](int i) -> std::string& { return entries[i]; }, max_entries + 1, entry_count);
   long lines = 0;
   long long bytes = 0;
   // Reads one level; each level keeps its own file open while the deeper ones are read.
@@ -87,10 +86,11 @@ void Compiler::include_pass(const std::string& source_path) {
       } else {
         bytes += static_cast<long long>(line.size()) + 2;
         if (bytes > max_expanded_bytes) fail(code::table_bound, temp_path);
-        split_statements(line, SplitMode::directive, counter);
-        scratch.clear();
         temp.write_line(line);
         note_temp_line(origin, line_number);
+        const int first_new = entry_count + 1;
+        split_statements(line, SplitMode::directive, pieces);
+        note_new_entries(first_new, static_cast<int>(temp_origins.size()));
       }
     } while (!reader->eof());
     --include_level;
@@ -98,16 +98,6 @@ void Compiler::include_pass(const std::string& source_path) {
   read_level();
   include_level = 0;
   temp.close();
-}
-
-void Compiler::splitting_pass() {
-  TextReader reader(temp_path);
-  PieceTable pieces([this](int i) -> std::string& { return entries[i]; }, max_entries + 1, entry_count);
-  for (int temp_line = 1; !reader.eof(); ++temp_line) {
-    const int first_new = entry_count + 1;
-    split_statements(reader.read_line(), SplitMode::directive, pieces);
-    note_new_entries(first_new, temp_line);
-  }
 }
 
 int Compiler::note_origin_file(const std::string& file) {
@@ -246,7 +236,6 @@ CompileResult compile(const CompileInput& input) {
     check_device(input.listing_device, {input.source_path, c.temp_path, result.output_path});
     c.include_pass(input.source_path);
     check_device(input.listing_device, c.origin_files);
-    c.splitting_pass();
     result.entry_count = c.entry_count;
     if (input.hooks) input.hooks->after_splitting();
     if (input.open_listing) listing = input.open_listing();
