@@ -82,7 +82,7 @@ std::string Interpreter::eval_s(std::int32_t n) {
   const Node& nd = nodes_[n];
   switch (nd.op) {
     case Op::ConstStr: return prog_->strings[nd.a];
-    case Op::VarStr: return strs_[nd.a];
+    case Op::VarStr: return strs_[nd.a].str();
     case Op::ArrStr: return str_element(nd.c, nd.a, nd.b);
     case Op::Concat: return concat(nd);
     case Op::Builtin: return builtin_s(nd);
@@ -99,7 +99,7 @@ std::string_view Interpreter::view_s(std::int32_t n, std::string& tmp) {
   const Node& nd = nodes_[n];
   switch (nd.op) {
     case Op::ConstStr: return prog_->strings[nd.a];
-    case Op::VarStr: return strs_[nd.a];
+    case Op::VarStr: return strs_[nd.a].view();
     case Op::ArrStr: return str_element(nd.c, nd.a, nd.b);
     default:
       tmp = eval_s(n);
@@ -189,7 +189,7 @@ class Interpreter::ParamScope {
       const LValue& p = f.params[i];
       if (p.is_string) {
         saved_s_.push_back(std::move(in.strs_[p.slot]));
-        in.strs_[p.slot] = std::move(sv[i]);
+        in.strs_[p.slot] = sv[i];
       } else {
         saved_n_.push_back(in.nums_[p.slot]);
         // an overflow here leaves the parameters bound so far with their new values
@@ -213,7 +213,7 @@ class Interpreter::ParamScope {
   Interpreter& in_;
   const UserFunction& f_;
   std::vector<double> saved_n_;
-  std::vector<std::string> saved_s_;
+  std::vector<Text> saved_s_;
 };
 
 Num Interpreter::call_user(const Node& nd) {
@@ -233,9 +233,9 @@ std::string Interpreter::call_user_s(const Node& nd) {
 
 // ---------------------------------------------------------------- stores
 
-void Interpreter::store_str(std::int32_t slot, std::string v) {
+void Interpreter::store_str(std::int32_t slot, std::string_view v) {
   if (fielded_[slot]) unbind(slot);
-  strs_[slot] = std::move(v);
+  strs_[slot] = v;
 }
 
 // A string variable assigned with LET is no longer part of a record buffer.
@@ -246,9 +246,9 @@ void Interpreter::unbind(std::int32_t slot) {
                 binds.end());
 }
 
-std::string& Interpreter::str_ref(const LValue& lv) {
+std::string_view Interpreter::str_view(const LValue& lv) {
   if (lv.is_array) return str_element(lv.slot, lv.subs, lv.nsubs);
-  return strs_[lv.slot];
+  return strs_[lv.slot].view();
 }
 
 void Interpreter::store(const LValue& lv, Num v) {
@@ -261,7 +261,7 @@ void Interpreter::store(const LValue& lv, Num v) {
 void Interpreter::store(const LValue& lv, std::string v) {
   if (!lv.is_string) mismatch();
   if (lv.is_array) str_element(lv.slot, lv.subs, lv.nsubs) = std::move(v);
-  else store_str(lv.slot, std::move(v));
+  else store_str(lv.slot, v);
 }
 
 }  // namespace tola::tcode

@@ -168,7 +168,7 @@ Num Interpreter::builtin(const Node& nd) {
       else eval(a[0]);
       // what is left of the program's memory: arrays as DIM counts them, and string text
       std::size_t used = array_bytes();
-      for (const std::string& s : strs_) used += s.size();
+      for (const Text& s : strs_) used += s.size();
       for (const StrArray& sa : str_arrays_)
         for (const std::string& s : sa.data) used += s.size();
       return make_sng(used >= memory_budget ? 0 : static_cast<double>(memory_budget - used));

@@ -58,7 +58,7 @@ void Interpreter::reset_variables() {
       if (b.slot < static_cast<std::int32_t>(fielded_.size())) fielded_[b.slot] = 0;
   fields_.clear();
   nums_.assign(prog_->num_names.size(), 0.0);
-  strs_.assign(prog_->str_names.size(), std::string());
+  strs_.assign(prog_->str_names.size(), Text());
   fielded_.assign(prog_->str_names.size(), 0);
   num_arrays_.assign(prog_->num_array_names.size(), NumArray{});
   str_arrays_.assign(prog_->str_array_names.size(), StrArray{});
@@ -74,7 +74,7 @@ std::optional<double> Interpreter::number(const std::string& key) const {
 
 std::optional<std::string> Interpreter::text(const std::string& key) const {
   for (std::size_t i = 0; i < prog_->str_names.size(); ++i)
-    if (prog_->str_names[i] == key) return strs_[i];
+    if (prog_->str_names[i] == key) return strs_[i].str();
   return std::nullopt;
 }
 
@@ -167,6 +167,7 @@ Interpreter::Exit Interpreter::run_statements(std::int32_t pc) {
       case SOp::LetInt: do_let_int(s); break;
       case SOp::LetStr: do_let_str(s); break;
       case SOp::AppendStr: do_append_str(s); break;
+      case SOp::PrependStr: do_prepend_str(s); break;
       case SOp::LetArr: do_let_array(s); break;
       case SOp::AppendArr: do_append_array(s); break;
       case SOp::AddConst: do_add_const(s); break;
@@ -253,16 +254,47 @@ TCODE_STEP void Interpreter::do_let_dbl(const Stmt& s) { nums_[s.a] = eval(s.b).
 
 TCODE_STEP void Interpreter::do_let_int(const Stmt& s) { nums_[s.a] = to_int16(eval(s.b).v); }
 
-TCODE_STEP void Interpreter::do_let_str(const Stmt& s) { store_str(s.a, eval_s(s.b)); }
+// A$=B$ shares B$'s bytes; A$=B$+X shares them and adds X where B$'s buffer has room
+// behind B$ that no other value claims.
+TCODE_STEP void Interpreter::do_let_str(const Stmt& s) {
+  const Node& v = nodes_[s.b];
+  if (v.op == Op::VarStr) {
+    if (fielded_[s.a]) unbind(s.a);
+    strs_[s.a] = strs_[v.a];
+    return;
+  }
+  if (v.op == Op::Concat && nodes_[v.a].op == Op::VarStr) {
+    Text r = strs_[nodes_[v.a].a];
+    std::string tmp;
+    std::string_view tail = view_s(v.b, tmp);
+    check_length(r.size() + tail.size());
+    r.append(tail);
+    if (fielded_[s.a]) unbind(s.a);
+    strs_[s.a] = std::move(r);
+    return;
+  }
+  std::string tmp;
+  store_str(s.a, view_s(s.b, tmp));
+}
 
 // S$=S$+X: the tail is added in place, without copying S$.
 TCODE_STEP void Interpreter::do_append_str(const Stmt& s) {
   std::string tmp;
   std::string_view tail = view_s(s.b, tmp);  // S$=S$+S$ too: append reads before it grows
   if (fielded_[s.a]) unbind(s.a);
-  std::string& t = strs_[s.a];
+  Text& t = strs_[s.a];
   check_length(t.size() + tail.size());
-  t += tail;
+  t.append(tail);
+}
+
+// S$=X+S$: the head is put in front in place, into room kept before S$.
+TCODE_STEP void Interpreter::do_prepend_str(const Stmt& s) {
+  std::string tmp;
+  std::string_view head = view_s(s.b, tmp);
+  Text& t = strs_[s.a];
+  check_length(t.size() + head.size());
+  if (fielded_[s.a]) unbind(s.a);
+  t.prepend(head);
 }
 
 // I=I+c: the sum, rounded and checked as the addition and the store would do it.
@@ -328,13 +360,16 @@ TCODE_STEP void Interpreter::do_mid_assign(const Stmt& s) {
   int start = eval_int(args_[s.b]);
   int len = args_[s.b + 1] >= 0 ? eval_int(args_[s.b + 1]) : 32767;
   std::string v = eval_s(s.c);
-  std::string& t = str_ref(lv);
-  if (start < 1 || len < 0 || start > static_cast<int>(t.size())) raise(err::illegal_function_call);
-  std::size_t n = std::min({static_cast<std::size_t>(len), v.size(), t.size() - (start - 1)});
-  t.replace(static_cast<std::size_t>(start - 1), n, v.substr(0, n));
+  std::string* element = lv.is_array ? &str_element(lv.slot, lv.subs, lv.nsubs) : nullptr;
+  const std::size_t size = element ? element->size() : strs_[lv.slot].size();
+  if (start < 1 || len < 0 || start > static_cast<int>(size)) raise(err::illegal_function_call);
+  std::size_t n = std::min({static_cast<std::size_t>(len), v.size(), size - (start - 1)});
+  // a scalar that shares its bytes gets its own before they change
+  char* t = element ? element->data() : strs_[lv.slot].writable();
+  std::copy_n(v.data(), n, t + (start - 1));
   if (!lv.is_array && fielded_[lv.slot]) {
     // write through to the record buffer
-    std::string copy = t;
+    std::string copy = strs_[lv.slot].str();
     store_str(lv.slot, copy);
   }
 }

@@ -25,6 +25,7 @@
 #include "tcode/channels.h"
 #include "tcode/errors.h"
 #include "tcode/program.h"
+#include "tcode/text.h"
 
 namespace tola::tcode {
 
@@ -115,6 +116,7 @@ class Interpreter {
   void do_let_int(const Stmt& s);
   void do_let_str(const Stmt& s);
   void do_append_str(const Stmt& s);
+  void do_prepend_str(const Stmt& s);
   void do_let_array(const Stmt& s);
   void do_append_array(const Stmt& s);
   void do_add_const(const Stmt& s);
@@ -221,9 +223,9 @@ class Interpreter {
   // ---- stores (evaluator.cpp)
   void store(const LValue& lv, Num v);
   void store(const LValue& lv, std::string v);
-  void store_str(std::int32_t slot, std::string v);
+  void store_str(std::int32_t slot, std::string_view v);
   void unbind(std::int32_t slot);
-  std::string& str_ref(const LValue& lv);
+  std::string_view str_view(const LValue& lv);
 
   // ---- built-in functions (functions.cpp)
   Num builtin(const Node& nd);
@@ -277,7 +279,7 @@ class Interpreter {
   const std::int32_t* args_ = nullptr;
 
   std::vector<double> nums_;
-  std::vector<std::string> strs_;
+  std::vector<Text> strs_;  // string scalars; A$=B$ shares the bytes
   std::vector<std::uint8_t> fielded_;
   std::vector<NumArray> num_arrays_;
   std::vector<StrArray> str_arrays_;

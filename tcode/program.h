@@ -63,6 +63,7 @@ enum class SOp : std::uint8_t {
   LetInt,       // a b              numeric slot a := integer(expr b)
   LetStr,       // a b              string slot a := expr b
   AppendStr,    // a b              string slot a += expr b (S$=S$+X in place)
+  PrependStr,   // a b              string slot a := expr b + slot a (S$=X+S$ in place)
   LetArr,       // a b              array element lvalues[a] := expr b
   AppendArr,    // a b              string element lvalues[a] += expr b (A$(I)=A$(I)+X in place)
   AddConst,     // flag a b c       numeric slot a (of Ty flag) := expr b, which is slot a + the

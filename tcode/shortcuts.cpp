@@ -1,6 +1,6 @@
 // Load-time shortcuts: common forms of compiled programs rewritten into cheaper
 // operations that give the same results and the same errors. Assignments that add to
-// their own target (S$=S$+X, A$(I)=A$(I)+X, I=I+1, S=S+X), the step test of a compiled
+// their own target (S$=S$+X, S$=X+S$, A$(I)=A$(I)+X, I=I+1, S=S+X), the step test of a compiled
 // FOR, and the tail of its loop (I=I+c:IF ... GOTO) as one statement. Each rewrite keeps
 // the order of evaluation, and drops or merges an expression only when it has no side
 // effects (pure) and its errors would come from the part that stays (same).
@@ -45,6 +45,12 @@ void Parser::shorten_assignment(Stmt& s, const LValue& l) {
       }
       s.op = SOp::AppendStr;
       s.b = e;
+      return;
+    }
+    // S$=X+S$ puts X in front of S$ in place (X is evaluated first, as before)
+    if (v.op == Op::Concat && P.nodes[v.b].op == Op::VarStr && P.nodes[v.b].a == l.slot) {
+      s.op = SOp::PrependStr;
+      s.b = v.a;
     }
     return;
   }

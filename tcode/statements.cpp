@@ -255,7 +255,7 @@ void Interpreter::do_swap(const Stmt& s) {
   const LValue& x = prog_->lvalues[s.a];
   const LValue& y = prog_->lvalues[s.b];
   if (x.is_string) {
-    std::string a = str_ref(x), b = str_ref(y);
+    std::string a(str_view(x)), b(str_view(y));
     store(x, b);
     store(y, a);
     return;
@@ -361,7 +361,7 @@ void Interpreter::do_field(const Stmt& s) {
   }
   for (const FieldBinding& b : binds) {
     if (fielded_[b.slot]) unbind(b.slot);
-    strs_[b.slot] = ch.buffer().substr(b.offset, b.width);
+    strs_[b.slot] = std::string_view(ch.buffer()).substr(b.offset, b.width);
     fielded_[b.slot] = 1;
     fields_[number].push_back(b);
   }
@@ -387,8 +387,12 @@ void Interpreter::do_lset(const Stmt& s, bool right) {
       }
     }
   }
-  std::string& t = str_ref(lv);
-  t = fit(t.size());
+  if (lv.is_array) {
+    std::string& t = str_element(lv.slot, lv.subs, lv.nsubs);
+    t = fit(t.size());
+  } else {
+    strs_[lv.slot] = fit(strs_[lv.slot].size());
+  }
 }
 
 // The record of PUT and GET: expr, or 0 (the next one) when it is not written (-1).
@@ -410,7 +414,7 @@ void Interpreter::do_get(const Stmt& s) {
   ch.get(record_number(s.b));
   auto f = fields_.find(number);
   if (f != fields_.end())
-    for (const FieldBinding& b : f->second) strs_[b.slot] = ch.buffer().substr(b.offset, b.width);
+    for (const FieldBinding& b : f->second) strs_[b.slot] = std::string_view(ch.buffer()).substr(b.offset, b.width);
 }
 
 void Interpreter::do_kill(const Stmt& s) {

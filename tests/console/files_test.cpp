@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
 
 #include "console/failure.h"
 #include "console/files.h"
@@ -257,6 +258,40 @@ TEST(Names, ResolveFallsBackToAnyCase) {
   EXPECT_TRUE(file_exists("PROVA.T") == false);
   EXPECT_TRUE(file_exists("src/prova.t"));
   EXPECT_FALSE(file_exists("src"));
+}
+
+// The names of a directory are kept between looks: every change made to it after a look,
+// by this program or by any other, is seen by the next one.
+TEST(Names, ResolveSeesEveryChangeAfterALook) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  EXPECT_EQ(resolve_name("NEW.T"), "NEW.T");  // the directory has been looked through
+  TempDir::put("new.t", "");
+  EXPECT_EQ(resolve_name("NEW.T"), "new.t");
+  TempDir::put("New.t", "");
+  EXPECT_EQ(resolve_name("NEW.T"), "New.t");  // the least of the names
+  fs::remove("New.t");
+  fs::rename("new.t", "nEw.T");
+  EXPECT_EQ(resolve_name("NEW.T"), "nEw.T");
+  fs::remove("nEw.T");
+  EXPECT_EQ(resolve_name("NEW.T"), "NEW.T");
+  for (int i = 0; i < 300; ++i) TempDir::put("f" + std::to_string(i) + ".t", "");  // many events at once
+  EXPECT_EQ(resolve_name("F299.T"), "f299.t");
+  EXPECT_EQ(resolve_name("F300.T"), "F300.T");
+  // another directory, then this one again after it was replaced by one of the same name
+  fs::create_directory("Sub");
+  TempDir::put("Sub/Inner.t", "");
+  EXPECT_EQ(resolve_name("sub/INNER.T"), "Sub/Inner.t");
+  EXPECT_EQ(resolve_name("SUB/other.t"), "Sub/other.t");
+  fs::remove_all("Sub");
+  fs::create_directory("Sub");
+  TempDir::put("Sub/OTHER.t", "");
+  EXPECT_EQ(resolve_name("SUB/other.t"), "Sub/OTHER.t");
+  EXPECT_EQ(resolve_name("SUB/inner.t"), "Sub/inner.t");
+  fs::current_path("Sub");  // the same name, another directory
+  EXPECT_EQ(resolve_name("Other.T"), "OTHER.t");
+  fs::current_path("..");
+  EXPECT_EQ(resolve_name("F1.T"), "f1.t");
 }
 
 TEST(Listing, HeaderNamesInColumnsAndFreeSpace) {

@@ -126,6 +126,17 @@ TEST_F(Files, FieldsRsetAndNumbersInRecords) {
             "[   7] 2.5 \nFREE\n");
 }
 
+TEST_F(Files, FieldVariablesShareNothingWithTheirCopies) {
+  EXPECT_EQ(output_of("10 OPEN \"R\",1,\"al.dat\",4:FIELD #1,4 AS F$\n"
+                      "20 LSET F$=\"ABCD\":A$=F$:PUT #1,1\n"
+                      "30 LSET F$=\"WXYZ\":PRINT A$;F$\n"
+                      "40 B$=A$:A$=\"Q\"+A$:GET #1,1:PRINT A$;B$;F$\n"
+                      "50 LSET F$=\"1234\":PUT #1,2:A$=F$:GET #1,1:PRINT A$;F$\n"
+                      "60 C$=F$+\"\":D$=F$:MID$(F$,1,1)=\"z\":PRINT C$;D$;F$\n"
+                      "70 GET #1,2:PRINT C$;D$;F$"),
+            "ABCDWXYZ\nQABCDABCDABCD\n1234ABCD\nABCDABCDzBCD\nABCDABCDzBCD\n");
+}
+
 TEST_F(Files, Failures) {
   struct Case {
     const char* program;

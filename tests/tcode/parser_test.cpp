@@ -79,6 +79,17 @@ TEST(Parser, SelfAppendIsInPlace) {
   EXPECT_EQ(s[1].op, SOp::LetStr);
 }
 
+TEST(Parser, SelfPrependIsInPlace) {
+  auto p = load_program_text("10 S$=\"A\"+B$+S$:T$=S$+\"A\"+T$:S$=S$+T$+S$");
+  auto s = statements_of(*p);
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0].op, SOp::PrependStr);
+  EXPECT_EQ(p->str_names[s[0].a], "S$");
+  EXPECT_EQ(p->nodes[s[0].b].op, Op::Concat);  // "A"+B$, evaluated first
+  EXPECT_EQ(s[1].op, SOp::PrependStr);
+  EXPECT_EQ(s[2].op, SOp::AppendStr);  // S$ on both sides: the append
+}
+
 TEST(Parser, InputFlagsAndPrompt) {
   auto p = load_program_text("10 INPUT \"X=\",X,Y$:INPUT;A");
   auto s = statements_of(*p);

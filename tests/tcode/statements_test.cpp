@@ -79,6 +79,32 @@ const Case expression_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Expressions, Statements, ::testing::ValuesIn(expression_cases),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// Values that share their bytes after A$=B$ or B$=A$+X never change each other.
+const Case sharing_cases[] = {
+    {"copy_then_append", "10 B$=\"AB\":A$=B$:B$=B$+\"X\":PRINT A$;\" \";B$:A$=A$+\"Y\":PRINT A$;\" \";B$", "",
+     "AB ABX\nABY ABX\n"},
+    {"copy_then_prepend", "10 B$=\"AB\":A$=B$:B$=\"X\"+B$:A$=\"Y\"+A$:PRINT A$;\" \";B$", "", "YAB XAB\n"},
+    {"copy_then_mid", "10 B$=\"ABC\":A$=B$:MID$(B$,2,1)=\"x\":PRINT A$;B$:MID$(A$,3)=\"y\":PRINT A$;B$", "",
+     "ABCAxC\nAByAxC\n"},
+    {"copy_then_lset", "10 B$=\"ABC\":A$=B$:LSET B$=\"x\":PRINT A$;\"|\";B$:RSET A$=\"y\":PRINT A$;\"|\";B$", "",
+     "ABC|x  \n  y|x  \n"},
+    {"two_tails_of_one", "10 A$=\"AB\":B$=A$+\"X\":C$=A$+\"Y\":PRINT A$;\" \";B$;\" \";C$", "", "AB ABX ABY\n"},
+    {"copy_back_loop",
+     "10 A$=\"\":FOR I=1 TO 5:B$=A$+CHR$(64+I):A$=B$:NEXT\n20 C$=A$+\"!\":B$=B$+\"?\":PRINT A$;\" \";B$;\" \";C$", "",
+     "ABCDE ABCDE? ABCDE!\n"},
+    {"copy_then_swap", "10 A$=\"AB\":B$=A$+\"C\":SWAP A$,B$:A$=A$+\"D\":PRINT A$;\" \";B$", "", "ABCD AB\n"},
+    {"prepend_loop", "10 S$=\"\":FOR I=1 TO 5:S$=CHR$(64+I)+S$:NEXT:PRINT S$", "", "EDCBA\n"},
+    {"prepend_reads_itself", "10 S$=\"AB\":S$=MID$(S$,2)+S$:S$=S$+\"-\"+S$:PRINT S$", "", "BAB-BAB\n"},
+    {"prepend_too_long", "10 S$=STRING$(32767,\"X\"):ON ERROR GOTO 30\n20 S$=\"Y\"+S$\n30 PRINT ERR;LEN(S$);LEFT$(S$,1):END",
+     "", " 15  32767 X\n"},
+    {"copy_of_tail_too_long",
+     "10 A$=STRING$(32767,\"X\"):B$=\"KEEP\":ON ERROR GOTO 30\n20 B$=A$+\"Y\"\n30 PRINT ERR;B$;LEN(A$):END", "",
+     " 15 KEEP 32767 \n"},
+    {"parameter_shares", "10 DEF FNF$(A$)=A$+\"!\":A$=\"X\":B$=FNF$(\"Y\"):C$=FNF$(A$):PRINT A$;B$;C$", "", "XY!X!\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Sharing, Statements, ::testing::ValuesIn(sharing_cases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 // Jumps, subroutines and loops, including the forms the compiler emits.
 const Case control_cases[] = {
     {"gosub_return", "10 GOSUB 100:PRINT \"B\":END\n100 PRINT \"A\";:RETURN", "", "AB\n"},
