@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -16,26 +15,15 @@
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
-#include <map>
-#include <mutex>
-#include <set>
 
 #include "console/cp437.h"
+#include "console/directory_names.h"
 #include "console/failure.h"
 
 namespace tola {
 namespace {
 
 constexpr std::size_t read_chunk = 64 * 1024;
-
-unsigned char lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 bool less_ignoring_case(const std::string& a, const std::string& b) {
   std::size_t n = std::min(a.size(), b.size());
@@ -78,18 +66,6 @@ std::string join(const std::string& dir, const std::string& base) {
   if (dir.empty()) return base;
   if (dir.back() == '/') return dir + base;
   return dir + "/" + base;
-}
-
-template <typename F>
-void for_each_entry(const std::string& dir, F f) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return;
-  while (const dirent* e = ::readdir(d)) {
-    std::string n = e->d_name;
-    if (n == "." || n == "..") continue;
-    f(n);
-  }
-  ::closedir(d);
 }
 
 [[noreturn]] void fail_errno(const std::string& name, FailureContext context) {
@@ -212,98 +188,6 @@ void write_bytes(std::FILE* f, std::string_view bytes, const std::string& name) 
 
 namespace {
 
-std::string folded(std::string_view name) {
-  std::string f(name);
-  for (char& c : f) c = static_cast<char>(lower(static_cast<unsigned char>(c)));
-  return f;
-}
-
-// The names of the directory last looked through for a name in any case, kept up to
-// date by inotify: creating many new files in one directory reads it once, not once per
-// file. The kernel queues the event of every change before the change returns, so the
-// names are those on disk whoever made the change. The listing is read again when the
-// directory is another one, when it has been removed or moved, when events were lost,
-// and when its change time moved without any event (a file system inotify does not
-// see). Without inotify every look reads the directory.
-class DirectoryNames {
- public:
-  // The least name in dir that differs from base only in case, or "".
-  std::string find(const std::string& dir, const std::string& base) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const std::string path = dir.empty() ? "." : dir;
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0 || !watching(path, st)) return scan(dir, base);
-    auto it = names_.find(folded(base));
-    return it == names_.end() || it->second.empty() ? std::string() : *it->second.begin();
-  }
-
- private:
-  static std::string scan(const std::string& dir, const std::string& base) {
-    std::string best;
-    for_each_entry(dir, [&](const std::string& n) {
-      if (same_ignoring_case(n, base) && (best.empty() || n < best)) best = n;
-    });
-    return best;
-  }
-
-  // Whether names_ holds the names of the directory at path, read again if need be.
-  bool watching(const std::string& path, const struct stat& st) {
-    if (fd_ == -2) fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0) return false;
-    const bool changed = st.st_ctim.tv_sec != ctime_.tv_sec || st.st_ctim.tv_nsec != ctime_.tv_nsec ||
-                         st.st_mtim.tv_sec != mtime_.tv_sec || st.st_mtim.tv_nsec != mtime_.tv_nsec;
-    if (valid_ && (!apply_events() || st.st_dev != dev_ || st.st_ino != ino_ || (changed && !had_events_)))
-      valid_ = false;
-    ctime_ = st.st_ctim;
-    mtime_ = st.st_mtim;
-    if (valid_) return true;
-    if (wd_ >= 0) ::inotify_rm_watch(fd_, wd_);
-    names_.clear();
-    // watched before it is read: a change while it is read comes as an event too
-    wd_ = ::inotify_add_watch(fd_, path.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
-    if (wd_ < 0) return false;
-    for_each_entry(path, [&](const std::string& n) { names_[folded(n)].insert(n); });
-    dev_ = st.st_dev;
-    ino_ = st.st_ino;
-    valid_ = true;
-    return true;
-  }
-
-  // Applies the queued events to names_; false when they cannot be followed.
-  bool apply_events() {
-    alignas(inotify_event) char buf[4096];
-    bool ok = true;
-    had_events_ = false;
-    for (;;) {
-      const ssize_t n = ::read(fd_, buf, sizeof buf);
-      if (n <= 0) return ok && !(n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
-      for (ssize_t at = 0; at < n;) {
-        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-        if (e->mask & IN_Q_OVERFLOW) ok = false;
-        if (e->wd != wd_) continue;
-        had_events_ = true;
-        const std::string name = e->len ? std::string(e->name) : std::string();
-        if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) ok = false;
-        else if (e->mask & (IN_CREATE | IN_MOVED_TO)) names_[folded(name)].insert(name);
-        else if (e->mask & (IN_DELETE | IN_MOVED_FROM)) names_[folded(name)].erase(name);
-      }
-    }
-  }
-
-  std::mutex mutex_;
-  int fd_ = -2;  // -2: not opened yet; -1: inotify not available
-  int wd_ = -1;
-  bool valid_ = false, had_events_ = false;
-  dev_t dev_ = 0;
-  ino_t ino_ = 0;
-  struct timespec ctime_{}, mtime_{};
-  std::map<std::string, std::set<std::string>> names_;  // by the name in lower case
-};
-
-DirectoryNames directory_names;
-
 }  // namespace
 
 std::string resolve_name(const std::string& name) {
@@ -311,7 +195,7 @@ std::string resolve_name(const std::string& name) {
   SplitName s = split_name(name);
   if (s.base.empty()) return name;
   std::string dir = s.dir.empty() ? s.dir : resolve_name(s.dir);
-  std::string best = directory_names.find(dir, s.base);
+  std::string best = name_ignoring_case(dir, s.base);
   if (best.empty()) return dir == s.dir ? name : join(dir, s.base);
   return join(dir, best);
 }
