@@ -15,7 +15,7 @@ namespace tola {
 bool same_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
   return true;
 }
 
@@ -34,7 +34,7 @@ namespace {
 
 std::string folded(std::string_view name) {
   std::string f(name);
-  for (char& c : f) c = static_cast<char>(lower(static_cast<unsigned char>(c)));
+  for (char& c : f) c = static_cast<char>(lower_ascii(static_cast<unsigned char>(c)));
   return f;
 }
 

@@ -8,7 +8,7 @@
 
 namespace tola {
 
-inline unsigned char lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+inline unsigned char lower_ascii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 bool same_ignoring_case(std::string_view a, std::string_view b);
 
 // Calls f with every entry of dir ("" = the current directory) but "." and "..";

@@ -28,7 +28,7 @@ constexpr std::size_t read_chunk = 64 * 1024;
 bool less_ignoring_case(const std::string& a, const std::string& b) {
   std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    unsigned char x = lower(a[i]), y = lower(b[i]);
+    unsigned char x = lower_ascii(a[i]), y = lower_ascii(b[i]);
     if (x != y) return x < y;
   }
   if (a.size() != b.size()) return a.size() < b.size();
@@ -269,7 +269,7 @@ bool matches_pattern(std::string_view pattern, std::string_view name) {
       if (!decode_utf8(name, next)) next = n + 1;
       ++p;
       n = next;
-    } else if (p < pattern.size() && lower(pattern[p]) == lower(name[n])) {
+    } else if (p < pattern.size() && lower_ascii(pattern[p]) == lower_ascii(name[n])) {
       ++p; ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
