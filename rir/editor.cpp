@@ -360,7 +360,7 @@ void Editor::message_report(int k, const std::string& insert, int position) {
   clear_message_area();
 }
 
-void Editor::report_failure(int failure_code) { message_report(9, number_text(failure_code), 9); }
+void Editor::report_failure(int failure_code) { message_report(9, number_text(failure_code), msg::rir_failure_code_at); }
 
 std::string Editor::edit_line(std::string text, int p) {
   clear_message_area();
