@@ -120,7 +120,16 @@ std::string Interpreter::variables() const {
 int Interpreter::run(std::unique_ptr<Program> program) {
   install(std::move(program));
   status_ = 0;
-  execute();
+  try {
+    execute();
+  } catch (const OutputLost&) {
+    // the screen is lost, not the files: they are closed (and complete) all the same
+    try {
+      close_all();
+    } catch (const Failure&) {
+    }
+    throw;
+  }
   // the files are complete when the program ends, whatever comes after it
   try {
     close_all();
