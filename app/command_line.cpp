@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -14,6 +15,7 @@
 #include "console/data_files.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/stream_console.h"
 #include "format/formatter.h"
 #include "xref/cross_reference.h"
 #include "language/tables.h"
@@ -324,14 +326,23 @@ int run_command(const std::vector<std::string>& args, std::FILE* out, std::FILE*
 }  // namespace
 
 int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  int status = exit_status::failure;
   try {
-    return run_command(args, out, err);
+    status = run_command(args, out, err);
   } catch (const std::bad_alloc&) {
     std::fputs("tola: memoria esaurita\n", err);
   } catch (const std::exception& e) {
     std::fprintf(err, "tola: %s\n", e.what());
   }
-  return exit_status::failure;
+  // Whatever went to standard output (headings, help) and was lost fails the run; a
+  // listing that failed has been reported already.
+  errno = 0;
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    const int why = errno ? errno : EIO;
+    if (status != exit_status::failure) std::fprintf(err, "tola: %s\n", output_failure_text(::fileno(out), why).c_str());
+    status = exit_status::failure;
+  }
+  return status;
 }
 
 }  // namespace tola

@@ -16,6 +16,8 @@
 #include "app/command_line.h"
 #include "compiler/compiler_tool.h"
 #include "console/failure.h"
+#include "console/files.h"
+#include "console/stream_console.h"
 #include "console/terminal.h"
 #include "format/formatter_tool.h"
 #include "rir/editor.h"
@@ -49,6 +51,9 @@ void report_escaped_failure(tola::Console& console) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tola::hold_closed_standard_streams();
+  // past a file-size limit a write fails as a full disk does, reported, never a silent death
+  tola::ignore_file_size_signal();
   // With arguments: one tool on the named files, no screen (app/command_line.h).
   if (argc > 1) return tola::run_command_line(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr);
   std::unique_ptr<tola::Console> console;
