@@ -197,10 +197,7 @@ void Editor::expand_template() {
     if (declaration_part) grows_boundary = static_cast<int>(chosen.size());
   } else if (slot.marker == statement_slot) {
     const int item = template_menu(declaration_menu_items + 1, statement_menu_items, statement_menu_width);
-    if (item > menu_item_count) {  // Esc
-      template_name_.clear();  // no choice: the status line shows no template
-      return;
-    }
+    if (item > menu_item_count) return;  // Esc: nothing changes, not even the template name
     chosen = statement_menu[static_cast<std::size_t>(item - declaration_menu_items - 1)].lines();
   } else {
     chosen = statement_form(Statement::case_label).rir_template;
@@ -286,6 +283,7 @@ int Editor::pair_check(const std::string& text) const {
 std::string Editor::checked_phrase(std::string text) {
   for (int j = pair_check(text); j != 0; j = pair_check(text)) {
     console_.bell();
+    if (std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; })) show_capitals_hint();
     text = edit_line(text, j);
   }
   return text;
