@@ -129,7 +129,13 @@ void CommandLine::report_errors(const CompileResult& result, const std::string& 
     const std::string text = message(msg::compile_error_base + r.number) + r.suffix;
     const std::string index = std::to_string(r.entry_index);
     const std::string caret(index.size() + 1 + static_cast<std::size_t>(std::max(r.column, 0)), ' ');
-    say(where + ": errore " + std::to_string(r.number) + ": " + cp437_to_utf8(text) + "\n");
+    std::string shown = cp437_to_utf8(text);
+    if (r.character != 0) {  // the terminal can show what the listing can only name
+      const std::string code = code_point_name(r.character);
+      const std::size_t at = shown.find(code);
+      if (at != std::string::npos) shown.insert(at, "\"" + utf8_of(r.character) + "\" ");
+    }
+    say(where + ": errore " + std::to_string(r.number) + ": " + shown + "\n");
     say(to_terminal_text(" " + index + " " + r.statement + "\n" + caret + "^\n"));
   }
 }
