@@ -18,6 +18,7 @@
 #include "xref/cross_reference.h"
 #include "language/tables.h"
 #include "language/utilities.h"
+#include "language/compile_errors.h"
 #include "shell/messages.h"
 #include "shell/session.h"
 
@@ -226,6 +227,7 @@ int CommandLine::format_one(const std::string& file) {
   return list_one(file, [this](TextReader& source, StreamWriter& listing, const std::string& name) {
     SilentConsole console;
     Formatter formatter(console, listing, name, false, {}, message(msg::format_unbalanced));
+    formatter.set_missing_char_message(message(msg::compile_error_base + err::bad_character));
     formatter.run(source);
   });
 }
@@ -249,6 +251,7 @@ int CommandLine::xref_one(const KeywordTable& keywords, const std::string& file)
   return list_one(file, [&](TextReader& source, StreamWriter& listing, const std::string& name) {
     // The whole source is read before a row is written: a read error leaves no listing.
     CrossReference xref(keywords);
+    xref.set_missing_char_message(message(msg::compile_error_base + err::bad_character));
     xref.read(source);
     xref.write_listing(listing, name);
   });

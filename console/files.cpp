@@ -655,6 +655,12 @@ void FileWriter::write(std::string_view text) {
   write_bytes(file_, out, name_);
 }
 
+void FileWriter::write_disk_bytes(std::string_view bytes) {
+  if (!file_) fail(code::bad_file_mode, name_, FailureContext::writing_file);
+  write_bytes(file_, bytes, name_);
+  last_cr_ = false;
+}
+
 void FileWriter::close() {
   if (!file_) return;
   std::FILE* f = file_;

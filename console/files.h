@@ -139,6 +139,8 @@ class FileWriter : public TextWriter {
   FileWriter(const std::string& name, Mode mode = Mode::create, bool atomic = false, TextForm form = {});
   ~FileWriter() override;
   void write(std::string_view text) override;
+  // Bytes that go to the file as they are (a line kept as it was read).
+  void write_disk_bytes(std::string_view bytes);
   void close() override;
 
  private:
