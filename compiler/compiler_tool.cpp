@@ -75,6 +75,10 @@ void compile_to_device(Session& session, const CompilerTables& tables, const std
       console.bell();
       console.write(refused_device_text(device, result.failure_file));
       return session.key_wait();
+    case CompileFailure::output_refused:
+      console.bell();
+      console.write(refused_device_text(result.refused_output, result.failure_file));
+      return session.key_wait();
   }
   if (result.abandoned || pager.abandoned()) return;
   // A listing that went to a file or the printer: its result is on the screen as well.
