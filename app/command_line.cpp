@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -15,12 +16,14 @@
 #include "console/devices.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/stream_console.h"
 #include "format/formatter.h"
 #include "xref/cross_reference.h"
 #include "language/tables.h"
 #include "language/utilities.h"
 #include "shell/messages.h"
 #include "shell/session.h"
+#include "shell/tool_failure.h"
 
 #ifndef TOLA_VERSION
 #define TOLA_VERSION "0"
@@ -78,10 +81,9 @@ class CommandLine {
   template <class One>
   int each_file(const std::vector<std::string>& files, One one);
   void report_errors(const CompileResult& result, const std::string& source);
-  // The system's failure messages: 11 with the file name, 10, or 9 with the code.
-  void cannot_open(const std::string& disk_file);
-  void tables_unreadable();
-  void other_failure(const std::string& file, int code);
+  // The failure's text (shell/tool_failure.h); a failure other than a file that cannot
+  // be opened or unreadable tables is told with the file it happened on.
+  void report_failure(const ToolFailure& failure, const std::string& file = {});
   void heading(const std::string& file, bool several);
   void say(std::string_view utf8) { std::fwrite(utf8.data(), 1, utf8.size(), err_); }
   const std::string& message(int n) const { return catalogue_[n]; }
@@ -104,21 +106,9 @@ void CommandLine::usage_error(const std::string& what) {
   say(usage_text);
 }
 
-// Without a readable catalogue the failures are still named, in plain words.
-void CommandLine::cannot_open(const std::string& disk_file) {
-  if (message(msg::cannot_open).empty()) return say("tola: " + disk_file + ": impossibile aprire il file\n");
-  say("tola: " + cp437_to_utf8(replace_char_at(message(msg::cannot_open), 9, decode_disk_line(disk_file))) + "\n");
-}
-
-void CommandLine::tables_unreadable() {
-  if (message(msg::tables_unreadable).empty()) return say("tola: key.dat, tavcomp.dat: tabelle illeggibili\n");
-  say("tola: " + cp437_to_utf8(message(msg::tables_unreadable)) + "\n");
-}
-
-void CommandLine::other_failure(const std::string& file, int code) {
-  if (message(msg::tool_failure).empty())
-    return say("tola: " + file + ": errore di sistema" + number_text(code) + "\n");
-  say("tola: " + file + ": " + cp437_to_utf8(replace_char_at(message(msg::tool_failure), 19, number_text(code))) + "\n");
+void CommandLine::report_failure(const ToolFailure& failure, const std::string& file) {
+  const std::string where = failure.kind == ToolFailure::Kind::other ? file + ": " : std::string();
+  say("tola: " + where + cp437_to_utf8(failure_text(catalogue_, failure)) + "\n");
 }
 
 // With several files, each listing is headed by its file's name.
@@ -176,20 +166,9 @@ int CommandLine::compile_one(const CompilerTables& tables, const Job& job, bool 
   };
   const CompileResult result = compile(input);
   report_errors(result, source);
-  switch (result.failure) {
-    case CompileFailure::none: break;
-    case CompileFailure::source_open: cannot_open(result.failure_file); return exit_status::failure;
-    case CompileFailure::tables: tables_unreadable(); return exit_status::failure;
-    case CompileFailure::other:
-      other_failure(result.failure_file.empty() ? source : result.failure_file, result.failure_code);
-      return exit_status::failure;
-    case CompileFailure::device_refused:
-    case CompileFailure::output_refused:
-      say("tola: " + cp437_to_utf8(refused_device_text(
-                         result.failure == CompileFailure::device_refused ? job.listing : result.refused_output,
-                         result.failure_file)) +
-          "\n");
-      return exit_status::failure;
+  if (const auto failure = tool_failure_of(result, input.listing_device)) {
+    report_failure(*failure, result.failure_file.empty() ? source : result.failure_file);
+    return exit_status::failure;
   }
   // Without the listing on standard output its result is said there all the same.
   if ((listing_to_file || !listing_shown) && !result.fatal && !result.abandoned) {
@@ -213,7 +192,7 @@ int CommandLine::compile_all(const CompileOptions& options) {
   try {
     tables = load_compiler_tables();
   } catch (const Failure&) {
-    tables_unreadable();
+    report_failure(ToolFailure::tables_unreadable());
     return exit_status::failure;
   }
   int status = exit_status::ok;
@@ -237,11 +216,10 @@ int CommandLine::list_one(const std::string& file, List list) {
     list(source, listing, source_name);
     listing.close();
     return exit_status::ok;
-  } catch (const Failure& f) {
-    if (opening_source) cannot_open(source_name);
-    else other_failure(source_name, f.code());
+  } catch (const Failure&) {
+    report_failure(opening_source ? ToolFailure::cannot_open(source_name) : current_failure(), source_name);
   } catch (const std::bad_alloc&) {
-    other_failure(source_name, code::out_of_memory);
+    report_failure(current_failure(), source_name);
   }
   return exit_status::failure;
 }
@@ -283,7 +261,7 @@ int CommandLine::xref_all(const std::vector<std::string>& files) {
   try {
     keywords = load_keywords(data_file_path("key.dat"), xref_keyword_count);
   } catch (const Failure&) {
-    tables_unreadable();
+    report_failure(ToolFailure::tables_unreadable());
     return exit_status::failure;
   }
   return each_file(files, [&](const std::string& file) { return xref_one(keywords, file); });
@@ -353,14 +331,23 @@ int run_command(const std::vector<std::string>& args, std::FILE* out, std::FILE*
 }  // namespace
 
 int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  int status = exit_status::failure;
   try {
-    return run_command(args, out, err);
+    status = run_command(args, out, err);
   } catch (const std::bad_alloc&) {
     std::fputs("tola: memoria esaurita\n", err);
   } catch (const std::exception& e) {
     std::fprintf(err, "tola: %s\n", e.what());
   }
-  return exit_status::failure;
+  // Whatever went to standard output (headings, help) and was lost fails the run; a
+  // listing that failed has been reported already.
+  errno = 0;
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    const int why = errno ? errno : EIO;
+    if (status != exit_status::failure) std::fprintf(err, "tola: %s\n", output_failure_text(::fileno(out), why).c_str());
+    status = exit_status::failure;
+  }
+  return status;
 }
 
 }  // namespace tola

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "console/files.h"
 #include "console/line_map.h"
 #include "shell/session.h"
+#include "shell/tool_failure.h"
 
 namespace tola {
 
@@ -313,6 +315,10 @@ struct CompileResult {
 
 // The output name: the source name without its last two characters, then ".BAS".
 std::string output_name_for(const std::string& source_path);
+
+// The failure of a compilation as the menus and the command line report it (the
+// device as the user named it, for device_refused); nullopt when there was none.
+std::optional<ToolFailure> tool_failure_of(const CompileResult& result, const std::string& listing_device);
 
 // The last line of the summary: the error count, or that there were none.
 std::string summary_line(const Catalogue& catalogue, int error_count);

@@ -156,12 +156,16 @@ void Editor::key_loop() {
   write_status_line();
   while (!ended_) {
     const Key k = console_.wait_key();
-    if (!k.extended) {
-      esc_prefix_ = k.is(key::esc);
-      continue;
-    }
+    bool control = false;
     int code = k.code;
-    if (esc_prefix_) {
+    if (!k.extended) {
+      // Esc twice leaves as Ctrl+Q does; the other characters are not acted on.
+      const bool twice = esc_prefix_ && k.is(key::esc);
+      esc_prefix_ = k.is(key::esc) && !twice;
+      if (twice) code = 17;  // Ctrl+Q
+      if (!is_control_key(code)) continue;
+      control = true;
+    } else if (esc_prefix_) {
       // For terminals that send no Shift+F-keys: Esc, then F1, F2 or F10.
       if (code == key::fn(1)) code = key::shift_f1;
       else if (code == key::fn(2)) code = key::shift_f2;
@@ -170,7 +174,7 @@ void Editor::key_loop() {
     }
     bool acted = false;
     try {
-      acted = act(code);
+      acted = control ? act_on_control(code) : act_recorded(code);
     } catch (const Failure& f) {
       report_failure(f.code());
       acted = true;
@@ -356,7 +360,7 @@ void Editor::message_report(int k, const std::string& insert, int position) {
   clear_message_area();
 }
 
-void Editor::report_failure(int failure_code) { message_report(9, number_text(failure_code), 9); }
+void Editor::report_failure(int failure_code) { message_report(9, number_text(failure_code), msg::rir_failure_code_at); }
 
 std::string Editor::edit_line(std::string text, int p) {
   clear_message_area();

@@ -5,12 +5,14 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "language/tables.h"
 #include "rir/document.h"
+#include "rir/undo.h"
 #include "shell/session.h"
 
 namespace tola::rir {
@@ -72,6 +74,14 @@ class Editor {
   void abandon();
   void save(bool and_end);
 
+  // The keys beyond the function keys (rir/control_keys.cpp).
+  static bool is_control_key(int code);
+  bool act_on_control(int code);  // Ctrl+Q, Ctrl+Z, Ctrl+Y, Ctrl+N
+  bool act_recorded(int code);    // act, with the change it makes kept for undo
+  void go_to(std::optional<EditorPlace> place);
+  void leave_question();
+  void next_to_fill();
+
   // Templates and phrases.
   void expand_template();
   void delete_template();
@@ -106,6 +116,7 @@ class Editor {
   int menu_selection_ = 1;
   bool ended_ = false;
   bool screen_drawn_ = false;  // the editing screen is up (its key bar is redrawn after a key wait)
+  UndoHistory undo_;
   bool esc_prefix_ = false;  // an Esc just before: F1, F2, F10 then act as Shift+F1, F2, F10
 };
 

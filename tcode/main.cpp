@@ -2,6 +2,7 @@
 // (output to stdout, input lines from stdin) when standard output is not a terminal.
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -39,6 +40,14 @@ constexpr const char* usage_text =
     "mancante, non T-Code o comando errato.\n";
 
 void usage() { std::cerr << usage_text; }
+
+// The status of a command that only writes to stdout: 2, said on stderr, when it was lost.
+int written() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::cerr << "tcode: " << tola::output_failure_text(STDOUT_FILENO, errno ? errno : EIO) << "\n";
+  return 2;
+}
 
 // SIGHUP and SIGTERM: while the program runs they end it at the interpreter's next look,
 // its files flushed and closed; while it waits on the console (its files on disk) they
@@ -99,17 +108,18 @@ void end_by_stop_signal() {
 int main(int argc, char** argv) {
   using namespace tola;
   using namespace tola::tcode;
+  hold_closed_standard_streams();
   std::string file;
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
-      std::cout << usage_text;
-      return 0;
+      std::fputs(usage_text, stdout);
+      return written();
     }
     if (a == "--version") {
-      std::cout << "tcode " TOLA_VERSION "\n";
-      return 0;
+      std::fputs("tcode " TOLA_VERSION "\n", stdout);
+      return written();
     }
     if (a == "--echo") {
       options.echo_input = true;
@@ -179,6 +189,7 @@ int main(int argc, char** argv) {
       if (!stop_signal) console->wait_key();  // a stop from now on ends the process at once
       waiting_for_console = 0;
     }
+    console->flush();  // output that cannot be written is said, and the status tells it
   } catch (const std::bad_alloc&) {
     console.reset();
     std::cerr << "tcode: memoria insufficiente\n";
@@ -188,7 +199,6 @@ int main(int argc, char** argv) {
     std::cerr << "tcode: " << e.what() << "\n";
     return 1;
   }
-  console->flush();
   console.reset();
   if (run_error) tell_run_error(path, *run_error);
   end_by_stop_signal();
