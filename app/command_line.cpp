@@ -118,9 +118,28 @@ void CommandLine::heading(const std::string& file, bool several) {
   std::fwrite(line.data(), 1, line.size(), out_);
 }
 
+namespace {
+
+// Whether a statement holds a lower-case letter outside its strings: the language has
+// none, and a student's first program often has nothing else.
+bool holds_lower_case(std::string_view statement) {
+  bool in_string = false;
+  for (char c : statement) {
+    if (c == '"') in_string = !in_string;
+    else if (!in_string && c >= 'a' && c <= 'z') return true;
+  }
+  return false;
+}
+
+constexpr std::string_view capitals_hint = "lettere minuscole: TOLA si scrive in maiuscolo";
+
+}  // namespace
+
 // One line per error: FILE:LINE: errore N: text (the statement and its caret are in
-// the listing).
+// the listing); after the first error of a statement in lower case, once, the hint
+// that TOLA is written in capitals.
 void CommandLine::report_errors(const CompileResult& result, const std::string& source) {
+  int hinted_entry = 0;
   for (const ErrorReport& r : result.reports) {
     std::string where;
     if (r.origin.file.empty()) where = source;
@@ -128,6 +147,10 @@ void CommandLine::report_errors(const CompileResult& result, const std::string& 
     else where = cp437_to_utf8(r.origin.file) + ":" + std::to_string(r.origin.line);
     const std::string text = message(msg::compile_error_base + r.number) + r.suffix;
     say(where + ": errore " + std::to_string(r.number) + ": " + cp437_to_utf8(text) + "\n");
+    if (r.entry_index != hinted_entry && holds_lower_case(r.statement)) {
+      hinted_entry = r.entry_index;
+      say(where + ": " + std::string(capitals_hint) + "\n");
+    }
   }
 }
 

@@ -177,10 +177,7 @@ void Editor::expand_template() {
     if (item <= 2) grows_boundary = static_cast<int>(chosen.size());
   } else if (slot.marker == statement_slot) {
     const int item = template_menu(6, 22, 8);
-    if (item == 28) {
-      template_name_.clear();  // no choice: the status line shows no template
-      return;
-    }
+    if (item == 28) return;  // no choice: nothing changes, not even the template name
     chosen = template_table[static_cast<std::size_t>(item)];
   } else {
     chosen = case_label_template;
@@ -261,6 +258,7 @@ int Editor::pair_check(const std::string& text) const {
 std::string Editor::checked_phrase(std::string text) {
   for (int j = pair_check(text); j != 0; j = pair_check(text)) {
     console_.bell();
+    if (std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; })) show_capitals_hint();
     text = edit_line(text, j);
   }
   return text;
