@@ -116,9 +116,7 @@ std::FILE* open_temp_beside(const std::string& target, std::string& temp_name) {
   tmpl.push_back('\0');
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) {
-    int err = errno;
-    errno = err;
-    if (err == ENOENT) fail(code::path_not_found, target, FailureContext::opening_file);
+    if (errno == ENOENT) fail(code::path_not_found, target, FailureContext::opening_file);
     fail_errno(target, FailureContext::opening_file);
   }
   temp_name = tmpl.data();
