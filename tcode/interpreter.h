@@ -25,6 +25,7 @@
 #include "tcode/channels.h"
 #include "tcode/errors.h"
 #include "tcode/program.h"
+#include "tcode/register_code.h"
 #include "tcode/text.h"
 
 namespace tola::tcode {
@@ -37,6 +38,9 @@ struct Options {
   // Statements a run may execute before it is ended as if stopped (0: no limit); for
   // the fuzz target. Counted in steps of the keyboard look, so a run may go a little past.
   std::uint64_t step_limit = 0;
+  // The reference way of running: every statement by the statement loop and every
+  // expression by the tree evaluator, without the register code (register_code.h).
+  bool reference = false;
 };
 
 // Limits of the run-time stacks: past them a program gets error 7.
@@ -98,13 +102,18 @@ class Interpreter {
   class ConsoleWait;  // the files on disk while the program waits on the console
   class ParamScope;  // a user function's parameters, bound for one call (evaluator.cpp)
   // Why the statement loop returned.
-  enum class Exit { ended, chained };
+  // Why the statement loop returned (stepped: the one statement of step_statement ran).
+  enum class Exit { ended, chained, stepped };
 
   // ---- the run (interpreter.cpp)
   void install(std::unique_ptr<Program> program);
   void reset_variables();
   void execute();
   Exit run_statements(std::int32_t pc);
+  Exit step_statement(std::int32_t& pc);  // the one statement pc; pc becomes the next one
+  template <bool one>
+  Exit statements(std::int32_t& pc);
+  Exit run_register_code(std::int32_t pc);  // run_register_code.cpp
   bool handle_error(int code);
   void report(int code, std::int32_t line);
   void report_break(std::int32_t line);
@@ -275,6 +284,7 @@ class Interpreter {
   Console& console_;
   Options options_;
   std::unique_ptr<Program> prog_;
+  RegisterCode register_code_;  // of prog_, unless options_.reference
   const Node* nodes_ = nullptr;
   const std::int32_t* args_ = nullptr;
 
