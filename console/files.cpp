@@ -568,6 +568,26 @@ double TextReader::read_number() {
 
 // ---- FileWriter ----
 
+ScratchFile::ScratchFile(const std::string& tag) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string base = dir && *dir ? dir : "/tmp";
+  if (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::string name = base + "/" + tag + "-XXXXXX";
+  std::vector<char> tmpl(name.begin(), name.end());
+  tmpl.push_back('\0');
+  const int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) fail(code::path_not_found, name, FailureContext::opening_file);
+    fail_errno(name, FailureContext::opening_file);
+  }
+  ::close(fd);
+  path_ = tmpl.data();
+}
+
+ScratchFile::~ScratchFile() { ::unlink(path_.c_str()); }
+
+bool is_terminal_stream(std::FILE* stream) { return stream && ::isatty(::fileno(stream)) == 1; }
+
 FileWriter::FileWriter(const std::string& name, Mode mode, bool atomic)
     : name_(resolve_name(name)), atomic_(atomic) {
   if (atomic_) {

@@ -132,6 +132,26 @@ class FileWriter : public TextWriter {
   bool last_cr_ = false;
 };
 
+// A file of the program's own scratch data, made exclusively (never an existing file,
+// never through a link) under a fresh name in the temporary directory ($TMPDIR, else
+// /tmp): no user's file can be it, and the current directory need not be writable.
+// It is removed when the object goes, on every way out; nothing else is ever removed.
+class ScratchFile {
+ public:
+  // tag: the start of the name ("tola-espanso"); failure 70 / 76 when it cannot be made.
+  explicit ScratchFile(const std::string& tag);
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Whether a standard stream is a terminal.
+bool is_terminal_stream(std::FILE* stream);
+
 // Writes a whole file of raw bytes atomically / reads one whole (binary data).
 void write_file_atomically(const std::string& name, std::string_view bytes);
 std::string read_whole_file(const std::string& name);

@@ -13,7 +13,11 @@
 namespace tola::rir {
 
 inline constexpr int max_doc_lines = 4000;
-inline constexpr int menu_item_count = 27;
+// The two template menus (rir/templates.cpp), numbered on from 1: the declarations'
+// menu, then the statements' menu. rir.dat holds their texts in this order.
+inline constexpr int declaration_menu_items = 5;
+inline constexpr int statement_menu_items = 22;
+inline constexpr int menu_item_count = declaration_menu_items + statement_menu_items;
 
 inline constexpr std::string_view declaration_slot = "{dichiarazione}";
 inline constexpr std::string_view statement_slot = "{istruzione}";

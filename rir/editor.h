@@ -5,12 +5,14 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "language/tables.h"
 #include "rir/document.h"
+#include "rir/undo.h"
 #include "shell/session.h"
 
 namespace tola::rir {
@@ -72,6 +74,15 @@ class Editor {
   void abandon();
   void save(bool and_end);
 
+  // The keys beyond the function keys (rir/control_keys.cpp).
+  static bool is_control_key(int code);
+  bool act_on_control(int code);  // Ctrl+Q, Ctrl+Z, Ctrl+Y, Ctrl+N
+  bool act_recorded(int code);    // act, with the change it makes kept for undo
+  void go_to(std::optional<EditorPlace> place);
+  void leave_question();
+  void next_to_fill();
+  void show_capitals_hint();  // on the status line, until it is written again
+
   // Templates and phrases.
   void expand_template();
   void delete_template();
@@ -105,7 +116,8 @@ class Editor {
   std::string template_name_;
   int menu_selection_ = 1;
   bool ended_ = false;
-  bool screen_drawn_ = false;  // the editing screen is up (its key bar is redrawn after a key wait)
+  UndoHistory undo_;
+  bool hint_shown_ = false;
   bool esc_prefix_ = false;  // an Esc just before: F1, F2, F10 then act as Shift+F1, F2, F10
 };
 

@@ -87,14 +87,14 @@ void Editor::prepare_for_compilation() {
   FileWriter out(disk_name(source), FileWriter::Mode::create, true);
   for (const std::string& l : lines) out.write_line(l);
   out.close();
-  if (omitted == 0) message_report(6, source, 36);
-  else message_report(7, number_text(omitted), 51);
+  if (omitted == 0) message_report(6, source, msg::rir_source_written_name_at);
+  else message_report(7, number_text(omitted), msg::rir_lines_left_out_count_at);
 }
 
 void Editor::save(bool and_end) {
   plain_colour();
   console_.screen().locate(3, 1);
-  console_.write_line(replace_char_at(session_.message(msg::rir_saving), 15, doc_name_));
+  console_.write_line(replace_char_at(session_.message(msg::rir_saving), msg::rir_saving_name_at, doc_name_));
   // Written beside the old file and renamed over it: a failure leaves the old file
   // whole, and the document in memory is never touched.
   write_document(doc_, disk_name(doc_name_));

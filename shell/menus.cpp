@@ -1,6 +1,7 @@
 #include "shell/menus.h"
 
 #include "language/utilities.h"
+#include "shell/input_line.h"
 #include "shell/messages.h"
 
 namespace tola {
@@ -170,9 +171,18 @@ std::string Menus::parameter_box() {
                   std::string(1, box_vertical));
   s.locate(top + 2, 2);
   console().write(box_rule(box_bottom_left, box_bottom_right, 76));
-  s.locate(top + 1, 15);
   s.show_cursor(true);
-  return console().read_line(parameter_length);
+  // The field shows 64 characters and scrolls for longer lines; a line cut at the
+  // limit is said on row 24 and edited again before it is carried out.
+  InputLine line({top + 1, 15, parameter_length}, max_parameter_length);
+  for (;;) {
+    line.edit(console());
+    if (!line.refused()) break;
+    line.clear_refused();
+    session_.show_line(24, too_long_text(max_parameter_length));
+    session_.set_attribute(session_.bar_attribute());
+  }
+  return line.text();
 }
 
 std::string Menus::menu_step() {

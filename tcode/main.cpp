@@ -2,15 +2,19 @@
 // (output to stdout, input lines from stdin) when standard output is not a terminal.
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <memory>
 #include <string>
 
+#include "console/cp437.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/line_map.h"
 #include "console/stream_console.h"
 #include "console/terminal.h"
 #include "tcode/errors.h"
@@ -36,6 +40,14 @@ constexpr const char* usage_text =
     "mancante, non T-Code o comando errato.\n";
 
 void usage() { std::cerr << usage_text; }
+
+// The status of a command that only writes to stdout: 2, said on stderr, when it was lost.
+int written() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::cerr << "tcode: " << tola::output_failure_text(STDOUT_FILENO, errno ? errno : EIO) << "\n";
+  return 2;
+}
 
 // SIGHUP and SIGTERM: while the program runs they end it at the interpreter's next look,
 // its files flushed and closed; while it waits on the console (its files on disk) they
@@ -67,6 +79,22 @@ void install_stop_signals() {
   }
 }
 
+// Where a run-time error happened, on standard error: the source file and line from the
+// program's line map when it has one that matches it, else the T-Code file and line.
+void tell_run_error(const std::string& path, const tola::tcode::Interpreter::RunError& e) {
+  using namespace tola;
+  std::string where = path + ":" + std::to_string(e.line);
+  try {
+    if (auto map = read_line_map(resolve_name(line_map_name(path)), read_whole_file(path))) {
+      const auto found = map->find(e.line);
+      if (found != map->end()) where = found->second.file + ":" + std::to_string(found->second.line);
+    }
+  } catch (const Failure&) {
+  }
+  std::cerr << where << ": errore di esecuzione " << e.code << ": "
+            << cp437_to_utf8(tcode::error_message(e.code)) << "\n";
+}
+
 // Ends the process by the signal that stopped the program, once everything is closed.
 void end_by_stop_signal() {
   const int sig = tola::tcode::stop_signal;
@@ -80,17 +108,18 @@ void end_by_stop_signal() {
 int main(int argc, char** argv) {
   using namespace tola;
   using namespace tola::tcode;
+  hold_closed_standard_streams();
   std::string file;
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
-      std::cout << usage_text;
-      return 0;
+      std::fputs(usage_text, stdout);
+      return written();
     }
     if (a == "--version") {
-      std::cout << "tcode " TOLA_VERSION "\n";
-      return 0;
+      std::fputs("tcode " TOLA_VERSION "\n", stdout);
+      return written();
     }
     if (a == "--echo") {
       options.echo_input = true;
@@ -145,9 +174,11 @@ int main(int argc, char** argv) {
   }
   install_stop_signals();  // after the terminal's own handlers, which it calls
   int status = 0;
+  std::optional<Interpreter::RunError> run_error;
   try {
     Interpreter interpreter(*console, options);
     status = interpreter.run(std::move(program));  // its files are closed when it returns
+    run_error = interpreter.run_error();
     if (console->interactive() && !stop_signal) {
       // the last screen stays until a key is pressed
       Screen& s = console->screen();
@@ -158,6 +189,7 @@ int main(int argc, char** argv) {
       if (!stop_signal) console->wait_key();  // a stop from now on ends the process at once
       waiting_for_console = 0;
     }
+    console->flush();  // output that cannot be written is said, and the status tells it
   } catch (const std::bad_alloc&) {
     console.reset();
     std::cerr << "tcode: memoria insufficiente\n";
@@ -167,8 +199,8 @@ int main(int argc, char** argv) {
     std::cerr << "tcode: " << e.what() << "\n";
     return 1;
   }
-  console->flush();
   console.reset();
+  if (run_error) tell_run_error(path, *run_error);
   end_by_stop_signal();
   return status;
 }

@@ -74,17 +74,25 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   };
   static_assert(sizeof labels / sizeof labels[0] == code_count, "a label for every Code");
   if (!rc.threaded) {
-    for (Instruction& i : rc.code) i.handler = labels[static_cast<int>(i.code)];
+    // with counts every instruction goes through Counted first
+    for (Instruction& i : rc.code) i.handler = counts_ ? &&Counted : labels[static_cast<int>(i.code)];
     rc.threaded = true;
   }
 #define CASE(name) name:
 #define NEXT goto* ip->handler
-#define DISPATCH NEXT;
+#define DISPATCH \
+  NEXT;          \
+  Counted:       \
+  count_instruction(ip - code); \
+  goto* labels[static_cast<int>(ip->code)];
 #define END_DISPATCH
 #else
 #define CASE(name) case Code::name:
 #define NEXT goto dispatch
-#define DISPATCH dispatch: switch (ip->code) {
+#define DISPATCH \
+  dispatch:      \
+  if (counts_) [[unlikely]] count_instruction(ip - code); \
+  switch (ip->code) {
 #define END_DISPATCH }
 #endif
 
@@ -325,6 +333,38 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
 #undef UNARY
 #undef BRANCH
   return Exit::ended;  // not reached
+}
+
+// With Options::counts: the fast paths instruction i stands for. The first instruction
+// of a statement counts the statement's own (a ForTail, an IF's comparison, ...).
+void Interpreter::count_instruction(std::ptrdiff_t i) {
+  const RegisterCode& rc = register_code_;
+  const Instruction& in = rc.code[static_cast<std::size_t>(i)];
+  if (in.code == Code::RunStatement) return;  // the statement loop counts it
+  const std::int32_t s = rc.statement_of[static_cast<std::size_t>(i)];
+  if (rc.entry[s] == i) count_statement(prog_->stmts[s]);
+  counts_->met(FastPath::register_code);
+  switch (in.code) {
+    case Code::IfEqual: case Code::IfNotEqual: case Code::IfLess: case Code::IfLessEqual: case Code::IfGreater:
+    case Code::IfGreaterEqual: case Code::UnlessLess: case Code::UnlessLessEqual: case Code::UnlessGreater:
+    case Code::UnlessGreaterEqual:
+      counts_->met(FastPath::compare_branch);
+      break;
+    case Code::StepTest:
+      counts_->met(FastPath::step_test);
+      break;
+    case Code::LoadElementPlus: case Code::StoreElementPlus:
+      counts_->met(FastPath::subscript_add);
+      [[fallthrough]];
+    case Code::LoadElement:
+      if (in.code != Code::StoreElementPlus) counts_->met(FastPath::element_inline);
+      [[fallthrough]];
+    case Code::LoadElement2: case Code::StoreElement: case Code::StoreElement2:
+      counts_->met(FastPath::element_access);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace tola::tcode
