@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "tcode/arith.h"
 #include "tcode/register_code.h"
 
 namespace tola::tcode {
@@ -88,13 +89,53 @@ class Compiler {
     return t;
   }
 
+  // The type a numeric node's value has when it runs, where it is known at load time:
+  // the parser types a built-in function's node single whatever it returns (CDBL,
+  // VAL), so the type is worked out again here; unknown for those it cannot tell. An
+  // integer operation's value may have become single by overflow: its value is the
+  // same either way, which is all the instructions use.
+  static constexpr Ty unknown = Ty::Str;
+  Ty type_of(std::int32_t n) {
+    if (types.empty()) types.assign(P.nodes.size(), static_cast<std::int8_t>(-1));
+    if (types[n] >= 0) return static_cast<Ty>(types[n]);
+    const Node& nd = P.nodes[n];
+    auto both = [&] {
+      const Ty x = type_of(nd.a), y = type_of(nd.b);
+      return x == unknown || y == unknown ? unknown : wider(x, y);
+    };
+    Ty t = unknown;
+    switch (nd.op) {
+      case Op::ConstNum: case Op::VarNum: case Op::ArrNum: t = nd.ty; break;
+      case Op::Add: case Op::Sub: case Op::Mul: t = both(); break;
+      case Op::Div: case Op::Pow: t = both(); if (t == Ty::Int) t = Ty::Sng; break;
+      case Op::Neg: t = type_of(nd.a); break;
+      case Op::UserFn: t = P.functions[nd.c].ty; break;
+      case Op::Builtin:
+        if (nd.c != 0) break;
+        switch (nd.fn) {
+          case Fn::Abs: case Fn::Int: case Fn::Fix: if (nd.b == 1) t = type_of(P.args[nd.a]); break;
+          case Fn::Sgn: case Fn::Cint: case Fn::Len: case Fn::Asc: t = Ty::Int; break;
+          case Fn::Csng: case Fn::Rnd: t = Ty::Sng; break;
+          case Fn::Cdbl: t = Ty::Dbl; break;
+          default: break;
+        }
+        break;
+      case Op::Mismatch: case Op::ConstStr: case Op::VarStr: case Op::ArrStr: case Op::Concat: break;
+      default: t = Ty::Int; break;  // comparisons, logic, \, MOD, the step test
+    }
+    if (t == Ty::Str) t = unknown;
+    types[n] = static_cast<std::int8_t>(t);
+    return t;
+  }
+
   // A subscript the element instructions take as it is: a variable or a constant.
   bool leaf(std::int32_t n) const { return P.nodes[n].op == Op::VarNum || P.nodes[n].op == Op::ConstNum; }
 
   // I+c in single precision (A(J+1)): the element instructions that add it themselves.
   bool plus_constant(std::int32_t n) const {
     const Node& nd = P.nodes[n];
-    return nd.op == Op::Add && nd.ty == Ty::Sng && P.nodes[nd.a].op == Op::VarNum && P.nodes[nd.b].op == Op::ConstNum;
+    return nd.op == Op::Add && P.nodes[nd.a].op == Op::VarNum && P.nodes[nd.b].op == Op::ConstNum &&
+           wider(P.nodes[nd.a].ty, P.nodes[nd.b].ty) == Ty::Sng;
   }
 
   // The slot holding the value of numeric node n once the code emitted here has run;
@@ -111,9 +152,11 @@ class Compiler {
       emit(code, result, b, c, d, n);
       return result;
     };
+    const Ty type = type_of(n);
     auto typed = [&](Code integer, Code single, Code dbl) {
-      return nd.ty == Ty::Int ? integer : nd.ty == Ty::Sng ? single : dbl;
+      return type == Ty::Int ? integer : type == Ty::Sng ? single : dbl;
     };
+    if (type == unknown) return done(Code::Evaluate, n);
     switch (nd.op) {
       case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::IDiv: case Op::Mod: case Op::Pow:
       case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
@@ -124,8 +167,8 @@ class Compiler {
           case Op::Add: return done(typed(Code::AddInteger, Code::AddSingle, Code::AddDouble), x, y);
           case Op::Sub: return done(typed(Code::SubtractInteger, Code::SubtractSingle, Code::SubtractDouble), x, y);
           case Op::Mul: return done(typed(Code::MultiplyInteger, Code::MultiplySingle, Code::MultiplyDouble), x, y);
-          case Op::Div: return done(nd.ty == Ty::Dbl ? Code::DivideDouble : Code::DivideSingle, x, y);
-          case Op::Pow: return done(nd.ty == Ty::Dbl ? Code::PowerDouble : Code::PowerSingle, x, y);
+          case Op::Div: return done(type == Ty::Dbl ? Code::DivideDouble : Code::DivideSingle, x, y);
+          case Op::Pow: return done(type == Ty::Dbl ? Code::PowerDouble : Code::PowerSingle, x, y);
           case Op::IDiv: return done(Code::IntegerDivide, x, y);
           case Op::Mod: return done(Code::Modulo, x, y);
           case Op::Eq: return done(Code::Equal, x, y);
@@ -163,7 +206,7 @@ class Compiler {
             return done(Code::Floor, x);
           }
           if (nd.fn == Fn::Abs) {
-            const bool integer = P.nodes[arg].ty == Ty::Int;
+            const bool integer = type_of(arg) == Ty::Int;
             const std::int32_t x = value(arg);
             return done(integer ? Code::AbsoluteInteger : Code::Absolute, x);
           }
@@ -189,16 +232,18 @@ class Compiler {
   }
 
   // Whether storing the value of node n converted to t leaves it as it is, whatever it is.
-  bool kept_by_store(std::int32_t n, Ty t) const {
+  bool kept_by_store(std::int32_t n, Ty t) {
     const Node& nd = P.nodes[n];
+    const Ty type = type_of(n);
     if (t == Ty::Dbl) return true;
     if (t == Ty::Sng) {
-      if (nd.ty != Ty::Int && nd.ty != Ty::Sng) return false;
+      if (type != Ty::Int && type != Ty::Sng) return false;
       return nd.op == Op::VarNum || nd.op == Op::ConstNum || nd.op == Op::ArrNum || finished_arithmetic(nd.op);
     }
-    if (nd.ty != Ty::Int) return false;
+    // not a constant: -0 becomes 0 in an integer
+    if (type != Ty::Int) return false;
     switch (nd.op) {
-      case Op::VarNum: case Op::ConstNum: case Op::ArrNum: case Op::IDiv: case Op::Mod: case Op::Not:
+      case Op::VarNum: case Op::ArrNum: case Op::IDiv: case Op::Mod: case Op::Not:
       case Op::And: case Op::Or: case Op::Xor: case Op::Eqv: case Op::Imp: case Op::StepTest:
         return true;
       default:
@@ -209,6 +254,7 @@ class Compiler {
   // variable := expression n, converted as the statement of type t does.
   void assign(std::int32_t variable, std::int32_t n, Ty t) {
     const Node& nd = P.nodes[n];
+    const Ty type = type_of(n);
     bool direct;  // the value computed into the variable needs no conversion
     Code convert = Code::Move;
     switch (t) {
@@ -216,8 +262,8 @@ class Compiler {
         direct = true;
         break;
       case Ty::Sng:  // a single-precision LET refuses a value that is no number
-        direct = (nd.ty == Ty::Int || nd.ty == Ty::Sng) &&
-                 (finished_arithmetic(nd.op) || nd.op == Op::ConstNum || (nd.op == Op::VarNum && nd.ty == Ty::Int));
+        direct = (type == Ty::Int || type == Ty::Sng) &&
+                 (finished_arithmetic(nd.op) || nd.op == Op::ConstNum || (nd.op == Op::VarNum && type == Ty::Int));
         convert = Code::ToSingleChecked;
         break;
       default:
@@ -294,7 +340,7 @@ class Compiler {
         return;
       }
       case SOp::AddSng: {  // S=S+X as the LET of the sum
-        if (P.nodes[s.b].ty == Ty::Dbl) {
+        if (type_of(s.b) != Ty::Int && type_of(s.b) != Ty::Sng) {
           const std::int32_t x = value(s.b);
           const std::int32_t t = temporary();
           emit(Code::AddDouble, t, s.a, x);
@@ -340,6 +386,7 @@ class Compiler {
   std::int32_t first_temporary = 0, temporaries = 0, most_temporaries = 0;
   std::unordered_map<std::uint64_t, std::int32_t> constant_slots;
   std::vector<std::pair<std::int32_t, std::int32_t>> jumps;  // instruction, target statement
+  std::vector<std::int8_t> types;  // type_of of each node, -1 not yet known
 };
 
 }  // namespace
