@@ -132,6 +132,11 @@ class FileWriter : public TextWriter {
   bool last_cr_ = false;
 };
 
+// A new file beside target (".NAME.tola-PID-XXXXXX", with the target's permissions)
+// that is to replace it, opened for writing: its descriptor. Temporary files of
+// processes that no longer run are removed from that directory first.
+int create_temp_beside(const std::string& target, std::string& temp_name);
+
 // Writes a whole file of raw bytes atomically / reads one whole (binary data).
 void write_file_atomically(const std::string& name, std::string_view bytes);
 std::string read_whole_file(const std::string& name);
