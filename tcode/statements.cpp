@@ -500,7 +500,7 @@ Interpreter::Exit Interpreter::do_chain(const Stmt& s) {
   }
   std::unique_ptr<Program> next;
   try {
-    next = load_program_file(path);
+    next = load_program_file(path, prog_->paths);  // the chained program runs the same way
   } catch (const NotTCode&) {
     raise(err::direct_statement_in_file);
   }
