@@ -28,10 +28,13 @@ Formatter::Outcome Formatter::run(TextReader& source) {
   line_count_ = 0;
   if (printer_) page_header();
   PieceTable table(pieces_, piece_count_);
+  std::vector<MissingChar> missing;
+  int line = 0;
   while (!source.eof()) {
     piece_count_ = 0;
     pieces_[0].clear();
-    split_statements(read_source_line(source), SplitMode::listing, table);
+    split_statements(read_source_line(source, missing), SplitMode::listing, table);
+    ++line;
     if (!pieces_[0].empty()) {
       const std::size_t first = pieces_[0].find_first_not_of(' ');
       write_at(indent_ + indent_step, pieces_[0].substr(first));
@@ -39,6 +42,10 @@ Formatter::Outcome Formatter::run(TextReader& source) {
     }
     for (int p = 1; p <= piece_count_; ++p) {
       write_piece(pieces_[static_cast<std::size_t>(p)]);
+      if (end_of_piece()) return Outcome::abandoned;
+    }
+    for (const MissingChar& m : missing) {
+      write_at(0, missing_char_message_ + missing_char_suffix(m, line));
       if (end_of_piece()) return Outcome::abandoned;
     }
   }
