@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "console/box.h"
 #include "console/files.h"
 #include "language/utilities.h"
 #include "shell/messages.h"
@@ -17,9 +18,7 @@ constexpr std::array<std::string_view, 8> colour_names = {
 constexpr std::string_view sample = "  AaBb  ";
 constexpr int print_zone = 14;
 
-// Box-drawing characters of code page 437.
-constexpr char top_left = '\xDA', top_right = '\xBF', bottom_left = '\xC0', bottom_right = '\xD9',
-               horizontal = '\xC4', vertical = '\xB3';
+using box::bottom_left, box::bottom_right, box::horizontal, box::top_left, box::top_right, box::vertical;
 constexpr char cursor_left = '\x10', cursor_right = '\x11';  // the two triangles
 
 bool is_yes(const Key& k) { return k.is('S') || k.is('s'); }
@@ -135,9 +134,9 @@ void ColourSetup::draw_frame() {
   session_.console().write("                    COMBINAZIONI DI COLORI DISPONIBILI                       ");
   session_.set_colour(colour::white, colour::black);
   session_.console().write(std::string(1, vertical));
-  at(3, 1, "\xB3 Si possono scegliere i colori dei menu e delle barre:il lampeggio indica la \xB3",
+  at(3, 1, box::side_row(" Si possono scegliere i colori dei menu e delle barre:il lampeggio indica la "),
      colour::white, colour::black);
-  at(4, 1, "\xB3 scelta corrente, usare i tasti cursore per effettuare la nuova scelta.      \xB3",
+  at(4, 1, box::side_row(" scelta corrente, usare i tasti cursore per effettuare la nuova scelta.      "),
      colour::white, colour::black);
   at(5, 1, bottom_left + rule + bottom_right, colour::white, colour::black);
 }
