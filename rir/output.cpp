@@ -88,9 +88,9 @@ void Editor::prepare_for_compilation() {
   std::vector<int> omitted_lines;
   const std::vector<std::string> lines = source_lines(omitted, &omitted_lines);
   // Written beside the old source and renamed over it: a failure leaves it whole.
-  FileWriter out(disk_name(source), FileWriter::Mode::create, true);
-  for (const std::string& l : lines) out.write_line(l);
-  out.close();
+  // In the document's coding, its lines as they were on disk: a character the PC set
+  // lacks reaches the compiler, which names it.
+  write_in_document_form(doc_, lines, disk_name(source), true);
   if (omitted == 0) {
     message_report(6, source, msg::rir_source_written_name_at);
     return;

@@ -84,7 +84,11 @@ std::string reference_field(int number) {
 CrossReference::CrossReference(const KeywordTable& keywords) : keywords_(keywords) {}
 
 void CrossReference::read(TextReader& source) {
-  while (!source.eof()) add_line(read_source_line(source));
+  std::vector<MissingChar> missing;
+  while (!source.eof()) {
+    add_line(read_source_line(source, missing));
+    for (const MissingChar& m : missing) missing_chars_.emplace_back(line_number_, m);
+  }
 }
 
 void CrossReference::add_line(const std::string& line) {
@@ -242,6 +246,9 @@ void CrossReference::write_listing(TextWriter& out, const std::string& source_na
   out.write_line(table_row("", ""));
   out.write_line(rule_row(dbl_bottom_left, dbl_bottom_tee, dbl_bottom_right));
   write_source_lines(out);
+  if (!missing_chars_.empty()) out.write_line("");
+  for (const auto& [line, m] : missing_chars_)
+    out.write_line(missing_char_message_ + missing_char_suffix(m, static_cast<int>(line)));
   out.write_line("");
 }
 

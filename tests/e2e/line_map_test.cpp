@@ -10,12 +10,15 @@
 namespace tola::e2e {
 namespace {
 
-// Runs tola with its arguments in dir; its standard error (where FILE:LINE goes).
-std::string tola_errors(const std::vector<std::string>& args, const fs::path& dir) {
-  const fs::path err = dir / "stderr.txt";
-  std::vector<std::string> argv{"/bin/sh", "-c", "\"$@\" 2>\"$0\"", err.string(), tola_binary().string()};
+// Runs tola with its arguments in dir; its standard error (where FILE:LINE goes). The
+// listing on standard output goes to `listing` when asked for.
+std::string tola_errors(const std::vector<std::string>& args, const fs::path& dir, std::string* listing = nullptr) {
+  const fs::path err = dir / "stderr.txt", out = dir / "stdout.txt";
+  std::vector<std::string> argv{"/bin/sh", "-c", "o=$1; shift; \"$@\" 2>\"$0\" >\"$o\"", err.string(),
+                                out.string(), tola_binary().string()};
   argv.insert(argv.end(), args.begin(), args.end());
   run(argv, dir);
+  if (listing) *listing = read_file(out);
   return read_file(err);
 }
 
@@ -26,11 +29,17 @@ TEST_F(CommandLineTest, LineMapAndListingAgreeAcrossCommentsBlankLinesAndAnInclu
         "! intestazione\r\n\r\nPROGRAM P\r\n! commento\r\nBEGIN\r\n  A=1 ! nota\r\n\r\n"
         "!$I=\"INC.T\"\r\n  PRINT(A\r\n  B=A+1\r\n  AND 1\r\n  D=) E=1\r\nEND PROGRAM\r\n");
   write("INC.T", "  B=2\r\n\r\n! commento\r\n  C=)\r\n");
-  const std::string errors = tola_errors({"compile", "P.T"}, dir);
+  std::string listing;
+  const std::string errors = tola_errors({"compile", "P.T"}, dir, &listing);
   const std::string map = run({tola_binary().string(), "xref", "P.T"}, dir);
 
-  // Each error: FILE:LINE, and the statement number on the line after it.
-  const std::regex error_re("([A-Z.]+):([0-9]+): errore [0-9]+: [^\\n]*\\n ([0-9]+) ");
+  // Each error: FILE:LINE on standard error, and in the same order in the listing its
+  // statement number, the statement and the caret.
+  const std::regex error_re("([A-Z.]+):([0-9]+): errore [0-9]+: [^\\n]*\\n");
+  const std::regex report_re("(^|\\n) ([0-9]+) [^\\n]*\\n *\\^\\n");
+  std::vector<int> numbers;
+  for (std::sregex_iterator it(listing.begin(), listing.end(), report_re), end; it != end; ++it)
+    numbers.push_back(std::stoi((*it)[2]));
   // Each map row: "riga L: ..." or "FILE:L", then "compilatore: a" or "a-b".
   const std::regex row_re("(riga ([0-9]+):|([A-Z.]+):([0-9]+)) [^\\n]*compilatore: ([0-9]+)(-([0-9]+))?");
   struct Row {
@@ -48,7 +57,8 @@ TEST_F(CommandLineTest, LineMapAndListingAgreeAcrossCommentsBlankLinesAndAnInclu
   std::set<std::string> files;
   for (std::sregex_iterator it(errors.begin(), errors.end(), error_re), end; it != end; ++it) {
     const std::smatch& m = *it;
-    const int number = std::stoi(m[3]);
+    ASSERT_LT(static_cast<std::size_t>(checked), numbers.size()) << listing;
+    const int number = numbers[static_cast<std::size_t>(checked)];
     // The last row that holds the number: an include directive's row comes before its lines.
     const Row* found = nullptr;
     for (const Row& r : rows)
