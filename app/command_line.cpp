@@ -21,6 +21,7 @@
 #include "xref/cross_reference.h"
 #include "language/tables.h"
 #include "language/utilities.h"
+#include "language/compile_errors.h"
 #include "shell/messages.h"
 #include "shell/session.h"
 #include "shell/tool_failure.h"
@@ -146,7 +147,13 @@ void CommandLine::report_errors(const CompileResult& result, const std::string& 
     else if (r.origin.file == source) where = source + ":" + std::to_string(r.origin.line);
     else where = cp437_to_utf8(r.origin.file) + ":" + std::to_string(r.origin.line);
     const std::string text = message(msg::compile_error_base + r.number) + r.suffix;
-    say(where + ": errore " + std::to_string(r.number) + ": " + cp437_to_utf8(text) + "\n");
+    std::string shown = cp437_to_utf8(text);
+    if (r.character != 0) {  // the terminal can show what the listing can only name
+      const std::string code = code_point_name(r.character);
+      const std::size_t at = shown.find(code);
+      if (at != std::string::npos) shown.insert(at, "\"" + utf8_of(r.character) + "\" ");
+    }
+    say(where + ": errore " + std::to_string(r.number) + ": " + shown + "\n");
     if (r.entry_index != hinted_entry && holds_lower_case(r.statement)) {
       hinted_entry = r.entry_index;
       say(where + ": " + std::string(capitals_hint) + "\n");
@@ -251,6 +258,7 @@ int CommandLine::format_one(const std::string& file) {
   return list_one(file, [this](TextReader& source, StreamWriter& listing, const std::string& name) {
     SilentConsole console;
     Formatter formatter(console, listing, name, false, {}, message(msg::format_unbalanced));
+    formatter.set_missing_char_message(message(msg::compile_error_base + err::bad_character));
     formatter.run(source);
   });
 }
@@ -274,6 +282,7 @@ int CommandLine::xref_one(const KeywordTable& keywords, const std::string& file)
   return list_one(file, [&](TextReader& source, StreamWriter& listing, const std::string& name) {
     // The whole source is read before a row is written: a read error leaves no listing.
     CrossReference xref(keywords);
+    xref.set_missing_char_message(message(msg::compile_error_base + err::bad_character));
     xref.read(source);
     xref.write_listing(listing, name);
   });

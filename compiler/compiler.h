@@ -27,7 +27,9 @@
 
 #include "compiler/statement_state.h"
 #include "language/compile_errors.h"
+#include "console/cp437.h"
 #include "language/scanner.h"
+#include "language/splitter.h"
 #include "language/tables.h"
 #include "console/bounded_table.h"
 #include "console/failure.h"
@@ -66,6 +68,7 @@ struct ErrorReport {
   std::string suffix;
   std::string statement;  // current_text at the report
   SourceOrigin origin;    // empty file when unknown (the entry after the last)
+  char32_t character = 0; // error 0 for a character the PC set lacks: that character
 };
 
 // Structure codes pushed on nesting_stack by the control structures.
@@ -253,6 +256,22 @@ struct Compiler {
   int note_origin_file(const std::string& file);  // returns its index
   void note_temp_line(int file, int line);
   void note_new_entries(int first, int temp_line);
+  // Characters the PC set lacks (compiler/source_characters.cpp): a line that holds
+  // some is split so that the entry and column each one landed in are known; each is
+  // then error 0, naming it, reported before the entry it stands in is translated
+  // (one in a comment: with the line itself as the statement).
+  struct MissingCharReport {
+    int entry = 0;
+    std::string statement;
+    int column = 1;
+    MissingChar found;
+    SourceOrigin origin;
+  };
+  std::vector<MissingCharReport> missing_chars;
+  std::size_t missing_chars_reported = 0;
+  void split_line_with_missing(const std::string& line, const std::vector<MissingChar>& missing,
+                               PieceTable& pieces, const SourceOrigin& origin);
+  void report_missing_chars_up_to(int entry);
   // Failure 58 when output names one of the files read by the include pass.
   void check_output_is_no_source(const std::string& output) const;
   // Where entry i began in the sources; empty file when unknown.

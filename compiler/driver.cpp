@@ -2,6 +2,7 @@
 // call completion, summary and the T-Code file.
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <new>
 
 #include "compiler/compiler.h"
@@ -98,12 +99,15 @@ void Compiler::include_pass(const std::string& source_path) {
     }
     const int origin = note_origin_file(name);
     int line_number = 0;
+    std::vector<MissingChar> missing;
     do {
-      const std::string line = read_source_line(*reader);
+      const std::string line = read_source_line(*reader, missing);
       ++line_number;
       if (++lines > max_expanded_lines) fail(code::table_bound, temp_path);
       if (lines % esc_poll_lines == 0 && hooks && hooks->abandon_requested()) throw IncludeAbandoned{};
       if (begins(line, "!$I=") && include_level < max_include_level) {
+        for (const MissingChar& m : missing)
+          missing_chars.push_back({std::max(1, entry_count), line, static_cast<int>(m.column), m, {name, line_number}});
         ++include_level;
         include_names[include_level] = substring_between(line, 6, static_cast<long>(line.size()) - 1);
         read_level();
@@ -113,7 +117,8 @@ void Compiler::include_pass(const std::string& source_path) {
         temp.write_line(line);
         note_temp_line(origin, line_number);
         const int first_new = entry_count + 1;
-        split_statements(line, SplitMode::directive, pieces);
+        if (missing.empty()) split_statements(line, SplitMode::directive, pieces);
+        else split_line_with_missing(line, missing, pieces, {name, line_number});
         note_new_entries(first_new, static_cast<int>(temp_origins.size()));
       }
     } while (!reader->eof());
@@ -175,17 +180,20 @@ bool Compiler::translate() {
     }
     entry_index = 1;
     for (;;) {
+      report_missing_chars_up_to(entry_index);
       dispatch();
       if (hooks && hooks->abandon_requested()) return false;
       if (hooks) hooks->show_progress(entry_index);
       ++entry_index;
       if (entry_index > entry_count) break;
     }
+    report_missing_chars_up_to(std::numeric_limits<int>::max());
     if (!main_seen || main_open) fatal_end();
     finish_statements(*this);
     complete_calls();
   } catch (const FatalEnd&) {
     ended = true;
+    report_missing_chars_up_to(std::numeric_limits<int>::max());
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #include "format/formatter.h"
 
+#include "console/box.h"
 #include "console/cp437.h"
 #include "console/failure.h"
 #include "language/source_line.h"
@@ -28,10 +29,13 @@ Formatter::Outcome Formatter::run(TextReader& source) {
   line_count_ = 0;
   if (printer_) page_header();
   PieceTable table(pieces_, piece_count_);
+  std::vector<MissingChar> missing;
+  int line = 0;
   while (!source.eof()) {
     piece_count_ = 0;
     pieces_[0].clear();
-    split_statements(read_source_line(source), SplitMode::listing, table);
+    split_statements(read_source_line(source, missing), SplitMode::listing, table);
+    ++line;
     if (!pieces_[0].empty()) {
       const std::size_t first = pieces_[0].find_first_not_of(' ');
       write_at(indent_ + indent_step, pieces_[0].substr(first));
@@ -39,6 +43,10 @@ Formatter::Outcome Formatter::run(TextReader& source) {
     }
     for (int p = 1; p <= piece_count_; ++p) {
       write_piece(pieces_[static_cast<std::size_t>(p)]);
+      if (end_of_piece()) return Outcome::abandoned;
+    }
+    for (const MissingChar& m : missing) {
+      write_at(0, missing_char_message_ + missing_char_suffix(m, line));
       if (end_of_piece()) return Outcome::abandoned;
     }
   }
@@ -156,7 +164,7 @@ void Formatter::page_header() {
   std::string name = decode_disk_line(source_name_).substr(0, 32);
   name.resize(32, ' ');
   out_.write_line(name + "- TOLA SYSTEM - " + stamp_ + " - pag." + number_text(page_) + " ");
-  out_.write_line(std::string(80, '\xCD'));
+  out_.write_line(std::string(80, box::double_horizontal));
   for (int i = 0; i < 3; ++i) empty_line();
 }
 

@@ -79,6 +79,9 @@ class CrossReference {
   // The names from the head along the list, with their reference lists.
   std::vector<std::pair<std::string, std::string>> names_in_order() const;
   const std::vector<SourceLineNumbers>& source_lines() const { return source_lines_; }
+  // The text naming a character the PC set lacks (catalogue message 17): each one
+  // read is a line at the end of the listing, with its line and column.
+  void set_missing_char_message(std::string text) { missing_char_message_ = std::move(text); }
 
  private:
   void collect(const std::string& piece, int number);
@@ -102,6 +105,8 @@ class CrossReference {
   int head_ = 0;
   int node_count_ = 0;
   std::vector<SourceLineNumbers> source_lines_;
+  std::string missing_char_message_ = "Carattere non ammesso";
+  std::vector<std::pair<long, MissingChar>> missing_chars_;  // source line, character
   SourceLineNumbers line_row_;  // the row of the line being read
   int compiled_count_ = 0;      // the compiler's statements so far, never reset
   std::string compiled_piece_;  // scratch for the pieces counted
