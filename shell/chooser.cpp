@@ -296,7 +296,6 @@ class Chooser {
 SourceListing make_source_listing(const std::vector<std::string>& names) {
   SourceListing listing;
   const auto add = [&](std::string line, std::array<std::string, 5> full = {}) {
-    if (listing.count() >= max_listing_lines) fail(code::table_bound);
     for (char& c : line)
       if (c == '\x01') c = ' ';
     listing.lines.push_back(std::move(line));

@@ -38,6 +38,14 @@ class ColourSetup {
   void move(int rows, int cols);
   // The question on row 25 in white on black; the key that answers it.
   Key ask(int message);
+  // Which of the new attributes would hide its text ("menu", "barre"), or null.
+  const char* invisible_choice() const {
+    if (is_invisible_attribute(choice_.menu_attribute)) return "dei menu";
+    if (is_invisible_attribute(choice_.bar_attribute)) return "delle barre";
+    return nullptr;
+  }
+  // Says on row 25 why the save was refused, until a key.
+  void refuse(const char* what);
   int attribute_at_cursor(int bright) const {
     return 16 * ((col_ - 9) / grid_cell_width) + (row_ - grid_first_row) + bright;
   }
@@ -80,6 +88,11 @@ void ColourSetup::run() {
       break;
     } else if (k.is(key::enter)) {
       if (is_yes(ask(msg::colours_save))) {
+        // Colours that would hide the text are not saved: the user chooses again.
+        if (const char* what = invisible_choice()) {
+          refuse(what);
+          continue;
+        }
         // The file first: the session shows the new colours only once they are saved.
         FileWriter out("tola.ini", FileWriter::Mode::create, true);
         out.write_line(settings_line(choice_.menu_attribute, choice_.bar_attribute));
@@ -177,6 +190,19 @@ void ColourSetup::move(int rows, int cols) {
   col_ += cols;
   if (col_ < grid_first_col) col_ = grid_last_col;
   if (col_ > grid_last_col) col_ = grid_first_col;
+}
+
+void ColourSetup::refuse(const char* what) {
+  Screen& screen = session_.screen();
+  session_.console().bell();
+  session_.set_colour(colour::bright_white, colour::red);
+  session_.show_line(25, std::string(" Non salvo: il testo ") + what +
+                             " sarebbe invisibile (stesso colore del fondo). Un tasto...");
+  screen.show_cursor(true);
+  session_.console().wait_key();
+  screen.show_cursor(false);
+  session_.set_colour(colour::white, colour::black);
+  session_.show_line(25, blank_line);
 }
 
 Key ColourSetup::ask(int message) {
