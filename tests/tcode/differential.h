@@ -89,7 +89,8 @@ inline std::string describe(const Comparison& c) {
     return std::string(name) + ": status " + std::to_string(r.status) + ", error " + std::to_string(r.error) +
            " in " + std::to_string(r.line) + "\n--- output\n" + r.out + "--- variables\n" + r.variables;
   };
-  return c.difference + " differs\n" + way("fast", c.fast) + way("reference", c.reference);
+  return (c.difference.empty() ? std::string("no difference") : c.difference + " differs") + "\n" +
+         way("fast", c.fast) + way("reference", c.reference);
 }
 
 }  // namespace tcode_test
