@@ -13,6 +13,7 @@
 #include "compiler/compiler.h"
 #include "console/cp437.h"
 #include "console/data_files.h"
+#include "console/devices.h"
 #include "console/failure.h"
 #include "console/files.h"
 #include "console/stream_console.h"
@@ -20,6 +21,7 @@
 #include "xref/cross_reference.h"
 #include "language/tables.h"
 #include "language/utilities.h"
+#include "language/compile_errors.h"
 #include "shell/messages.h"
 #include "shell/session.h"
 #include "shell/tool_failure.h"
@@ -34,8 +36,10 @@ namespace {
 
 constexpr std::string_view usage_text =
     "Uso: tola                              l'ambiente con i menu\n"
-    "     tola compile FILE.T [-o FILE.BAS] [FILE.T [-o FILE.BAS]] ...\n"
-    "                                       traduce i programmi in T-Code\n"
+    "     tola compile [--listing] FILE.T [-o FILE.BAS] [-l ELENCO] ...\n"
+    "                                       traduce i programmi in T-Code; gli errori\n"
+    "                                       come FILE:RIGA su stderr, l'elenco della\n"
+    "                                       compilazione con --listing o in ELENCO\n"
     "     tola format FILE.T ...            elenco indentato dei programmi\n"
     "     tola xref FILE.T ...              tabella dei riferimenti incrociati\n"
     "     tola --help                       questo aiuto\n"
@@ -46,7 +50,13 @@ constexpr std::string_view usage_text =
 
 struct Job {
   std::string source;
-  std::string output;  // empty: the source name without its last two characters + ".BAS"
+  std::string output;   // empty: the source name without its last two characters + ".BAS"
+  std::string listing;  // -l: the listing's file (or device); empty: see CompileOptions
+};
+
+struct CompileOptions {
+  std::vector<Job> jobs;
+  bool listing = false;  // --listing: the listing on standard output
 };
 
 // What one run of the command line shares: the streams and the catalogue.
@@ -54,14 +64,14 @@ class CommandLine {
  public:
   CommandLine(std::FILE* out, std::FILE* err) : out_(out), err_(err) { load_messages(); }
 
-  int compile_all(const std::vector<Job>& jobs);
+  int compile_all(const CompileOptions& options);
   int format_all(const std::vector<std::string>& files);
   int xref_all(const std::vector<std::string>& files);
   void usage_error(const std::string& what);
 
  private:
   void load_messages();
-  int compile_one(const CompilerTables& tables, const Job& job);
+  int compile_one(const CompilerTables& tables, const Job& job, bool listing_on_stdout);
   int format_one(const std::string& file);
   int xref_one(const KeywordTable& keywords, const std::string& file);
   // Opens the source, runs list(source, listing, name) to standard output and reports
@@ -109,18 +119,45 @@ void CommandLine::heading(const std::string& file, bool several) {
   std::fwrite(line.data(), 1, line.size(), out_);
 }
 
-// FILE:LINE: errore N: text, then the statement and its caret as the listing shows them.
+namespace {
+
+// Whether a statement holds a lower-case letter outside its strings: the language has
+// none, and a student's first program often has nothing else.
+bool holds_lower_case(std::string_view statement) {
+  bool in_string = false;
+  for (char c : statement) {
+    if (c == '"') in_string = !in_string;
+    else if (!in_string && c >= 'a' && c <= 'z') return true;
+  }
+  return false;
+}
+
+constexpr std::string_view capitals_hint = "lettere minuscole: TOLA si scrive in maiuscolo";
+
+}  // namespace
+
+// One line per error: FILE:LINE: errore N: text (the statement and its caret are in
+// the listing); after the first error of a statement in lower case, once, the hint
+// that TOLA is written in capitals.
 void CommandLine::report_errors(const CompileResult& result, const std::string& source) {
+  int hinted_entry = 0;
   for (const ErrorReport& r : result.reports) {
     std::string where;
     if (r.origin.file.empty()) where = source;
     else if (r.origin.file == source) where = source + ":" + std::to_string(r.origin.line);
     else where = cp437_to_utf8(r.origin.file) + ":" + std::to_string(r.origin.line);
     const std::string text = message(msg::compile_error_base + r.number) + r.suffix;
-    const std::string index = std::to_string(r.entry_index);
-    const std::string caret(index.size() + 1 + static_cast<std::size_t>(std::max(r.column, 0)), ' ');
-    say(where + ": errore " + std::to_string(r.number) + ": " + cp437_to_utf8(text) + "\n");
-    say(to_terminal_text(" " + index + " " + r.statement + "\n" + caret + "^\n"));
+    std::string shown = cp437_to_utf8(text);
+    if (r.character != 0) {  // the terminal can show what the listing can only name
+      const std::string code = code_point_name(r.character);
+      const std::size_t at = shown.find(code);
+      if (at != std::string::npos) shown.insert(at, "\"" + utf8_of(r.character) + "\" ");
+    }
+    say(where + ": errore " + std::to_string(r.number) + ": " + shown + "\n");
+    if (r.entry_index != hinted_entry && holds_lower_case(r.statement)) {
+      hinted_entry = r.entry_index;
+      say(where + ": " + std::string(capitals_hint) + "\n");
+    }
   }
 }
 
@@ -129,19 +166,25 @@ bool same_file(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, ec);
 }
 
-int CommandLine::compile_one(const CompilerTables& tables, const Job& job) {
+int CommandLine::compile_one(const CompilerTables& tables, const Job& job, bool listing_on_stdout) {
   const std::string source = resolve_name(job.source);
   if (!job.output.empty() && same_file(job.output, source)) {
     say("tola: " + job.output + ": il file di uscita sarebbe il sorgente stesso: non lo sovrascrivo.\n");
     return exit_status::failure;
   }
   StreamWriter listing_out(out_);
+  SilentConsole no_screen;
+  const bool listing_to_file = !job.listing.empty() && !is_screen_device(job.listing);
+  const bool listing_shown = listing_to_file || listing_on_stdout || !job.listing.empty();
   CompileInput input;
   input.source_path = source;
   input.tables = &tables;
   input.catalogue = &catalogue_;
   input.output_path = job.output;
+  if (listing_to_file) input.listing_device = job.listing;
   input.open_listing = [&]() -> std::unique_ptr<TextWriter> {
+    if (listing_to_file) return open_output(no_screen, job.listing);
+    if (!listing_shown) return nullptr;
     // The compile closes the listing it is given; stdout stays open for the next file.
     struct Borrowed : TextWriter {
       explicit Borrowed(StreamWriter& w) : w_(w) {}
@@ -157,6 +200,11 @@ int CommandLine::compile_one(const CompilerTables& tables, const Job& job) {
     report_failure(*failure, result.failure_file.empty() ? source : result.failure_file);
     return exit_status::failure;
   }
+  // Without the listing on standard output its result is said there all the same.
+  if ((listing_to_file || !listing_shown) && !result.fatal && !result.abandoned) {
+    const std::string line = cp437_to_utf8(summary_line(catalogue_, result.error_count)) + "\n";
+    std::fwrite(line.data(), 1, line.size(), out_);
+  }
   if (result.error_count != 0 || result.fatal || !result.output_written) {
     say(source + ": " + cp437_to_utf8(message(msg::compile_failed)) + "\n");
     return exit_status::compile_errors;
@@ -164,7 +212,12 @@ int CommandLine::compile_one(const CompilerTables& tables, const Job& job) {
   return exit_status::ok;
 }
 
-int CommandLine::compile_all(const std::vector<Job>& jobs) {
+int CommandLine::compile_all(const CompileOptions& options) {
+  const std::vector<Job>& jobs = options.jobs;
+  // On a terminal the errors are told once, on standard error; the listing goes to
+  // standard output when asked for, or when standard output is a file or a pipe (as
+  // scripts have always read it).
+  const bool listing_on_stdout = options.listing || !is_terminal_stream(out_);
   CompilerTables tables;
   try {
     tables = load_compiler_tables();
@@ -176,7 +229,7 @@ int CommandLine::compile_all(const std::vector<Job>& jobs) {
   for (const Job& job : jobs) {
     heading(job.source, jobs.size() > 1);
     std::fflush(err_);
-    status = std::max(status, compile_one(tables, job));
+    status = std::max(status, compile_one(tables, job, listing_on_stdout));
     std::fflush(out_);
   }
   return status;
@@ -205,6 +258,7 @@ int CommandLine::format_one(const std::string& file) {
   return list_one(file, [this](TextReader& source, StreamWriter& listing, const std::string& name) {
     SilentConsole console;
     Formatter formatter(console, listing, name, false, {}, message(msg::format_unbalanced));
+    formatter.set_missing_char_message(message(msg::compile_error_base + err::bad_character));
     formatter.run(source);
   });
 }
@@ -228,6 +282,7 @@ int CommandLine::xref_one(const KeywordTable& keywords, const std::string& file)
   return list_one(file, [&](TextReader& source, StreamWriter& listing, const std::string& name) {
     // The whole source is read before a row is written: a read error leaves no listing.
     CrossReference xref(keywords);
+    xref.set_missing_char_message(message(msg::compile_error_base + err::bad_character));
     xref.read(source);
     xref.write_listing(listing, name);
   });
@@ -244,27 +299,33 @@ int CommandLine::xref_all(const std::vector<std::string>& files) {
   return each_file(files, [&](const std::string& file) { return xref_one(keywords, file); });
 }
 
-// compile's arguments: files, each optionally followed by "-o OUT".
-std::optional<std::vector<Job>> parse_compile(const std::vector<std::string>& args, std::string& problem) {
-  std::vector<Job> jobs;
+// compile's arguments: files, each optionally followed by "-o OUT" and "-l LISTING";
+// --listing anywhere.
+std::optional<CompileOptions> parse_compile(const std::vector<std::string>& args, std::string& problem) {
+  CompileOptions options;
+  std::vector<Job>& jobs = options.jobs;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "-o") {
-      if (jobs.empty() || !jobs.back().output.empty() || i + 1 >= args.size()) {
-        problem = "-o va scritto dopo un file sorgente, una volta, seguito dal nome del file .BAS";
+    if (a == "-o" || a == "-l") {
+      std::string* slot = jobs.empty() ? nullptr : a == "-o" ? &jobs.back().output : &jobs.back().listing;
+      if (!slot || !slot->empty() || i + 1 >= args.size()) {
+        problem = a == "-o" ? "-o va scritto dopo un file sorgente, una volta, seguito dal nome del file .BAS"
+                            : "-l va scritto dopo un file sorgente, una volta, seguito dal nome dell'elenco";
         return std::nullopt;
       }
-      jobs.back().output = args[++i];
+      *slot = args[++i];
+    } else if (a == "--listing") {
+      options.listing = true;
     } else if (a.size() > 1 && a[0] == '-') {
       problem = "opzione sconosciuta: " + a;
       return std::nullopt;
     } else {
-      jobs.push_back({a, {}});
+      jobs.push_back({a, {}, {}});
     }
   }
   if (jobs.empty()) problem = "manca il file sorgente";
   if (jobs.empty()) return std::nullopt;
-  return jobs;
+  return options;
 }
 
 int run_command(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
@@ -280,12 +341,12 @@ int run_command(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   CommandLine cli(out, err);
   if (command == "compile") {
     std::string problem;
-    const auto jobs = parse_compile(args, problem);
-    if (!jobs) {
+    const auto options = parse_compile(args, problem);
+    if (!options) {
       cli.usage_error(problem);
       return exit_status::failure;
     }
-    return cli.compile_all(*jobs);
+    return cli.compile_all(*options);
   }
   if (command == "format" || command == "xref") {
     std::vector<std::string> files(args.begin() + 1, args.end());

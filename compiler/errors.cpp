@@ -15,6 +15,7 @@ std::optional<ToolFailure> tool_failure_of(const CompileResult& result, const st
     case CompileFailure::tables: return ToolFailure::tables_unreadable();
     case CompileFailure::other: return ToolFailure::other(result.failure_code);
     case CompileFailure::device_refused: return ToolFailure::refused(listing_device, result.failure_file);
+    case CompileFailure::output_refused: return ToolFailure::refused(result.refused_output, result.failure_file);
   }
   return std::nullopt;
 }

@@ -103,6 +103,11 @@ bool StreamConsole::fill_input(int timeout_ms) {
 }
 
 std::optional<Key> StreamConsole::next_buffered_key() {
+  if (!pending_keys_.empty()) {
+    const unsigned char c = static_cast<unsigned char>(pending_keys_.front());
+    pending_keys_.erase(0, 1);
+    return plain_key(c);
+  }
   while (input_pos_ < input_.size()) {
     unsigned char c = static_cast<unsigned char>(input_[input_pos_]);
     if (c == '\n' && last_was_cr_) {  // CR LF is one Enter
@@ -129,7 +134,10 @@ std::optional<Key> StreamConsole::next_buffered_key() {
     }
     input_pos_ = i;
     if (auto cp = unicode_to_cp437(*u)) return plain_key(*cp);
-    // no such character in CP437: dropped
+    // No PC code: its substitute (A' for À, ? for €) comes instead, key by key.
+    const std::string_view sub = pc_substitute(*u);
+    pending_keys_.assign(sub.substr(1));
+    return plain_key(static_cast<unsigned char>(sub[0]));
   }
   return std::nullopt;
 }

@@ -49,6 +49,7 @@ class StreamConsole : public Console {
   std::size_t input_pos_ = 0;
   bool input_ended_ = false;
   bool last_was_cr_ = false;  // a CR key was just given: a following LF is its pair
+  std::string pending_keys_;  // the rest of a substitute typed for a character CP437 lacks
   std::string output_;        // the text of one write, converted (kept to save allocations)
   std::string lost_;          // why the output failed; empty while it works
 };

@@ -376,6 +376,12 @@ class TerminalConsole : public Console {
     }
     if (too_small_) return {};  // nothing to see: typing is ignored until it fits again
     if (wch < 0x80 && sequences_.may_begin(static_cast<int>(wch))) return sequence_from(static_cast<int>(wch));
+    if (wch >= 0x80 && !unicode_to_cp437(static_cast<char32_t>(wch))) {
+      // No PC code: its substitute (A' for À, ? for €) is typed instead, key by key.
+      const std::string_view sub = pc_substitute(static_cast<char32_t>(wch));
+      for (std::size_t i = sub.size(); i-- > 1;) put_back_.push_front({OK, static_cast<wint_t>(sub[i])});
+      wch = static_cast<wint_t>(sub[0]);
+    }
     return {false, character_key(wch)};
   }
 
@@ -405,7 +411,7 @@ class TerminalConsole : public Console {
     if (wch == 127 || wch == 8) return plain_key(key::backspace);
     if (wch < 0x80) return plain_key(static_cast<int>(wch));
     if (auto c = unicode_to_cp437(static_cast<char32_t>(wch))) return plain_key(*c);
-    return std::nullopt;  // no such character in CP437
+    return std::nullopt;
   }
 
   void setup_colours() {

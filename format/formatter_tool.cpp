@@ -11,6 +11,7 @@
 #include "format/formatter.h"
 #include "language/utilities.h"
 #include "shell/listing_pager.h"
+#include "language/compile_errors.h"
 #include "shell/messages.h"
 #include "shell/tool_failure.h"
 
@@ -65,6 +66,7 @@ void format_chosen_source(Session& session, const ChooserResult& choice) {
 
     Formatter formatter(console, out, choice.source_file, printer, header_stamp(console.clock()),
                         session.message(msg::format_unbalanced));
+    formatter.set_missing_char_message(session.message(msg::compile_error_base + err::bad_character));
     const Formatter::Outcome outcome = formatter.run(source);
     out.close();
     // A listing on the screen stays there until a key is pressed.

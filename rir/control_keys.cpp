@@ -1,6 +1,7 @@
 // The editor's keys beyond the function keys, for every terminal: Ctrl+Q (or Esc twice)
 // leaves, asking whether to save; Ctrl+Z and Ctrl+Y undo and redo the changes of the
-// document; Ctrl+N goes to the next slot or phrase word still to be filled.
+// document; Ctrl+N goes to the next slot or phrase word still to be filled. And the
+// hint for a phrase typed in lower case, which the pair check refuses.
 #include <algorithm>
 
 #include "rir/editor.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int ctrl_n = 14, ctrl_q = 17, ctrl_y = 25, ctrl_z = 26;
 constexpr std::string_view leave_question_text = "Salvare il documento? (S/N/Esc)";
+constexpr std::string_view capitals_hint = "lettere minuscole: TOLA si scrive in maiuscolo";
 
 // The keys that change the document, whose changes the undo history keeps.
 bool changes_document(int code) {
@@ -125,6 +127,16 @@ void Editor::next_to_fill() {
     return;
   }
   console_.bell();  // the document is complete
+}
+
+void Editor::show_capitals_hint() {
+  session_.set_attribute(session_.bar_attribute());
+  const auto bar = console_.screen().attribute();
+  std::string text = "   " + std::string(capitals_hint);
+  text.resize(screen_cols - 27, ' ');
+  put_text(1, 28, text, bar);
+  hint_shown_ = true;
+  plain_colour();
 }
 
 }  // namespace tola::rir

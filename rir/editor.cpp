@@ -100,7 +100,6 @@ void Editor::draw_screen() {
   put_text(1, 75, doc_.kind == DocKind::library ? "LIB" : "PRG", bar);
   write_status_line();
   draw_key_bar();
-  screen_drawn_ = true;
   plain_colour();
   std::string ruler;
   for (int i = 0; i < 8; ++i) ruler += "\xC4\xC1\xC4\xC1\xC4\xC1\xC4\xC1\xC4\xC5";  // ─┴─┴─┴─┴─┼
@@ -126,7 +125,10 @@ void Editor::draw_key_bar() {
 void Editor::write_status_line() {
   session_.set_attribute(session_.bar_attribute());
   const auto bar = console_.screen().attribute();
-  put_text(1, 28, "   Template : " + fit(template_name_, 9), bar);
+  if (hint_shown_) put_text(1, 28, std::string(screen_cols - 27, ' '), bar);  // the hint goes
+  hint_shown_ = false;
+  // An empty template name writes nothing after its label: the last text stays.
+  put_text(1, 28, "   Template : " + (template_name_.empty() ? std::string() : fit(template_name_, 9)), bar);
   put_text(1, 55, "   Riga : " + number_text(cur_line_) + " " + "   ", bar);
   plain_colour();
 }
@@ -355,8 +357,7 @@ void Editor::message_report(int k, const std::string& insert, int position) {
   console_.bell();
   const std::string& text = session_.message(msg::rir_report_base + k);
   console_.write_line(insert.empty() ? text : replace_char_at(text, position, insert));
-  session_.key_wait();
-  if (screen_drawn_) draw_key_bar();  // the key wait wrote on the key bar
+  session_.key_wait();  // its " T " stays on the key bar, which is drawn only once
   clear_message_area();
 }
 

@@ -81,6 +81,7 @@ class Editor {
   void go_to(std::optional<EditorPlace> place);
   void leave_question();
   void next_to_fill();
+  void show_capitals_hint();  // on the status line, until it is written again
 
   // Templates and phrases.
   void expand_template();
@@ -115,8 +116,8 @@ class Editor {
   std::string template_name_;
   int menu_selection_ = 1;
   bool ended_ = false;
-  bool screen_drawn_ = false;  // the editing screen is up (its key bar is redrawn after a key wait)
   UndoHistory undo_;
+  bool hint_shown_ = false;
   bool esc_prefix_ = false;  // an Esc just before: F1, F2, F10 then act as Shift+F1, F2, F10
 };
 

@@ -84,9 +84,9 @@ void Editor::prepare_for_compilation() {
   int omitted = 0;
   const std::vector<std::string> lines = source_lines(omitted);
   // Written beside the old source and renamed over it: a failure leaves it whole.
-  FileWriter out(disk_name(source), FileWriter::Mode::create, true);
-  for (const std::string& l : lines) out.write_line(l);
-  out.close();
+  // In the document's coding, its lines as they were on disk: a character the PC set
+  // lacks reaches the compiler, which names it.
+  write_in_document_form(doc_, lines, disk_name(source), true);
   if (omitted == 0) message_report(6, source, msg::rir_source_written_name_at);
   else message_report(7, number_text(omitted), msg::rir_lines_left_out_count_at);
 }

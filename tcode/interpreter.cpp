@@ -120,6 +120,7 @@ std::string Interpreter::variables() const {
 int Interpreter::run(std::unique_ptr<Program> program) {
   install(std::move(program));
   status_ = 0;
+  run_error_.reset();
   try {
     execute();
   } catch (const OutputLost&) {
@@ -130,11 +131,17 @@ int Interpreter::run(std::unique_ptr<Program> program) {
     }
     throw;
   }
+  // Ended inside the error handler, which never resumed: the error ended the program.
+  if (status_ == 0 && in_handler_) {
+    status_ = 1;
+    run_error_ = RunError{err_, erl_};
+  }
   // the files are complete when the program ends, whatever comes after it
   try {
     close_all();
   } catch (const Failure& f) {
     report(f.code(), prog_->stmts.empty() ? 0 : prog_->stmts[cur_].line);
+    if (status_ == 0) run_error_ = RunError{f.code(), prog_->stmts.empty() ? 0 : prog_->stmts[cur_].line};
     status_ = 1;
   }
   console_.flush();
@@ -170,6 +177,7 @@ bool Interpreter::handle_error(int code) {
   }
   err_ = code;
   report(code, s.line);
+  run_error_ = RunError{code, s.line};
   status_ = 1;
   return false;
 }
@@ -615,6 +623,7 @@ TCODE_STEP bool Interpreter::do_on_error(const Stmt& s) {
   if (!in_handler_) return true;
   in_handler_ = false;
   report(err_, erl_);
+  run_error_ = RunError{err_, erl_};
   status_ = 1;
   return false;
 }

@@ -66,8 +66,16 @@ class Interpreter {
   ~Interpreter();
 
   // Runs the program to its end. Returns the exit status: 0 for a normal end,
-  // 1 when an error ended it (its message has been written).
+  // 1 when an error ended it (its message has been written), also when the program
+  // ended inside its own error handler without a RESUME (the compiled error trap).
   int run(std::unique_ptr<Program> program);
+
+  // The run-time error that ended the run, with the number of the line it happened on.
+  struct RunError {
+    int code = 0;
+    std::int32_t line = 0;
+  };
+  std::optional<RunError> run_error() const { return run_error_; }
 
   // For tests: the value of a numeric or string scalar by name ("X!", "A$").
   std::optional<double> number(const std::string& key) const;
@@ -316,6 +324,7 @@ class Interpreter {
   int err_ = 0;
   std::int32_t erl_ = 0, err_pc_ = 0, resume_next_ = 0;
   int status_ = 0;
+  std::optional<RunError> run_error_;
   int reported_code_ = 0;
   std::int32_t reported_line_ = 0;
 

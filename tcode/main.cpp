@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <memory>
 #include <string>
 
+#include "console/cp437.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/line_map.h"
 #include "console/stream_console.h"
 #include "console/terminal.h"
 #include "tcode/errors.h"
@@ -74,6 +77,22 @@ void install_stop_signals() {
     sa.sa_flags = 0;  // a blocked read returns, so the stop is seen
     ::sigaction(sig, &sa, nullptr);
   }
+}
+
+// Where a run-time error happened, on standard error: the source file and line from the
+// program's line map when it has one that matches it, else the T-Code file and line.
+void tell_run_error(const std::string& path, const tola::tcode::Interpreter::RunError& e) {
+  using namespace tola;
+  std::string where = path + ":" + std::to_string(e.line);
+  try {
+    if (auto map = read_line_map(resolve_name(line_map_name(path)), read_whole_file(path))) {
+      const auto found = map->find(e.line);
+      if (found != map->end()) where = found->second.file + ":" + std::to_string(found->second.line);
+    }
+  } catch (const Failure&) {
+  }
+  std::cerr << where << ": errore di esecuzione " << e.code << ": "
+            << cp437_to_utf8(tcode::error_message(e.code)) << "\n";
 }
 
 // Ends the process by the signal that stopped the program, once everything is closed.
@@ -155,9 +174,11 @@ int main(int argc, char** argv) {
   }
   install_stop_signals();  // after the terminal's own handlers, which it calls
   int status = 0;
+  std::optional<Interpreter::RunError> run_error;
   try {
     Interpreter interpreter(*console, options);
     status = interpreter.run(std::move(program));  // its files are closed when it returns
+    run_error = interpreter.run_error();
     if (console->interactive() && !stop_signal) {
       // the last screen stays until a key is pressed
       Screen& s = console->screen();
@@ -179,6 +200,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   console.reset();
+  if (run_error) tell_run_error(path, *run_error);
   end_by_stop_signal();
   return status;
 }

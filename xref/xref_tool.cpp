@@ -8,7 +8,9 @@
 #include "console/devices.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "language/compile_errors.h"
 #include "shell/listing_pager.h"
+#include "shell/messages.h"
 #include "shell/tool_failure.h"
 #include "xref/cross_reference.h"
 
@@ -52,6 +54,7 @@ void xref_chosen_source(Session& session, const KeywordTable& keywords, const Ch
 
     // The whole source is read before a row is written: a read error leaves no listing.
     CrossReference xref(keywords);
+    xref.set_missing_char_message(session.message(msg::compile_error_base + err::bad_character));
     xref.read(source);
     xref.write_listing(out, choice.source_file);
     out.close();
