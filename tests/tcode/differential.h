@@ -47,8 +47,10 @@ inline WayResult run_way(std::string_view program, tola::tcode::Paths paths, std
         counts->n[static_cast<std::size_t>(f)] += loaded->formed[f];
     }
     r.status = interpreter.run(std::move(loaded));
-    r.error = interpreter.error_code();
-    r.line = interpreter.error_line();
+    if (auto e = interpreter.run_error()) {
+      r.error = e->code;
+      r.line = e->line;
+    }
     r.variables = interpreter.variables();
   }
   std::fflush(out);
