@@ -1,5 +1,6 @@
 #include "format/formatter.h"
 
+#include "console/box.h"
 #include "console/cp437.h"
 #include "console/failure.h"
 #include "language/source_line.h"
@@ -163,7 +164,7 @@ void Formatter::page_header() {
   std::string name = decode_disk_line(source_name_).substr(0, 32);
   name.resize(32, ' ');
   out_.write_line(name + "- TOLA SYSTEM - " + stamp_ + " - pag." + number_text(page_) + " ");
-  out_.write_line(std::string(80, '\xCD'));
+  out_.write_line(std::string(80, box::double_horizontal));
   for (int i = 0; i < 3; ++i) empty_line();
 }
 

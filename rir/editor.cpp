@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "console/box.h"
 #include "console/data_files.h"
 #include "console/failure.h"
 #include "console/files.h"
@@ -17,12 +18,6 @@ constexpr std::array<std::string_view, 10> key_labels = {
     "F1 Esp. Template", "F2 Canc. Template", "F3 Esp. Frase",       "F4 Canc. Frase",
     "F5 Prep. Compilaz.", "F6 Abbandona",    "F7 Ins. Direttiva",   "F8 Ins. Commento",
     "F9 Salva & Continua", "F0 Salva & Esci"};
-
-std::string fit(std::string_view s, std::size_t width) {
-  std::string t(s.substr(0, std::min(s.size(), width)));
-  t.resize(width, ' ');
-  return t;
-}
 
 }  // namespace
 
@@ -102,7 +97,9 @@ void Editor::draw_screen() {
   draw_key_bar();
   plain_colour();
   std::string ruler;
-  for (int i = 0; i < 8; ++i) ruler += "\xC4\xC1\xC4\xC1\xC4\xC1\xC4\xC1\xC4\xC5";  // ─┴─┴─┴─┴─┼
+  // A tee every second column, a cross every tenth: ─┴─┴─┴─┴─┼
+  for (int col = 1; col <= screen_cols; ++col)
+    ruler += col % 10 == 0 ? box::cross : col % 2 == 0 ? box::tee_up : box::horizontal;
   put_text(5, 1, ruler, plain_attribute);
   cur_line_ = 1;
   cursor_row_ = window_first_row;
@@ -118,7 +115,7 @@ void Editor::draw_key_bar() {
     const int col = (i % 5) * 16 + 1;
     put_text(row, col, " " + std::string(key_labels[static_cast<std::size_t>(i)].substr(0, 3)),
              make_attribute(0, 7));
-    put_text(row, col + 4, fit(key_labels[static_cast<std::size_t>(i)].substr(3), 12), make_attribute(1, 3));
+    put_text(row, col + 4, fit_to_width(key_labels[static_cast<std::size_t>(i)].substr(3), 12), make_attribute(1, 3));
   }
 }
 
@@ -128,7 +125,7 @@ void Editor::write_status_line() {
   if (hint_shown_) put_text(1, 28, std::string(screen_cols - 27, ' '), bar);  // the hint goes
   hint_shown_ = false;
   // An empty template name writes nothing after its label: the last text stays.
-  put_text(1, 28, "   Template : " + (template_name_.empty() ? std::string() : fit(template_name_, 9)), bar);
+  put_text(1, 28, "   Template : " + (template_name_.empty() ? std::string() : fit_to_width(template_name_, 9)), bar);
   put_text(1, 55, "   Riga : " + number_text(cur_line_) + " " + "   ", bar);
   plain_colour();
 }

@@ -2,6 +2,7 @@
 // file (F9, F0) and the printout (Shift+F1). None of them changes the document.
 #include <algorithm>
 
+#include "console/box.h"
 #include "console/devices.h"
 #include "console/files.h"
 #include "language/utilities.h"
@@ -114,7 +115,7 @@ void Editor::print_document() {
   for (int page = 1;; ++page) {
     printer->write_line(name + "-- TOLA SYSTEM --" + now.date + "  " + now.time + "  -- page" +
                         number_text(page) + " ");
-    printer->write_line(std::string(80, '\xCD'));
+    printer->write_line(std::string(80, box::double_horizontal));
     printer->write_line("");
     for (int written = 0; next <= n && written < page_lines; ++written) printer->write_line(doc_.line(next++));
     if (next > n) break;

@@ -9,6 +9,7 @@
 
 #include "language/utilities.h"
 #include "rir/editor.h"
+#include "shell/list_chooser.h"
 
 namespace tola::rir {
 
@@ -80,12 +81,6 @@ int first_non_blank(std::string_view line) {
   return p == std::string_view::npos ? static_cast<int>(line.size()) + 1 : static_cast<int>(p) + 1;
 }
 
-std::string padded(std::string_view s, std::size_t width) {
-  std::string t(s.substr(0, std::min(s.size(), width)));
-  t.resize(width, ' ');
-  return t;
-}
-
 // Where F4 finds a line's phrase: characters a..b, and the phrase word it stands for.
 struct PhraseSpan {
   int a = 0, b = 0;
@@ -144,29 +139,21 @@ void Editor::draw_menu(int first, int count, int width) {
     const int item = first + i;
     const int offset = i * width;
     put_text(2 + offset / screen_cols, offset % screen_cols + 1,
-             padded(menu_texts_[static_cast<std::size_t>(item)], static_cast<std::size_t>(width)),
+             fit_to_width(menu_texts_[static_cast<std::size_t>(item)], static_cast<std::size_t>(width)),
              item == menu_selection_ ? cursor_attribute : plain_attribute);
   }
 }
 
 int Editor::template_menu(int first, int count, int width) {
   if (menu_selection_ < first || menu_selection_ >= first + count) menu_selection_ = first;
-  for (;;) {
+  ListChooser menu(count, ListChooser::Keys::left_right, menu_selection_ - first + 1);
+  const std::optional<int> item = menu.choose(console_, [&](int selected, int) {
+    menu_selection_ = first + selected - 1;
     draw_menu(first, count, width);
-    const Key k = console_.wait_key();
-    if (k.is_extended(key::left)) {
-      menu_selection_ = menu_selection_ == first ? first + count - 1 : menu_selection_ - 1;
-    } else if (k.is_extended(key::right)) {
-      menu_selection_ = menu_selection_ == first + count - 1 ? first : menu_selection_ + 1;
-    } else if (k.is(key::enter)) {
-      clear_message_area();
-      return menu_selection_;
-    } else if (k.is(key::esc)) {
-      menu_selection_ = first + count;
-      clear_message_area();
-      return menu_selection_;
-    }
-  }
+  });
+  if (!item) menu_selection_ = first + count;  // Esc
+  clear_message_area();
+  return menu_selection_;
 }
 
 // ---- F1 ----
@@ -208,7 +195,7 @@ void Editor::expand_template() {
   doc_.insert_after(cur_line_, buffer);  // past 4000 lines: refused, nothing changed
   doc_.decl_boundary += grows_boundary;
   template_name_ = menu_selection_ >= 1 && menu_selection_ <= menu_item_count
-                       ? padded(menu_texts_[static_cast<std::size_t>(menu_selection_)], 9)
+                       ? fit_to_width(menu_texts_[static_cast<std::size_t>(menu_selection_)], 9)
                        : std::string();
   window_redraw(cur_line_, cursor_row_);
   clear_message_area();

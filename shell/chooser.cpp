@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "console/box.h"
 #include "console/cp437.h"
 #include "console/devices.h"
 #include "console/failure.h"
@@ -63,19 +64,7 @@ unsigned long long free_bytes() {
   }
 }
 
-void frame_box(Session& session) {
-  Console& console = session.console();
-  Screen& screen = session.screen();
-  const std::string middle = "\xB3" + std::string(78, ' ') + "\xB3";
-  for (int row = box_top; row <= box_bottom; ++row) {
-    screen.locate(row, 1);
-    console.write(middle);
-  }
-  screen.locate(box_top, 1);
-  console.write("\xDA" + std::string(78, '\xC4') + "\xBF");
-  screen.locate(box_bottom, 1);
-  console.write("\xC0" + std::string(78, '\xC4') + "\xD9");
-}
+void frame_box(Session& session) { box::draw_frame(session.console(), box_top, box_bottom, 1, 78); }
 
 // A listing line from column 3 of a row: tabs move to the next 8-column stop, and
 // nothing is written beyond column 79 (the box's right side stays).
@@ -178,7 +167,7 @@ class Chooser {
   void show_more_marks() {
     const bool above = first_shown_ > first_name_line;
     const bool below = first_shown_ + visible_name_lines <= last_name_line();
-    const std::string top(std::string_view(more_above_text).size(), '\xC4');
+    const std::string top(std::string_view(more_above_text).size(), box::horizontal);
     screen_.locate(box_top, more_marks_column);
     session_.console().write(above ? std::string(more_above_text) : top);
     screen_.locate(box_bottom, more_marks_column);
@@ -236,9 +225,9 @@ class Chooser {
     session_.set_attribute(session_.bar_attribute());
     Console& console = session_.console();
     screen_.locate(10, 30);
-    console.write("\xDA" + std::string(48, '\xC4') + "\xBF");
+    console.write(box::top_rule(48));
     screen_.locate(12, 30);
-    console.write("\xC0" + std::string(48, '\xC4') + "\xD9");
+    console.write(box::bottom_rule(48));
     // The field shows 20 characters and scrolls for a longer name or path.
     InputLine input({11, device_field_col, device_field_width});
     bool noted = false;
@@ -264,9 +253,9 @@ class Chooser {
   // Row 11 of the device box: the text, then the field's 20 cells and the side.
   void show_device_row(std::string_view text) {
     screen_.locate(11, 30);
-    std::string row = "\xB3" + std::string(text);
+    std::string row = box::vertical + std::string(text);
     row.resize(device_field_col - 30, ' ');
-    session_.console().write(row + std::string(device_field_width, ' ') + "\xB3");
+    session_.console().write(row + std::string(device_field_width, ' ') + box::vertical);
   }
 
   // A note under the box, on row 24, in the bar attribute.
@@ -285,9 +274,9 @@ class Chooser {
   // other key goes back to the name.
   bool replace_confirmed() {
     screen_.locate(11, 30);
-    std::string row = "\xB3" + std::string(replace_question_text);
+    std::string row = box::vertical + std::string(replace_question_text);
     row.resize(49, ' ');
-    session_.console().write(row + "\xB3");
+    session_.console().write(row + box::vertical);
     screen_.locate(11, 30 + static_cast<int>(std::string_view(replace_question_text).size()) + 1);
     const Key k = session_.console().wait_key();
     return k.is('S') || k.is('s');
@@ -307,7 +296,6 @@ class Chooser {
 SourceListing make_source_listing(const std::vector<std::string>& names) {
   SourceListing listing;
   const auto add = [&](std::string line, std::array<std::string, 5> full = {}) {
-    if (listing.count() >= max_listing_lines) fail(code::table_bound);
     for (char& c : line)
       if (c == '\x01') c = ' ';
     listing.lines.push_back(std::move(line));

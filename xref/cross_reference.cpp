@@ -5,6 +5,7 @@
 
 #include "language/source_line.h"
 
+#include "console/box.h"
 #include "console/cp437.h"
 #include "console/failure.h"
 #include "console/files.h"
@@ -16,54 +17,43 @@ namespace tola {
 
 namespace {
 
-// Box-drawing characters of code page 437, double lines.
-constexpr char dbl_horizontal = '\xCD', dbl_vertical = '\xBA';
-constexpr char dbl_top_left = '\xC9', dbl_top_right = '\xBB', dbl_top_tee = '\xCB';
-constexpr char dbl_left_tee = '\xCC', dbl_right_tee = '\xB9', dbl_cross = '\xCE';
-constexpr char dbl_bottom_left = '\xC8', dbl_bottom_right = '\xBC', dbl_bottom_tee = '\xCA';
 
 constexpr int name_part = 13;       // between the left border and the middle one
 constexpr int name_width = 12;      // the name after one blank
 constexpr int reference_part = 64;  // 16 fields of 4
 constexpr int inner_width = 78;     // a one-column box: 80 less its two borders
 
-std::string padded(std::string_view text, std::size_t width) {
-  std::string s(text.substr(0, width));
-  s.resize(width, ' ');
-  return s;
-}
-
 // A border row of the two-column table.
 std::string rule_row(char left, char middle, char right) {
   std::string s(1, left);
-  s.append(name_part, dbl_horizontal);
+  s.append(name_part, box::double_horizontal);
   s += middle;
-  s.append(reference_part, dbl_horizontal);
+  s.append(reference_part, box::double_horizontal);
   s += right;
   return s;
 }
 
 std::string table_row(std::string_view name_cell, std::string_view references) {
-  std::string s(1, dbl_vertical);
-  s += padded(name_cell, name_part);
-  s += dbl_vertical;
-  s += padded(references, reference_part);
-  s += dbl_vertical;
+  std::string s(1, box::double_vertical);
+  s += fit_to_width(name_cell, name_part);
+  s += box::double_vertical;
+  s += fit_to_width(references, reference_part);
+  s += box::double_vertical;
   return s;
 }
 
 // Rows of the one-column box of the source lines.
 std::string box_rule(char left, char right) {
   std::string s(1, left);
-  s.append(inner_width, dbl_horizontal);
+  s.append(inner_width, box::double_horizontal);
   s += right;
   return s;
 }
 
 std::string box_row(std::string_view text) {
-  std::string s(1, dbl_vertical);
-  s += padded(text, inner_width);
-  s += dbl_vertical;
+  std::string s(1, box::double_vertical);
+  s += fit_to_width(text, inner_width);
+  s += box::double_vertical;
   return s;
 }
 
@@ -233,18 +223,18 @@ void CrossReference::write_listing(TextWriter& out, const std::string& source_na
   out.write_line("");
   out.write_line("  PROGRAMMA   : " + decode_disk_line(source_name));
   out.write_line("");
-  out.write_line(rule_row(dbl_top_left, dbl_top_tee, dbl_top_right));
+  out.write_line(rule_row(box::double_top_left, box::double_top_tee, box::double_top_right));
   out.write_line(table_row("IDENTIFICAT. ", " NUMERO DI LINEA"));
-  out.write_line(rule_row(dbl_left_tee, dbl_cross, dbl_right_tee));
+  out.write_line(rule_row(box::double_left_tee, box::double_cross, box::double_right_tee));
   out.write_line(table_row("", ""));
   for (int node = head_; node != 0; node = next_[node]) {
     const std::string& references = references_[node];
-    out.write_line(table_row(" " + padded(names_[node], name_width), references.substr(0, reference_part)));
+    out.write_line(table_row(" " + fit_to_width(names_[node], name_width), references.substr(0, reference_part)));
     for (std::size_t at = reference_part; at < references.size(); at += reference_part)
       out.write_line(table_row("", references.substr(at, reference_part)));
   }
   out.write_line(table_row("", ""));
-  out.write_line(rule_row(dbl_bottom_left, dbl_bottom_tee, dbl_bottom_right));
+  out.write_line(rule_row(box::double_bottom_left, box::double_bottom_tee, box::double_bottom_right));
   write_source_lines(out);
   if (!missing_chars_.empty()) out.write_line("");
   for (const auto& [line, m] : missing_chars_)
@@ -262,10 +252,10 @@ void CrossReference::write_source_lines(TextWriter& out) const {
     return std::to_string(first) + (last != first ? "-" + std::to_string(last) : "");
   };
   out.write_line("");
-  out.write_line(box_rule(dbl_top_left, dbl_top_right));
+  out.write_line(box_rule(box::double_top_left, box::double_top_right));
   out.write_line(box_row(both ? " RIGA DEL FILE: NUMERI DI LINEA DELLA TABELLA, ISTRUZIONI DEL COMPILATORE"
                               : " RIGA DEL FILE: NUMERI DI LINEA DELLA TABELLA"));
-  out.write_line(box_rule(dbl_left_tee, dbl_right_tee));
+  out.write_line(box_rule(box::double_left_tee, box::double_right_tee));
   for (const SourceLineNumbers& l : source_lines_) {
     std::string text = l.file.empty() ? " riga " + std::to_string(l.line) + ": " + range(l.first, l.last)
                                       : "   " + decode_disk_line(l.file) + ":" + std::to_string(l.line);
@@ -276,7 +266,7 @@ void CrossReference::write_source_lines(TextWriter& out) const {
     }
     out.write_line(box_row(text));
   }
-  out.write_line(box_rule(dbl_bottom_left, dbl_bottom_right));
+  out.write_line(box_rule(box::double_bottom_left, box::double_bottom_right));
 }
 
 }  // namespace tola

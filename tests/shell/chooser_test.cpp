@@ -256,16 +256,15 @@ TEST_F(ChooserTest, NoSourceFiles) {
   }
 }
 
-TEST_F(ChooserTest, ListingLayoutAndBound) {
+TEST_F(ChooserTest, ListingLayoutWithoutABound) {
   std::vector<std::string> names;
-  for (int i = 1; i <= 66; ++i) names.push_back("f" + std::to_string(i) + ".t");
-  try {
-    make_source_listing(names);
-    FAIL() << "66 names make 21 lines";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.code(), code::table_bound);
-  }
-  names.pop_back();
+  // A class folder: 1,000 sources make 200 name lines, and the last name is there.
+  for (int i = 1; i <= 1000; ++i) names.push_back("f" + std::to_string(i) + ".t");
+  const SourceListing big = make_source_listing(names);
+  ASSERT_EQ(big.count(), 5 + 200 + 2);
+  EXPECT_EQ(big.names[205][4], "f1000.t");
+  EXPECT_EQ(big.lines[206].substr(0, 18), "     1000 file(s) ");
+  names.resize(65);
   const SourceListing l = make_source_listing(names);
   ASSERT_EQ(l.count(), 20);
   EXPECT_EQ(l.lines[6].substr(0, 26), "f1.t        \tf2.t        \t");
