@@ -41,7 +41,7 @@ TEST_P(KeysUnderEveryTerm, FunctionAndEditingKeysReachTheEditor) {
     doc << "END PROGRAM\r\n";
   }
   TmuxSession tmux(dir, tola_binary().string(),
-                   {terminals[t], {"PATH=" + spooler.bin.string() + ":/usr/bin:/bin"}});
+                   {terminals[t], {"PATH=" + spooler.bin.string() + ":/usr/bin:/bin"}, {}});
   const auto send = [&](const KeyForms& k) { tmux.text(k.for_terminal(t)); };
   const auto open_editor = [&] {
     ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
@@ -99,7 +99,7 @@ TEST_P(KeysUnderEveryTerm, FunctionAndEditingKeysReachTheEditor) {
 // An unknown sequence is dropped whole: nothing of it is typed into the edit line.
 TEST_P(KeysUnderEveryTerm, UnknownSequencesTypeNothing) {
   const std::size_t t = GetParam();
-  TmuxSession tmux(dir, tola_binary().string(), {terminals[t], {}});
+  TmuxSession tmux(dir, tola_binary().string(), {terminals[t], {}, {}});
   ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
   tmux.keys({"Right", "Down", "Down", "Down", "Enter"});
   ASSERT_TRUE(tmux.wait_for({"Nome del file [.RIR]"})) << tmux.screen();
@@ -125,7 +125,7 @@ TEST_F(UndoInTmux, CtrlZAfterF2OnAFilledWhile) {
       "PROGRAM W\r\nBEGIN\r\n  {istruzione}\r\n  WHILE A<10\r\n    A=A+1\r\n    PRINT(A)\r\n"
       "    {istruzione}\r\n  END WHILE\r\n  {istruzione}\r\nEND PROGRAM\r\n";
   write("w.RIR", original);
-  TmuxSession tmux(dir, tola_binary().string(), {"xterm", {}});
+  TmuxSession tmux(dir, tola_binary().string(), {"xterm", {}, {}});
   ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
   tmux.keys({"Right", "Down", "Down", "Down", "Enter"});
   ASSERT_TRUE(tmux.wait_for({"Nome del file [.RIR]"})) << tmux.screen();
