@@ -108,31 +108,7 @@ void remove_stale_temps(const std::string& dir) {
 // A fresh file beside target for an atomic replacement; it gets the target's
 // permissions, or those of a new file.
 std::FILE* open_temp_beside(const std::string& target, std::string& temp_name) {
-  SplitName s = split_name(target);
-  remove_stale_temps(s.dir);
-  std::string base = s.base.substr(0, temp_base_room);
-  while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80) base.pop_back();
-  temp_name = join(s.dir, "." + base + std::string(temp_tag) + std::to_string(::getpid()) + "-XXXXXX");
-  std::vector<char> tmpl(temp_name.begin(), temp_name.end());
-  tmpl.push_back('\0');
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) {
-    int err = errno;
-    errno = err;
-    if (err == ENOENT) fail(code::path_not_found, target, FailureContext::opening_file);
-    fail_errno(target, FailureContext::opening_file);
-  }
-  temp_name = tmpl.data();
-  struct stat st{};
-  mode_t mode;
-  if (::stat(target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ::fchmod(fd, mode);
+  const int fd = create_temp_beside(target, temp_name);
   std::FILE* f = ::fdopen(fd, "wb");
   if (!f) {
     int err = errno;
@@ -184,6 +160,33 @@ void write_bytes(std::FILE* f, std::string_view bytes, const std::string& name) 
 }
 
 }  // namespace
+
+int create_temp_beside(const std::string& target, std::string& temp_name) {
+  SplitName s = split_name(target);
+  remove_stale_temps(s.dir);
+  std::string base = s.base.substr(0, temp_base_room);
+  while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80) base.pop_back();
+  temp_name = join(s.dir, "." + base + std::string(temp_tag) + std::to_string(::getpid()) + "-XXXXXX");
+  std::vector<char> tmpl(temp_name.begin(), temp_name.end());
+  tmpl.push_back('\0');
+  int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) fail(code::path_not_found, target, FailureContext::opening_file);
+    fail_errno(target, FailureContext::opening_file);
+  }
+  temp_name = tmpl.data();
+  struct stat st{};
+  mode_t mode;
+  if (::stat(target.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::fchmod(fd, mode);
+  return fd;
+}
 
 // ---- names and patterns ----
 

@@ -151,6 +151,11 @@ class FileWriter : public TextWriter {
   bool last_cr_ = false;
 };
 
+// A new file beside target (".NAME.tola-PID-XXXXXX", with the target's permissions)
+// that is to replace it, opened for writing: its descriptor. Temporary files of
+// processes that no longer run are removed from that directory first.
+int create_temp_beside(const std::string& target, std::string& temp_name);
+
 // A file of the program's own scratch data, made exclusively (never an existing file,
 // never through a link) under a fresh name in the temporary directory ($TMPDIR, else
 // /tmp): no user's file can be it, and the current directory need not be writable.

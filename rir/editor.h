@@ -96,7 +96,8 @@ class Editor {
 
   // Output.
   void prepare_for_compilation();
-  std::vector<std::string> source_lines(int& omitted) const;
+  // omitted_lines, when given, receives the numbers of the lines left out.
+  std::vector<std::string> source_lines(int& omitted, std::vector<int>* omitted_lines = nullptr) const;
   void print_document();
 
   // Shared services.
@@ -123,5 +124,8 @@ class Editor {
 
 // The tool entry: a fresh editor on a fresh session; returns when the shell is to restart.
 void run_rir_tool(Console& console, HelpViewer help);
+
+// F5's list of the lines it left out: "Righe del documento: 1, 4, 9", as many as fit.
+std::string omitted_lines_text(const std::vector<int>& numbers);
 
 }  // namespace tola::rir

@@ -32,11 +32,13 @@ constexpr int page_lines = 57;
 
 // The source lines of the document: templates' skeletons left out, optional phrases
 // that were not filled in completed; omitted counts the lines left out for a phrase word.
-std::vector<std::string> Editor::source_lines(int& omitted) const {
+std::vector<std::string> Editor::source_lines(int& omitted, std::vector<int>* omitted_lines) const {
   std::vector<std::string> out;
   std::vector<std::string> proc_call_names;  // procedures whose list was left unfilled
   omitted = 0;
+  int number = 0;
   for (const std::string& line : doc_.lines) {
+    ++number;
     // Comments stay in the document; directives ("!$I=", "!$D", ...) are for the compiler.
     if (holds_slot(line) || (line.starts_with("!") && !line.starts_with("!$"))) continue;
     // a FOR whose STEP was not filled in: the step is left out
@@ -73,6 +75,7 @@ std::vector<std::string> Editor::source_lines(int& omitted) const {
     }
     if (holds_phrase_word(line)) {
       ++omitted;
+      if (omitted_lines) omitted_lines->push_back(number);
       continue;
     }
     out.push_back(line);
@@ -83,13 +86,32 @@ std::vector<std::string> Editor::source_lines(int& omitted) const {
 void Editor::prepare_for_compilation() {
   const std::string source = substring_between(doc_name_, 1, static_cast<long>(doc_name_.size()) - 4) + ".T";
   int omitted = 0;
-  const std::vector<std::string> lines = source_lines(omitted);
+  std::vector<int> omitted_lines;
+  const std::vector<std::string> lines = source_lines(omitted, &omitted_lines);
   // Written beside the old source and renamed over it: a failure leaves it whole.
   // In the document's coding, its lines as they were on disk: a character the PC set
   // lacks reaches the compiler, which names it.
   write_in_document_form(doc_, lines, disk_name(source), true);
-  if (omitted == 0) message_report(6, source, msg::rir_source_written_name_at);
-  else message_report(7, number_text(omitted), msg::rir_lines_left_out_count_at);
+  if (omitted == 0) {
+    message_report(6, source, msg::rir_source_written_name_at);
+    return;
+  }
+  put_text(4, 1, omitted_lines_text(omitted_lines), plain_attribute);  // under the report
+  message_report(7, number_text(omitted), msg::rir_lines_left_out_count_at);
+}
+
+// Which document lines F5 left out, the first of them by number, on one screen row.
+std::string omitted_lines_text(const std::vector<int>& numbers) {
+  std::string text = "Righe del documento:";
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const std::string next = (i == 0 ? " " : ", ") + std::to_string(numbers[i]);
+    if (text.size() + next.size() + 5 > static_cast<std::size_t>(screen_cols - 1)) {
+      text += ", ...";
+      break;
+    }
+    text += next;
+  }
+  return text;
 }
 
 void Editor::save(bool and_end) {

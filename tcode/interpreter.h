@@ -26,6 +26,7 @@
 #include "tcode/errors.h"
 #include "tcode/paths.h"
 #include "tcode/program.h"
+#include "tcode/register_code.h"
 #include "tcode/text.h"
 
 namespace tola::tcode {
@@ -114,7 +115,8 @@ class Interpreter {
   class ConsoleWait;  // the files on disk while the program waits on the console
   class ParamScope;  // a user function's parameters, bound for one call (evaluator.cpp)
   // Why the statement loop returned.
-  enum class Exit { ended, chained };
+  // Why the statement loop returned (stepped: the one statement of step_statement ran).
+  enum class Exit { ended, chained, stepped };
 
   // ---- the run (interpreter.cpp)
   void install(std::unique_ptr<Program> program);
@@ -124,7 +126,13 @@ class Interpreter {
   // statement as parsed, without the loop's own shortcuts.
   template <bool Plain>
   Exit run_statements(std::int32_t pc);
+  Exit step_statement(std::int32_t& pc);  // the one statement pc; pc becomes the next one
+  template <bool Plain, bool One>
+  Exit statements(std::int32_t& pc);
+  // The register code of a program loaded with Paths::fast (run_register_code.cpp).
+  Exit run_register_code(std::int32_t pc);
   [[gnu::noinline]] void count_statement(const Stmt& s);
+  [[gnu::noinline]] void count_instruction(std::ptrdiff_t i);  // run_register_code.cpp
   bool handle_error(int code);
   void report(int code, std::int32_t line);
   void report_break(std::int32_t line);
@@ -303,6 +311,7 @@ class Interpreter {
   PathCounts* counts_ = nullptr;  // options_.counts
   bool plain_ = false;            // the program was loaded with Paths::reference
   std::unique_ptr<Program> prog_;
+  RegisterCode register_code_;  // of prog_, unless it runs plain_
   const Node* nodes_ = nullptr;
   const std::int32_t* args_ = nullptr;
 

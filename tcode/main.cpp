@@ -17,6 +17,7 @@
 #include "console/line_map.h"
 #include "console/stream_console.h"
 #include "console/terminal.h"
+#include "tcode/channels.h"
 #include "tcode/errors.h"
 #include "tcode/interpreter.h"
 #include "tcode/loader.h"
@@ -49,26 +50,31 @@ int written() {
   return 2;
 }
 
-// SIGHUP and SIGTERM: while the program runs they end it at the interpreter's next look,
-// its files flushed and closed; while it waits on the console (its files on disk) they
-// end the process at once, through the handler that was there before (the terminal's,
-// which restores the screen).
-struct sigaction previous_hup{}, previous_term{};
+// SIGHUP, SIGTERM and SIGINT: while the program runs they end it at the interpreter's
+// next look, its files flushed and closed; while it waits on the console (its files on
+// disk, the new ones put in place of the old) they end the process at once, through the
+// handler that was there before (the terminal's, which restores the screen).
+struct sigaction previous_hup{}, previous_term{}, previous_int{};
+
+struct sigaction& previous(int sig) {
+  return sig == SIGHUP ? previous_hup : sig == SIGTERM ? previous_term : previous_int;
+}
 
 extern "C" void on_stop_signal(int sig) {
   if (!tola::tcode::waiting_for_console) {
     tola::tcode::stop_signal = sig;
     return;
   }
-  const struct sigaction& old = sig == SIGHUP ? previous_hup : previous_term;
+  tola::tcode::make_pending_replacements();
+  const struct sigaction& old = previous(sig);
   if (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN) old.sa_handler(sig);
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
 
 void install_stop_signals() {
-  for (int sig : {SIGHUP, SIGTERM}) {
-    struct sigaction& old = sig == SIGHUP ? previous_hup : previous_term;
+  for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
+    struct sigaction& old = previous(sig);
     ::sigaction(sig, nullptr, &old);
     if (old.sa_handler == SIG_IGN) continue;  // started with it ignored (nohup): keep it so
     struct sigaction sa{};

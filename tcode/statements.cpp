@@ -426,6 +426,10 @@ void Interpreter::do_kill(const Stmt& s) {
 
 void Interpreter::do_name(const Stmt& s) {
   std::string from = eval_s(s.a), to = eval_s(s.b);
+  // an open file keeps its name until it is closed (one opened "O" takes it then)
+  for (auto& [n, ch] : channels_)
+    if (!ch->is_device() && (ch->path() == resolve_name(from) || ch->path() == resolve_name(to)))
+      raise(err::file_already_open);
   rename_file(resolve_name(from), to);
 }
 
