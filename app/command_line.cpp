@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -12,14 +13,18 @@
 #include "compiler/compiler.h"
 #include "console/cp437.h"
 #include "console/data_files.h"
+#include "console/devices.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/stream_console.h"
 #include "format/formatter.h"
 #include "xref/cross_reference.h"
 #include "language/tables.h"
 #include "language/utilities.h"
+#include "language/compile_errors.h"
 #include "shell/messages.h"
 #include "shell/session.h"
+#include "shell/tool_failure.h"
 
 #ifndef TOLA_VERSION
 #define TOLA_VERSION "0"
@@ -31,8 +36,10 @@ namespace {
 
 constexpr std::string_view usage_text =
     "Uso: tola                              l'ambiente con i menu\n"
-    "     tola compile FILE.T [-o FILE.BAS] [FILE.T [-o FILE.BAS]] ...\n"
-    "                                       traduce i programmi in T-Code\n"
+    "     tola compile [--listing] FILE.T [-o FILE.BAS] [-l ELENCO] ...\n"
+    "                                       traduce i programmi in T-Code; gli errori\n"
+    "                                       come FILE:RIGA su stderr, l'elenco della\n"
+    "                                       compilazione con --listing o in ELENCO\n"
     "     tola format FILE.T ...            elenco indentato dei programmi\n"
     "     tola xref FILE.T ...              tabella dei riferimenti incrociati\n"
     "     tola --help                       questo aiuto\n"
@@ -43,7 +50,13 @@ constexpr std::string_view usage_text =
 
 struct Job {
   std::string source;
-  std::string output;  // empty: the source name without its last two characters + ".BAS"
+  std::string output;   // empty: the source name without its last two characters + ".BAS"
+  std::string listing;  // -l: the listing's file (or device); empty: see CompileOptions
+};
+
+struct CompileOptions {
+  std::vector<Job> jobs;
+  bool listing = false;  // --listing: the listing on standard output
 };
 
 // What one run of the command line shares: the streams and the catalogue.
@@ -51,14 +64,14 @@ class CommandLine {
  public:
   CommandLine(std::FILE* out, std::FILE* err) : out_(out), err_(err) { load_messages(); }
 
-  int compile_all(const std::vector<Job>& jobs);
+  int compile_all(const CompileOptions& options);
   int format_all(const std::vector<std::string>& files);
   int xref_all(const std::vector<std::string>& files);
   void usage_error(const std::string& what);
 
  private:
   void load_messages();
-  int compile_one(const CompilerTables& tables, const Job& job);
+  int compile_one(const CompilerTables& tables, const Job& job, bool listing_on_stdout);
   int format_one(const std::string& file);
   int xref_one(const KeywordTable& keywords, const std::string& file);
   // Opens the source, runs list(source, listing, name) to standard output and reports
@@ -69,10 +82,9 @@ class CommandLine {
   template <class One>
   int each_file(const std::vector<std::string>& files, One one);
   void report_errors(const CompileResult& result, const std::string& source);
-  // The system's failure messages: 11 with the file name, 10, or 9 with the code.
-  void cannot_open(const std::string& disk_file);
-  void tables_unreadable();
-  void other_failure(const std::string& file, int code);
+  // The failure's text (shell/tool_failure.h); a failure other than a file that cannot
+  // be opened or unreadable tables is told with the file it happened on.
+  void report_failure(const ToolFailure& failure, const std::string& file = {});
   void heading(const std::string& file, bool several);
   void say(std::string_view utf8) { std::fwrite(utf8.data(), 1, utf8.size(), err_); }
   const std::string& message(int n) const { return catalogue_[n]; }
@@ -95,21 +107,9 @@ void CommandLine::usage_error(const std::string& what) {
   say(usage_text);
 }
 
-// Without a readable catalogue the failures are still named, in plain words.
-void CommandLine::cannot_open(const std::string& disk_file) {
-  if (message(msg::cannot_open).empty()) return say("tola: " + disk_file + ": impossibile aprire il file\n");
-  say("tola: " + cp437_to_utf8(replace_char_at(message(msg::cannot_open), 9, decode_disk_line(disk_file))) + "\n");
-}
-
-void CommandLine::tables_unreadable() {
-  if (message(msg::tables_unreadable).empty()) return say("tola: key.dat, tavcomp.dat: tabelle illeggibili\n");
-  say("tola: " + cp437_to_utf8(message(msg::tables_unreadable)) + "\n");
-}
-
-void CommandLine::other_failure(const std::string& file, int code) {
-  if (message(msg::tool_failure).empty())
-    return say("tola: " + file + ": errore di sistema" + number_text(code) + "\n");
-  say("tola: " + file + ": " + cp437_to_utf8(replace_char_at(message(msg::tool_failure), 19, number_text(code))) + "\n");
+void CommandLine::report_failure(const ToolFailure& failure, const std::string& file) {
+  const std::string where = failure.kind == ToolFailure::Kind::other ? file + ": " : std::string();
+  say("tola: " + where + cp437_to_utf8(failure_text(catalogue_, failure)) + "\n");
 }
 
 // With several files, each listing is headed by its file's name.
@@ -119,18 +119,45 @@ void CommandLine::heading(const std::string& file, bool several) {
   std::fwrite(line.data(), 1, line.size(), out_);
 }
 
-// FILE:LINE: errore N: text, then the statement and its caret as the listing shows them.
+namespace {
+
+// Whether a statement holds a lower-case letter outside its strings: the language has
+// none, and a student's first program often has nothing else.
+bool holds_lower_case(std::string_view statement) {
+  bool in_string = false;
+  for (char c : statement) {
+    if (c == '"') in_string = !in_string;
+    else if (!in_string && c >= 'a' && c <= 'z') return true;
+  }
+  return false;
+}
+
+constexpr std::string_view capitals_hint = "lettere minuscole: TOLA si scrive in maiuscolo";
+
+}  // namespace
+
+// One line per error: FILE:LINE: errore N: text (the statement and its caret are in
+// the listing); after the first error of a statement in lower case, once, the hint
+// that TOLA is written in capitals.
 void CommandLine::report_errors(const CompileResult& result, const std::string& source) {
+  int hinted_entry = 0;
   for (const ErrorReport& r : result.reports) {
     std::string where;
     if (r.origin.file.empty()) where = source;
     else if (r.origin.file == source) where = source + ":" + std::to_string(r.origin.line);
     else where = cp437_to_utf8(r.origin.file) + ":" + std::to_string(r.origin.line);
     const std::string text = message(msg::compile_error_base + r.number) + r.suffix;
-    const std::string index = std::to_string(r.entry_index);
-    const std::string caret(index.size() + 1 + static_cast<std::size_t>(std::max(r.column, 0)), ' ');
-    say(where + ": errore " + std::to_string(r.number) + ": " + cp437_to_utf8(text) + "\n");
-    say(to_terminal_text(" " + index + " " + r.statement + "\n" + caret + "^\n"));
+    std::string shown = cp437_to_utf8(text);
+    if (r.character != 0) {  // the terminal can show what the listing can only name
+      const std::string code = code_point_name(r.character);
+      const std::size_t at = shown.find(code);
+      if (at != std::string::npos) shown.insert(at, "\"" + utf8_of(r.character) + "\" ");
+    }
+    say(where + ": errore " + std::to_string(r.number) + ": " + shown + "\n");
+    if (r.entry_index != hinted_entry && holds_lower_case(r.statement)) {
+      hinted_entry = r.entry_index;
+      say(where + ": " + std::string(capitals_hint) + "\n");
+    }
   }
 }
 
@@ -139,19 +166,25 @@ bool same_file(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, ec);
 }
 
-int CommandLine::compile_one(const CompilerTables& tables, const Job& job) {
+int CommandLine::compile_one(const CompilerTables& tables, const Job& job, bool listing_on_stdout) {
   const std::string source = resolve_name(job.source);
   if (!job.output.empty() && same_file(job.output, source)) {
     say("tola: " + job.output + ": il file di uscita sarebbe il sorgente stesso: non lo sovrascrivo.\n");
     return exit_status::failure;
   }
   StreamWriter listing_out(out_);
+  SilentConsole no_screen;
+  const bool listing_to_file = !job.listing.empty() && !is_screen_device(job.listing);
+  const bool listing_shown = listing_to_file || listing_on_stdout || !job.listing.empty();
   CompileInput input;
   input.source_path = source;
   input.tables = &tables;
   input.catalogue = &catalogue_;
   input.output_path = job.output;
+  if (listing_to_file) input.listing_device = job.listing;
   input.open_listing = [&]() -> std::unique_ptr<TextWriter> {
+    if (listing_to_file) return open_output(no_screen, job.listing);
+    if (!listing_shown) return nullptr;
     // The compile closes the listing it is given; stdout stays open for the next file.
     struct Borrowed : TextWriter {
       explicit Borrowed(StreamWriter& w) : w_(w) {}
@@ -163,13 +196,14 @@ int CommandLine::compile_one(const CompilerTables& tables, const Job& job) {
   };
   const CompileResult result = compile(input);
   report_errors(result, source);
-  switch (result.failure) {
-    case CompileFailure::none: break;
-    case CompileFailure::source_open: cannot_open(result.failure_file); return exit_status::failure;
-    case CompileFailure::tables: tables_unreadable(); return exit_status::failure;
-    case CompileFailure::other:
-      other_failure(result.failure_file.empty() ? source : result.failure_file, result.failure_code);
-      return exit_status::failure;
+  if (const auto failure = tool_failure_of(result, input.listing_device)) {
+    report_failure(*failure, result.failure_file.empty() ? source : result.failure_file);
+    return exit_status::failure;
+  }
+  // Without the listing on standard output its result is said there all the same.
+  if ((listing_to_file || !listing_shown) && !result.fatal && !result.abandoned) {
+    const std::string line = cp437_to_utf8(summary_line(catalogue_, result.error_count)) + "\n";
+    std::fwrite(line.data(), 1, line.size(), out_);
   }
   if (result.error_count != 0 || result.fatal || !result.output_written) {
     say(source + ": " + cp437_to_utf8(message(msg::compile_failed)) + "\n");
@@ -178,19 +212,24 @@ int CommandLine::compile_one(const CompilerTables& tables, const Job& job) {
   return exit_status::ok;
 }
 
-int CommandLine::compile_all(const std::vector<Job>& jobs) {
+int CommandLine::compile_all(const CompileOptions& options) {
+  const std::vector<Job>& jobs = options.jobs;
+  // On a terminal the errors are told once, on standard error; the listing goes to
+  // standard output when asked for, or when standard output is a file or a pipe (as
+  // scripts have always read it).
+  const bool listing_on_stdout = options.listing || !is_terminal_stream(out_);
   CompilerTables tables;
   try {
     tables = load_compiler_tables();
   } catch (const Failure&) {
-    tables_unreadable();
+    report_failure(ToolFailure::tables_unreadable());
     return exit_status::failure;
   }
   int status = exit_status::ok;
   for (const Job& job : jobs) {
     heading(job.source, jobs.size() > 1);
     std::fflush(err_);
-    status = std::max(status, compile_one(tables, job));
+    status = std::max(status, compile_one(tables, job, listing_on_stdout));
     std::fflush(out_);
   }
   return status;
@@ -207,11 +246,10 @@ int CommandLine::list_one(const std::string& file, List list) {
     list(source, listing, source_name);
     listing.close();
     return exit_status::ok;
-  } catch (const Failure& f) {
-    if (opening_source) cannot_open(source_name);
-    else other_failure(source_name, f.code());
+  } catch (const Failure&) {
+    report_failure(opening_source ? ToolFailure::cannot_open(source_name) : current_failure(), source_name);
   } catch (const std::bad_alloc&) {
-    other_failure(source_name, code::out_of_memory);
+    report_failure(current_failure(), source_name);
   }
   return exit_status::failure;
 }
@@ -220,6 +258,7 @@ int CommandLine::format_one(const std::string& file) {
   return list_one(file, [this](TextReader& source, StreamWriter& listing, const std::string& name) {
     SilentConsole console;
     Formatter formatter(console, listing, name, false, {}, message(msg::format_unbalanced));
+    formatter.set_missing_char_message(message(msg::compile_error_base + err::bad_character));
     formatter.run(source);
   });
 }
@@ -243,6 +282,7 @@ int CommandLine::xref_one(const KeywordTable& keywords, const std::string& file)
   return list_one(file, [&](TextReader& source, StreamWriter& listing, const std::string& name) {
     // The whole source is read before a row is written: a read error leaves no listing.
     CrossReference xref(keywords);
+    xref.set_missing_char_message(message(msg::compile_error_base + err::bad_character));
     xref.read(source);
     xref.write_listing(listing, name);
   });
@@ -253,33 +293,39 @@ int CommandLine::xref_all(const std::vector<std::string>& files) {
   try {
     keywords = load_keywords(data_file_path("key.dat"), xref_keyword_count);
   } catch (const Failure&) {
-    tables_unreadable();
+    report_failure(ToolFailure::tables_unreadable());
     return exit_status::failure;
   }
   return each_file(files, [&](const std::string& file) { return xref_one(keywords, file); });
 }
 
-// compile's arguments: files, each optionally followed by "-o OUT".
-std::optional<std::vector<Job>> parse_compile(const std::vector<std::string>& args, std::string& problem) {
-  std::vector<Job> jobs;
+// compile's arguments: files, each optionally followed by "-o OUT" and "-l LISTING";
+// --listing anywhere.
+std::optional<CompileOptions> parse_compile(const std::vector<std::string>& args, std::string& problem) {
+  CompileOptions options;
+  std::vector<Job>& jobs = options.jobs;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "-o") {
-      if (jobs.empty() || !jobs.back().output.empty() || i + 1 >= args.size()) {
-        problem = "-o va scritto dopo un file sorgente, una volta, seguito dal nome del file .BAS";
+    if (a == "-o" || a == "-l") {
+      std::string* slot = jobs.empty() ? nullptr : a == "-o" ? &jobs.back().output : &jobs.back().listing;
+      if (!slot || !slot->empty() || i + 1 >= args.size()) {
+        problem = a == "-o" ? "-o va scritto dopo un file sorgente, una volta, seguito dal nome del file .BAS"
+                            : "-l va scritto dopo un file sorgente, una volta, seguito dal nome dell'elenco";
         return std::nullopt;
       }
-      jobs.back().output = args[++i];
+      *slot = args[++i];
+    } else if (a == "--listing") {
+      options.listing = true;
     } else if (a.size() > 1 && a[0] == '-') {
       problem = "opzione sconosciuta: " + a;
       return std::nullopt;
     } else {
-      jobs.push_back({a, {}});
+      jobs.push_back({a, {}, {}});
     }
   }
   if (jobs.empty()) problem = "manca il file sorgente";
   if (jobs.empty()) return std::nullopt;
-  return jobs;
+  return options;
 }
 
 int run_command(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
@@ -295,12 +341,12 @@ int run_command(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   CommandLine cli(out, err);
   if (command == "compile") {
     std::string problem;
-    const auto jobs = parse_compile(args, problem);
-    if (!jobs) {
+    const auto options = parse_compile(args, problem);
+    if (!options) {
       cli.usage_error(problem);
       return exit_status::failure;
     }
-    return cli.compile_all(*jobs);
+    return cli.compile_all(*options);
   }
   if (command == "format" || command == "xref") {
     std::vector<std::string> files(args.begin() + 1, args.end());
@@ -317,14 +363,23 @@ int run_command(const std::vector<std::string>& args, std::FILE* out, std::FILE*
 }  // namespace
 
 int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  int status = exit_status::failure;
   try {
-    return run_command(args, out, err);
+    status = run_command(args, out, err);
   } catch (const std::bad_alloc&) {
     std::fputs("tola: memoria esaurita\n", err);
   } catch (const std::exception& e) {
     std::fprintf(err, "tola: %s\n", e.what());
   }
-  return exit_status::failure;
+  // Whatever went to standard output (headings, help) and was lost fails the run; a
+  // listing that failed has been reported already.
+  errno = 0;
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    const int why = errno ? errno : EIO;
+    if (status != exit_status::failure) std::fprintf(err, "tola: %s\n", output_failure_text(::fileno(out), why).c_str());
+    status = exit_status::failure;
+  }
+  return status;
 }
 
 }  // namespace tola

@@ -9,16 +9,21 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "compiler/compiler_tool.h"
+#include "console/failure.h"
+#include "console/files.h"
+#include "console/stream_console.h"
 #include "console/terminal.h"
 #include "format/formatter_tool.h"
 #include "rir/editor.h"
 #include "shell/help_viewer.h"
 #include "shell/shell.h"
+#include "shell/tool_failure.h"
 #include "xref/xref_tool.h"
 #ifdef __EMSCRIPTEN__
 #include "web/programs.h"
@@ -39,9 +44,19 @@ void run_tool(tola::ToolChoice tool, tola::Console& console) {
   }
 }
 
+// A tool reports its own failures; one that escapes it is reported here as the tools
+// report theirs, and ends that tool only.
+void report_escaped_failure(tola::Console& console) {
+  tola::Session session(console);
+  tola::report_tool_failure(session, tola::current_failure());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  tola::hold_closed_standard_streams();
+  // past a file-size limit a write fails as a full disk does, reported, never a silent death
+  tola::ignore_file_size_signal();
   // With arguments: one tool on the named files, no screen (app/command_line.h).
   if (argc > 1) return tola::run_command_line(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr);
   std::unique_ptr<tola::Console> console;
@@ -63,9 +78,13 @@ int main(int argc, char** argv) {
       if (tool == tola::ToolChoice::exit) break;
       try {
         run_tool(tool, *console);
-      } catch (const std::exception&) {
-        // A tool reports its own failures; whatever escapes it ends the tool only.
+      } catch (const tola::Failure&) {
+        report_escaped_failure(*console);
+      } catch (const std::bad_alloc&) {
+        report_escaped_failure(*console);
       }
+      // Any other exception is a fault of the program: it ends the run below, with the
+      // terminal restored and the exception's text on the error stream.
     }
   } catch (const std::exception& e) {
     tola::end_terminal();

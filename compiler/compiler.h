@@ -20,18 +20,23 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compiler/statement_state.h"
 #include "language/compile_errors.h"
+#include "console/cp437.h"
 #include "language/scanner.h"
+#include "language/splitter.h"
 #include "language/tables.h"
 #include "console/bounded_table.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/line_map.h"
 #include "shell/session.h"
+#include "shell/tool_failure.h"
 
 namespace tola {
 
@@ -63,6 +68,7 @@ struct ErrorReport {
   std::string suffix;
   std::string statement;  // current_text at the report
   SourceOrigin origin;    // empty file when unknown (the entry after the last)
+  char32_t character = 0; // error 0 for a character the PC set lacks: that character
 };
 
 // Structure codes pushed on nesting_stack by the control structures.
@@ -92,7 +98,7 @@ struct Compiler {
   TextWriter* listing = nullptr;     // error reports and summary; null = discarded
   int listing_width = 0;             // caret blanks are taken modulo this (80 on the screen); 0 = none
   CompileHooks* hooks = nullptr;
-  std::string temp_path = "temp.tmp";  // the expanded source
+  std::string temp_path;             // the expanded source (a scratch file of its own)
 
   // ---- driver -------------------------------------------------------------------
   BoundedTable<std::string, max_entries + 1> entries;
@@ -250,10 +256,28 @@ struct Compiler {
   int note_origin_file(const std::string& file);  // returns its index
   void note_temp_line(int file, int line);
   void note_new_entries(int first, int temp_line);
+  // Characters the PC set lacks (compiler/source_characters.cpp): a line that holds
+  // some is split so that the entry and column each one landed in are known; each is
+  // then error 0, naming it, reported before the entry it stands in is translated
+  // (one in a comment: with the line itself as the statement).
+  struct MissingCharReport {
+    int entry = 0;
+    std::string statement;
+    int column = 1;
+    MissingChar found;
+    SourceOrigin origin;
+  };
+  std::vector<MissingCharReport> missing_chars;
+  std::size_t missing_chars_reported = 0;
+  void split_line_with_missing(const std::string& line, const std::vector<MissingChar>& missing,
+                               PieceTable& pieces, const SourceOrigin& origin);
+  void report_missing_chars_up_to(int entry);
   // Failure 58 when output names one of the files read by the include pass.
   void check_output_is_no_source(const std::string& output) const;
   // Where entry i began in the sources; empty file when unknown.
   SourceOrigin origin_of_entry(int i) const;
+  // T-Code line -> source file and line, for every written line made from the source.
+  LineMap line_map() const;
   // Steps 5-7 of the entry and the translation loop with its end checks and call
   // completion. Returns false when the compilation was abandoned.
   bool translate();
@@ -274,7 +298,9 @@ struct Compiler {
 
 // device_refused: the listing device names a file the compilation reads or writes
 // (failure_file); nothing was opened for writing.
-enum class CompileFailure { none, source_open, tables, other, device_refused };
+// output_refused: the T-Code file or its line map (refused_output) would replace a file
+// the compilation needs (failure_file); nothing was written.
+enum class CompileFailure { none, source_open, tables, other, device_refused, output_refused };
 
 struct CompileInput {
   std::string source_path;
@@ -285,7 +311,6 @@ struct CompileInput {
   std::function<std::unique_ptr<TextWriter>()> open_listing;
   int listing_width = 0;
   CompileHooks* hooks = nullptr;
-  std::string temp_path = "temp.tmp";
   std::string output_path;  // empty: the source name without its last two characters + ".BAS"
   // The listing device as the user named it, checked against the files the
   // compilation reads and writes before the listing is opened; empty: not checked.
@@ -298,6 +323,8 @@ struct CompileResult {
   bool abandoned = false;        // Esc
   bool output_written = false;
   std::string output_path;       // source name without its last two characters + ".BAS"
+  std::string map_path;          // its line map (console/line_map.h)
+  std::string refused_output;    // for output_refused: the output that was refused
   CompileFailure failure = CompileFailure::none;
   int failure_code = 0;
   std::string failure_file;      // for source_open: the include level's file name
@@ -308,13 +335,17 @@ struct CompileResult {
 // The output name: the source name without its last two characters, then ".BAS".
 std::string output_name_for(const std::string& source_path);
 
+// The failure of a compilation as the menus and the command line report it (the
+// device as the user named it, for device_refused); nullopt when there was none.
+std::optional<ToolFailure> tool_failure_of(const CompileResult& result, const std::string& listing_device);
+
 // The last line of the summary: the error count, or that there were none.
 std::string summary_line(const Catalogue& catalogue, int error_count);
 
 // Runs the whole compilation: include pass, splitting pass, listing, translation, end
 // checks, the output file (written atomically; untouched on errors) and then the
-// summary, so that success is told only once the output exists. temp.tmp is
-// deleted on every way out.
+// summary, so that success is told only once the output exists. The expanded source
+// is a scratch file in the temporary directory, removed on every way out.
 // Run-time failures are caught and described in the result.
 CompileResult compile(const CompileInput& input);
 

@@ -31,7 +31,7 @@ class ToolHooks : public CompileHooks {
     const int row = screen.row(), col = screen.col();
     screen.locate(1, 60);
     session_.set_attribute(session_.bar_attribute());
-    session_.console().write_line(replace_char_at(session_.message(msg::compile_progress), 9, number_text(entry_index)));
+    session_.console().write_line(replace_char_at(session_.message(msg::compile_progress), msg::compile_progress_index_at, number_text(entry_index)));
     session_.set_colour(colour::white, colour::black);
     screen.locate(row, col);
   }
@@ -62,20 +62,7 @@ void compile_to_device(Session& session, const CompilerTables& tables, const std
   input.hooks = &hooks;
   const CompileResult result = compile(input);
 
-  switch (result.failure) {
-    case CompileFailure::none:
-      break;
-    case CompileFailure::source_open:
-      return report_tool_failure(session, {ToolFailure::Kind::file_open, 0, result.failure_file});
-    case CompileFailure::tables:
-      return report_tool_failure(session, {ToolFailure::Kind::tables});
-    case CompileFailure::other:
-      return report_tool_failure(session, {ToolFailure::Kind::other, result.failure_code});
-    case CompileFailure::device_refused:
-      console.bell();
-      console.write(refused_device_text(device, result.failure_file));
-      return session.key_wait();
-  }
+  if (const auto failure = tool_failure_of(result, device)) return report_tool_failure(session, *failure);
   if (result.abandoned || pager.abandoned()) return;
   // A listing that went to a file or the printer: its result is on the screen as well.
   if (!on_screen && !result.fatal) {
@@ -99,13 +86,13 @@ void run_compiler_tool(Console& console) {
   try {
     tables = load_compiler_tables();
   } catch (const Failure&) {
-    return report_tool_failure(session, {ToolFailure::Kind::tables});
+    return report_tool_failure(session, ToolFailure::tables_unreadable());
   }
   ChooserResult choice;
   try {
     choice = choose_source_file(session);
   } catch (const Failure& f) {
-    return report_tool_failure(session, {ToolFailure::Kind::other, f.code()});
+    return report_tool_failure(session, ToolFailure::other(f.code()));
   }
   if (!choice.chosen) return;
   compile_to_device(session, tables, choice.source_file, choice.output_device);

@@ -1,12 +1,14 @@
 // Statement dispatch: prepares the current entry and hands it to the translator of
-// its statement form, tested in a fixed order; the section checks after declarations
-// and block ends.
+// its statement form (language/statement_forms.h, tested in the table's order); the
+// section checks after declarations and block ends.
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "compiler/compiler.h"
 #include "compiler/structure.h"
 #include "compiler/translators.h"
+#include "language/statement_forms.h"
 
 namespace tola {
 
@@ -15,76 +17,76 @@ namespace {
 bool begins(std::string_view e, std::string_view prefix) { return e.starts_with(prefix); }
 bool opens_section(std::string_view e) { return begins(e, "PROCEDURE ") || e == "EXCEPTION"; }
 
-// How a statement form is recognised from the text of its entry.
-enum class Match { exact, prefix, suffix };
+using Translator = void (*)(Compiler&);
 
-struct StatementForm {
-  Match match;
-  std::string_view text;
-  void (*translate)(Compiler&);  // null: the entry stays as it is
-  bool before_main_only = false; // recognised only before the main program's BEGIN
-
-  bool matches(std::string_view e) const {
-    if (e.size() < text.size()) return false;
-    switch (match) {
-      case Match::exact: return e.size() == text.size() && e[0] == text[0] && e == text;
-      case Match::prefix: return e[0] == text[0] && e.starts_with(text);
-      case Match::suffix: return e.ends_with(text);
-    }
-    return false;
+// The translator of each statement form; null: the entry stays as it is. A form that
+// the dispatch never hands over (read by the translator of the form that holds it) has
+// none either.
+Translator translator_of(Statement statement) {
+  switch (statement) {
+    case Statement::program: return translate_program;
+    case Statement::dim: return translate_dim;
+    case Statement::function: return translate_function;
+    case Statement::procedure: return translate_procedure;
+    case Statement::end_procedure: return translate_end_procedure;
+    case Statement::begin: return translate_begin;
+    case Statement::case_label_end: return translate_case_label_end;
+    case Statement::case_label: return translate_case_label;
+    case Statement::case_of: return translate_case;
+    case Statement::end_case: return translate_end_case;
+    case Statement::otherwise: return translate_otherwise;
+    case Statement::while_loop: return translate_while;
+    case Statement::end_while: return translate_end_while;
+    case Statement::repeat_loop: return translate_repeat;
+    case Statement::until: return translate_until;
+    case Statement::if_then: return translate_if;
+    case Statement::then_branch: return translate_then;
+    case Statement::else_branch: return translate_else;
+    case Statement::end_if: return translate_end_if;
+    case Statement::end_program: return translate_end_program;
+    case Statement::exit_loop: return translate_exit;
+    case Statement::chain: return translate_chain;
+    case Statement::read: return translate_read;
+    case Statement::get: return translate_get;
+    case Statement::close: return translate_close;
+    case Statement::call: return translate_call;
+    case Statement::poke: return translate_poke;
+    case Statement::open: return translate_open;
+    case Statement::print: return translate_print;
+    case Statement::data: return translate_data;
+    case Statement::seek: return translate_seek;
+    case Statement::for_loop: return translate_for;
+    case Statement::end_for: return translate_end_for;
+    case Statement::input: return translate_input;
+    case Statement::exception: return translate_exception;
+    case Statement::end_exception: return translate_end_exception;
+    case Statement::end_function:
+    case Statement::forward:
+    case Statement::restore:
+    case Statement::clear:
+    case Statement::print_empty_line: return nullptr;
   }
+  return nullptr;
+}
+
+struct DispatchRow {
+  const StatementForm* form;
+  Translator translate;
 };
 
-// The entries of the declaration part, tested in this order; any other is error 5.
-constexpr StatementForm declaration_forms[] = {
-    {Match::prefix, "FUNCTION ", translate_function},
-    {Match::prefix, "DIM ", translate_dim},
-    {Match::prefix, "PROGRAM ", translate_program},
-};
+// The rows of one part of the program, in the table's order, with their translators.
+std::vector<DispatchRow> dispatch_rows(Part part) {
+  std::vector<DispatchRow> rows;
+  for (const StatementForm& form : statement_forms())
+    if (form.part == part) rows.push_back({&form, translator_of(form.statement)});
+  return rows;
+}
 
-// The statement forms, tested in this order; the first that matches translates the
-// entry. An entry that matches none is a procedure call when its first word names a
-// declared procedure, and otherwise an assignment. To add a statement: write its
-// translator (compiler/translators.h) and put its row here, above every row whose test
-// would also match it ("END ->" before the suffix "->").
-constexpr StatementForm statement_forms[] = {
-    {Match::prefix, "PROCEDURE ", translate_procedure, true},
-    {Match::exact, "END PROCEDURE", translate_end_procedure, true},
-    {Match::exact, "BEGIN", translate_begin},
-    {Match::exact, "END ->", translate_case_label_end},
-    {Match::suffix, "->", translate_case_label},
-    {Match::prefix, "CASE ", translate_case},
-    {Match::exact, "END CASE", translate_end_case},
-    {Match::exact, "OTHERWISE", translate_otherwise},
-    {Match::prefix, "WHILE ", translate_while},
-    {Match::exact, "END WHILE", translate_end_while},
-    {Match::exact, "REPEAT", translate_repeat},
-    {Match::prefix, "UNTIL ", translate_until},
-    {Match::prefix, "IF ", translate_if},
-    {Match::exact, "THEN", translate_then},
-    {Match::exact, "ELSE", translate_else},
-    {Match::exact, "END IF", translate_end_if},
-    {Match::exact, "END PROGRAM", translate_end_program},
-    {Match::prefix, "EXIT", translate_exit},
-    {Match::prefix, "CHAIN(", translate_chain},
-    {Match::prefix, "READ(", translate_read},
-    {Match::prefix, "GET(", translate_get},
-    {Match::prefix, "CLOSE(", translate_close},
-    {Match::prefix, "CALL(", translate_call},
-    {Match::prefix, "POKE(", translate_poke},
-    {Match::prefix, "OPEN(", translate_open},
-    {Match::prefix, "PRINT(", translate_print},
-    {Match::prefix, "DATA(", translate_data},
-    {Match::prefix, "SEEK(", translate_seek},
-    {Match::prefix, "FOR ", translate_for},
-    {Match::exact, "END FOR", translate_end_for},
-    {Match::prefix, "INPUT(", translate_input},
-    {Match::exact, "EXCEPTION", translate_exception},
-    {Match::exact, "END EXCEPTION", translate_end_exception},
-    {Match::exact, "RESTORE", nullptr},
-    {Match::exact, "CLEAR", nullptr},
-    {Match::exact, "PRINT", nullptr},
-};
+// The entries of the declaration part; any other is error 5. Then the statements: an
+// entry that matches none is a procedure call when its first word names a declared
+// procedure, and otherwise an assignment.
+const std::vector<DispatchRow> declaration_rows = dispatch_rows(Part::declaration);
+const std::vector<DispatchRow> statement_rows = dispatch_rows(Part::statement);
 
 // The declared procedure whose name is the word, from the last declared back to the
 // first; 0 when none.
@@ -130,8 +132,8 @@ void Compiler::dispatch() {
 
   if (!procs_seen && !main_seen) {
     const std::string& d = entry();
-    for (const StatementForm& form : declaration_forms)
-      if (form.matches(d)) return form.translate(*this);
+    for (const DispatchRow& row : declaration_rows)
+      if (row.form->matches(d)) return row.translate(*this);
     report_error(err::not_allowed);
     return;
   }
@@ -145,10 +147,10 @@ void Compiler::dispatch() {
     return;
   }
   const std::string s = entry();
-  for (const StatementForm& form : statement_forms) {
-    if (form.before_main_only && main_seen) continue;
-    if (form.matches(s)) {
-      if (form.translate) form.translate(*this);
+  for (const DispatchRow& row : statement_rows) {
+    if (row.form->before_main_only && main_seen) continue;
+    if (row.form->matches(s)) {
+      if (row.translate) row.translate(*this);
       return;
     }
   }

@@ -2,12 +2,16 @@
 // call completion, summary and the T-Code file.
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <new>
 
 #include "compiler/compiler.h"
 #include "compiler/translators.h"
 #include "console/devices.h"
+#include "console/cp437.h"
+#include "console/data_files.h"
 #include "console/files.h"
+#include "console/line_map.h"
 #include "language/source_line.h"
 #include "language/splitter.h"
 #include "language/utilities.h"
@@ -38,11 +42,32 @@ constexpr long max_expanded_lines = 65535;
 constexpr long long max_expanded_bytes = 32LL * 1024 * 1024;
 constexpr long esc_poll_lines = 64;  // the include pass looks at the keyboard this often
 
+// An output (the T-Code file or its line map) would replace a file the compilation needs.
+struct OutputRefused {
+  std::string output, file;
+};
+
 bool begins(std::string_view e, std::string_view prefix) { return e.starts_with(prefix); }
 
 void check_device(const std::string& device, const std::vector<std::string>& files) {
   if (device.empty()) return;
-  if (auto file = device_names_file(device, files)) throw DeviceRefused{*file};
+  if (auto file = device_names_kept_file(device, files)) throw DeviceRefused{*file};
+}
+
+// The T-Code file and its line map are written only over a name that no file of the
+// compilation has: not its sources, not its tables and catalogue, not its listing, not
+// its expanded source, not one another.
+void check_outputs(const std::vector<std::string>& outputs, std::vector<std::string> needed,
+                   const std::string& listing_device) {
+  for (const char* data : {"key.dat", "tavcomp.dat", "tola.msg"}) needed.push_back(data_file_path(data));
+  if (!listing_device.empty() && !is_screen_device(listing_device) && !is_printer_device(listing_device))
+    needed.push_back(listing_device);
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    for (const std::string& file : needed)
+      if (same_file(outputs[i], file)) throw OutputRefused{outputs[i], file};
+    for (std::size_t j = 0; j < outputs.size(); ++j)
+      if (j != i && same_file(outputs[i], outputs[j])) throw OutputRefused{outputs[i], outputs[j]};
+  }
 }
 
 }  // namespace
@@ -50,8 +75,8 @@ void check_device(const std::string& device, const std::vector<std::string>& fil
 void Compiler::include_pass(const std::string& source_path) {
   include_level = 0;
   include_names[0] = source_path;
-  FileWriter temp(temp_path, FileWriter::Mode::fresh);
-  // Each line written to temp.tmp is cut into its entries at once (the splitting of the
+  FileWriter temp(temp_path, FileWriter::Mode::create);
+  // Each line written to the expanded source is cut into its entries at once (the splitting of the
   // expanded source, one line after the other): past the entry table the pass stops
   // with failure 9 there, and no line is cut twice.
   PieceTable pieces([this](int i) -> std::string& { return entries[i]; }, max_entries + 1, entry_count);
@@ -74,12 +99,15 @@ void Compiler::include_pass(const std::string& source_path) {
     }
     const int origin = note_origin_file(name);
     int line_number = 0;
+    std::vector<MissingChar> missing;
     do {
-      const std::string line = read_source_line(*reader);
+      const std::string line = read_source_line(*reader, missing);
       ++line_number;
       if (++lines > max_expanded_lines) fail(code::table_bound, temp_path);
       if (lines % esc_poll_lines == 0 && hooks && hooks->abandon_requested()) throw IncludeAbandoned{};
       if (begins(line, "!$I=") && include_level < max_include_level) {
+        for (const MissingChar& m : missing)
+          missing_chars.push_back({std::max(1, entry_count), line, static_cast<int>(m.column), m, {name, line_number}});
         ++include_level;
         include_names[include_level] = substring_between(line, 6, static_cast<long>(line.size()) - 1);
         read_level();
@@ -89,7 +117,8 @@ void Compiler::include_pass(const std::string& source_path) {
         temp.write_line(line);
         note_temp_line(origin, line_number);
         const int first_new = entry_count + 1;
-        split_statements(line, SplitMode::directive, pieces);
+        if (missing.empty()) split_statements(line, SplitMode::directive, pieces);
+        else split_line_with_missing(line, missing, pieces, {name, line_number});
         note_new_entries(first_new, static_cast<int>(temp_origins.size()));
       }
     } while (!reader->eof());
@@ -120,6 +149,19 @@ void Compiler::check_output_is_no_source(const std::string& output) const {
     if (same_file(output, file)) fail(code::file_already_exists, output);
 }
 
+LineMap Compiler::line_map() const {
+  LineMap map;
+  for (int i = 1; i <= entry_count; ++i) {
+    if (!line_written(i)) continue;
+    SourceOrigin o = origin_of_entry(i);
+    if (o.file.empty()) continue;
+    // The chosen source is named as on disk; an include as the source text names it.
+    if (o.file != origin_files.front()) o.file = cp437_to_utf8(o.file);
+    map[i] = {o.file, o.line};
+  }
+  return map;
+}
+
 SourceOrigin Compiler::origin_of_entry(int i) const {
   if (i < 1 || i >= static_cast<int>(entry_start_line.size())) return {};
   const int line = entry_start_line[static_cast<std::size_t>(i)];
@@ -138,17 +180,20 @@ bool Compiler::translate() {
     }
     entry_index = 1;
     for (;;) {
+      report_missing_chars_up_to(entry_index);
       dispatch();
       if (hooks && hooks->abandon_requested()) return false;
       if (hooks) hooks->show_progress(entry_index);
       ++entry_index;
       if (entry_index > entry_count) break;
     }
+    report_missing_chars_up_to(std::numeric_limits<int>::max());
     if (!main_seen || main_open) fatal_end();
     finish_statements(*this);
     complete_calls();
   } catch (const FatalEnd&) {
     ended = true;
+    report_missing_chars_up_to(std::numeric_limits<int>::max());
   }
   return true;
 }
@@ -219,10 +264,11 @@ std::string output_name_for(const std::string& source_path) {
 CompileResult compile(const CompileInput& input) {
   CompileResult result;
   result.output_path = input.output_path.empty() ? output_name_for(input.source_path) : input.output_path;
+  result.map_path = line_map_name(result.output_path);
   Compiler c(*input.tables, *input.catalogue);
-  c.temp_path = input.temp_path;
   c.hooks = input.hooks;
   std::unique_ptr<TextWriter> listing;
+  std::unique_ptr<ScratchFile> expanded;
   auto fill_failure = [&](CompileFailure kind, int code, std::string file) {
     result.failure = kind;
     result.failure_code = code;
@@ -231,11 +277,17 @@ CompileResult compile(const CompileInput& input) {
     result.reports = c.reports;
   };
   try {
+    // The expanded source is a file of the compiler's own, made fresh in the temporary
+    // directory: no file of the user's is ever written or removed for it.
+    expanded = std::make_unique<ScratchFile>("tola-espanso");
+    c.temp_path = expanded->path();
     // Nothing is opened for writing before the device is known not to name a file of
     // the compilation; the include files are known after the include pass.
-    check_device(input.listing_device, {input.source_path, c.temp_path, result.output_path});
+    check_device(input.listing_device, {input.source_path, c.temp_path, result.output_path, result.map_path});
+    check_outputs({result.output_path, result.map_path}, {input.source_path, c.temp_path}, input.listing_device);
     c.include_pass(input.source_path);
     check_device(input.listing_device, c.origin_files);
+    check_outputs({result.output_path, result.map_path}, c.origin_files, {});
     result.entry_count = c.entry_count;
     if (input.hooks) input.hooks->after_splitting();
     if (input.open_listing) listing = input.open_listing();
@@ -253,6 +305,10 @@ CompileResult compile(const CompileInput& input) {
         FileWriter out(result.output_path, FileWriter::Mode::create, true);
         out.write(c.output_text());
         out.close();
+        // The map names the program it belongs to by a hash of its bytes on disk, so a
+        // map left from another version of the program is never used.
+        write_file_atomically(result.map_path,
+                              line_map_text(c.line_map(), read_whole_file(result.output_path)));
         result.output_written = true;
       }
       c.write_summary();
@@ -265,6 +321,9 @@ CompileResult compile(const CompileInput& input) {
     result.abandoned = true;
   } catch (const DeviceRefused& d) {
     fill_failure(CompileFailure::device_refused, 0, d.file);
+  } catch (const OutputRefused& o) {
+    fill_failure(CompileFailure::output_refused, code::file_already_exists, o.file);
+    result.refused_output = o.output;
   } catch (const Failure& f) {
     fill_failure(CompileFailure::other, f.code(), f.file());
   } catch (const std::bad_alloc&) {
@@ -272,12 +331,7 @@ CompileResult compile(const CompileInput& input) {
   }
   c.listing = nullptr;
   listing.reset();
-  // temp.tmp goes on every way out; a failure to delete it does not hide the result.
-  try {
-    delete_file_if_exists(c.temp_path);
-  } catch (const Failure&) {
-  }
-  return result;
+  return result;  // the expanded source goes with `expanded`
 }
 
 }  // namespace tola

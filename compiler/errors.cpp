@@ -8,8 +8,20 @@
 
 namespace tola {
 
+std::optional<ToolFailure> tool_failure_of(const CompileResult& result, const std::string& listing_device) {
+  switch (result.failure) {
+    case CompileFailure::none: return std::nullopt;
+    case CompileFailure::source_open: return ToolFailure::cannot_open(result.failure_file);
+    case CompileFailure::tables: return ToolFailure::tables_unreadable();
+    case CompileFailure::other: return ToolFailure::other(result.failure_code);
+    case CompileFailure::device_refused: return ToolFailure::refused(listing_device, result.failure_file);
+    case CompileFailure::output_refused: return ToolFailure::refused(result.refused_output, result.failure_file);
+  }
+  return std::nullopt;
+}
+
 std::string summary_line(const Catalogue& catalogue, int error_count) {
-  if (error_count != 0) return replace_char_at(catalogue[msg::summary_errors], 20, number_text(error_count));
+  if (error_count != 0) return replace_char_at(catalogue[msg::summary_errors], msg::summary_errors_count_at, number_text(error_count));
   return catalogue[msg::summary_no_errors];
 }
 

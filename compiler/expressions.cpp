@@ -104,7 +104,10 @@ void Compiler::classify_words() {
     }
     if (const int k = keyword_number(word); k > 0) {
       if (j == 1) first_keyword = k;
-      if ((k <= 23 && j > 1) || (k <= 31 && j > 2) || (k >= 32 && j == 1)) report_error(err::not_allowed);
+      const KeywordGroup group = keyword_group(k);
+      if ((group == KeywordGroup::first_word_only && j > 1) || (group == KeywordGroup::first_or_second_word && j > 2) ||
+          (group == KeywordGroup::never_first_word && j == 1))
+        report_error(err::not_allowed);
       continue;
     }
     if (word.back() == '[') {

@@ -3,6 +3,7 @@
 // test (scripted keys), stream (plain stdin/stdout, for tcode when piped).
 #pragma once
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,14 @@ namespace tola {
 struct ClockReading {
   std::string date;  // mm-dd-yyyy
   std::string time;  // hh:mm:ss
+};
+
+// The console's output could not be written (a full disk behind a redirection, a closed
+// stream): what the program shows is lost, so it cannot go on, and no program may trap
+// it. what() is the reason in the user's words.
+class OutputLost : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 class Console {

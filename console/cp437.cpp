@@ -140,19 +140,96 @@ std::optional<char32_t> decode_utf8(std::string_view bytes, std::size_t& i) {
   return u;
 }
 
-std::string decode_disk_line(std::string_view bytes) {
+std::string utf8_of(char32_t u) {
+  std::string out;
+  append_utf8(out, u);
+  return out;
+}
+
+std::string_view pc_substitute(char32_t u) {
+  switch (u) {
+    case U'À': case U'Á': return "A'";
+    case U'È': return "E'";
+    case U'Ì': case U'Í': return "I'";
+    case U'Ò': case U'Ó': return "O'";
+    case U'Ù': case U'Ú': return "U'";
+    default: return "?";
+  }
+}
+
+std::string pc_spelling(char32_t u) {
+  switch (u) {
+    case U'È': return "E' o \x90";  // É
+    case U'‘': case U'’': return "'";
+    case U'“': case U'”': case U'„': return "\"";
+    case U'–': case U'—': return "-";
+    case U'…': return "...";
+    case U'€': return "EUR";
+    default: break;
+  }
+  std::string_view s = pc_substitute(u);
+  return s == "?" ? std::string() : std::string(s);
+}
+
+std::string code_point_name(char32_t u) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string digits;
+  for (char32_t v = u; v != 0 || digits.size() < 4; v >>= 4) digits.insert(digits.begin(), hex[v & 0xF]);
+  return "U+" + digits;
+}
+
+LineCoding decode_disk_line_into(std::string& out, std::string_view bytes, std::vector<MissingChar>* missing) {
   std::size_t i = 0;
   while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
-  if (i == bytes.size()) return std::string(bytes);  // plain ASCII
-  std::string out(bytes.substr(0, i));
+  const std::size_t start = out.size();
+  out.append(bytes.data(), i);
+  if (i == bytes.size()) return LineCoding::ascii;
+  const std::size_t missing_before = missing ? missing->size() : 0;
+  std::size_t extra = 0;  // how much longer the substitutes so far made the line
   while (i < bytes.size()) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
     auto u = decode_utf8(bytes, i);
-    if (!u) return std::string(bytes);
-    auto c = unicode_to_cp437(*u);
-    if (!c) return std::string(bytes);
-    out += static_cast<char>(*c);
+    if (!u) {  // not UTF-8: the line is PC bytes as it stands
+      out.resize(start);
+      out.append(bytes);
+      if (missing) missing->resize(missing_before);
+      return LineCoding::pc_bytes;
+    }
+    if (auto c = unicode_to_cp437(*u)) {
+      out += static_cast<char>(*c);
+    } else {
+      const std::string_view sub = pc_substitute(*u);
+      if (missing) missing->push_back({out.size() - start + 1, *u, out.size() - start + 1 - extra});
+      out += sub;
+      extra += sub.size() - 1;
+    }
   }
+  return LineCoding::utf8;
+}
+
+std::string decode_disk_line(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  decode_disk_line_into(out, bytes);
   return out;
+}
+
+void decode_disk_text(std::string& out, std::string_view bytes) {
+  out.reserve(out.size() + bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t e = i;
+    while (e < bytes.size() && bytes[e] != '\r' && bytes[e] != '\n') ++e;
+    decode_disk_line_into(out, bytes.substr(i, e - i));
+    if (e == bytes.size()) break;
+    out += bytes[e];
+    i = e + 1;
+  }
 }
 
 std::string utf8_to_cp437(std::string_view utf8) {
@@ -162,8 +239,23 @@ std::string utf8_to_cp437(std::string_view utf8) {
     auto u = decode_utf8(utf8, i);
     if (!u) { ++i; continue; }
     if (auto c = unicode_to_cp437(*u)) out += static_cast<char>(*c);
+    else out += pc_substitute(*u);
   }
   return out;
+}
+
+std::string_view line_end_bytes(LineEnd end) {
+  switch (end) {
+    case LineEnd::lf: return "\n";
+    case LineEnd::cr: return "\r";
+    case LineEnd::crlf: break;
+  }
+  return "\r\n";
+}
+
+void encode_disk_text(std::string& out, std::string_view cp437, bool pc_bytes) {
+  if (pc_bytes) out.append(cp437);
+  else cp437_append_utf8(out, cp437);
 }
 
 }  // namespace tola

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "console/cp437.h"
 #include "console/failure.h"
@@ -137,6 +138,43 @@ std::optional<std::string> device_names_file(const std::string& device, const st
   for (const std::string& file : files)
     if (same_file(device, file)) return file;
   return std::nullopt;
+}
+
+namespace {
+
+bool is_work_file_name(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  const std::size_t slash = name.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  const std::string ext = name.substr(dot);
+  for (const char* kept : {".T", ".INC", ".RIR", ".BAS"})
+    if (same_ignoring_case(ext, kept)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> device_names_work_file(const std::string& device) {
+  if (device.empty() || is_screen_device(device) || is_printer_device(device)) return std::nullopt;
+  const std::string found = resolve_name(device);
+  struct stat st{};
+  if (::stat(found.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (is_work_file_name(found)) return found;
+  std::error_code ec;
+  const std::filesystem::path target = std::filesystem::canonical(found, ec);
+  if (!ec && is_work_file_name(target.string())) return target.filename().string();
+  return std::nullopt;
+}
+
+bool device_replaces_file(const std::string& device) {
+  if (device.empty() || is_screen_device(device) || is_printer_device(device)) return false;
+  struct stat st{};
+  return ::stat(resolve_name(device).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::string> device_names_kept_file(const std::string& device, const std::vector<std::string>& files) {
+  if (auto file = device_names_file(device, files)) return file;
+  return device_names_work_file(device);
 }
 
 std::string refused_device_text(const std::string& device, const std::string& file) {

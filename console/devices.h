@@ -20,6 +20,15 @@ bool is_printer_device(const std::string& name);  // "LPT1:" in any case
 // asks this before it opens its listing device: writing there would destroy a file
 // it reads or writes.
 std::optional<std::string> device_names_file(const std::string& device, const std::vector<std::string>& files);
+// The existing file that the device names when it is a TOLA source (".T"), an
+// include (".INC"), an R.I.R. document (".RIR") or a T-Code program (".BAS"), by its
+// own name or by the file a link names: no listing is ever written over one.
+std::optional<std::string> device_names_work_file(const std::string& device);
+// device_names_file, then device_names_work_file: a listing device that is refused.
+std::optional<std::string> device_names_kept_file(const std::string& device, const std::vector<std::string>& files);
+// Whether writing a listing to the device would replace an existing regular file
+// (the screen, the printer, a device file or a new name replace none).
+bool device_replaces_file(const std::string& device);
 // What the tool shows when it refuses such a device (CP437; both names as on disk).
 std::string refused_device_text(const std::string& device, const std::string& file);
 

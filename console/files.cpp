@@ -107,35 +107,7 @@ void remove_stale_temps(const std::string& dir) {
 // A fresh file beside target for an atomic replacement; it gets the target's
 // permissions, or those of a new file.
 std::FILE* open_temp_beside(const std::string& target, std::string& temp_name) {
-  SplitName s = split_name(target);
-  remove_stale_temps(s.dir);
-  std::string base = s.base.substr(0, temp_base_room);
-  while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80) base.pop_back();
-  temp_name = join(s.dir, "." + base + std::string(temp_tag) + std::to_string(::getpid()) + "-XXXXXX");
-  std::vector<char> tmpl(temp_name.begin(), temp_name.end());
-  tmpl.push_back('\0');
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) {
-    int err = errno;
-    errno = err;
-    if (err == ENOENT) fail(code::path_not_found, target, FailureContext::opening_file);
-    fail_errno(target, FailureContext::opening_file);
-  }
-  temp_name = tmpl.data();
-  struct stat st{};
-  mode_t mode;
-  if (::stat(target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-#ifndef __EMSCRIPTEN__
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-#else
-    mode = 0666;  // that library's umask() always answers 0777: a new file would get no permissions
-#endif
-  }
-  ::fchmod(fd, mode);
+  const int fd = create_temp_beside(target, temp_name);
   std::FILE* f = ::fdopen(fd, "wb");
   if (!f) {
     int err = errno;
@@ -187,6 +159,37 @@ void write_bytes(std::FILE* f, std::string_view bytes, const std::string& name) 
 }
 
 }  // namespace
+
+int create_temp_beside(const std::string& target, std::string& temp_name) {
+  SplitName s = split_name(target);
+  remove_stale_temps(s.dir);
+  std::string base = s.base.substr(0, temp_base_room);
+  while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80) base.pop_back();
+  temp_name = join(s.dir, "." + base + std::string(temp_tag) + std::to_string(::getpid()) + "-XXXXXX");
+  std::vector<char> tmpl(temp_name.begin(), temp_name.end());
+  tmpl.push_back('\0');
+  int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) fail(code::path_not_found, target, FailureContext::opening_file);
+    fail_errno(target, FailureContext::opening_file);
+  }
+  temp_name = tmpl.data();
+  struct stat st{};
+  mode_t mode;
+  if (::stat(target.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+#ifndef __EMSCRIPTEN__
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+#else
+    mode = 0666;  // that library's umask() always answers 0777: a new file would get no permissions
+#endif
+  }
+  ::fchmod(fd, mode);
+  return fd;
+}
 
 // ---- names and patterns ----
 
@@ -445,7 +448,10 @@ void TextReader::fill_buffer() {
   buf_.resize(n);
   buf_pos_ = 0;
   // A UTF-8 byte order mark (written by some editors) is no text of the file.
-  if (first_chunk_ && std::string_view(buf_).starts_with("\xEF\xBB\xBF")) buf_pos_ = 3;
+  if (first_chunk_ && std::string_view(buf_).starts_with("\xEF\xBB\xBF")) {
+    buf_pos_ = 3;
+    bom_ = true;
+  }
   first_chunk_ = false;
   if (n == 0) {
     if (std::ferror(file_)) fail_errno(name_, FailureContext::reading_file);
@@ -479,7 +485,13 @@ bool TextReader::fill_line(bool may_cut) {
     buf_pos_ = static_cast<std::size_t>(p - buf_.data());
     if (p != buf_.data() + buf_.size() && (*p == '\r' || *p == '\n')) {
       ++buf_pos_;
-      if (*p == '\r' && peek_byte() == '\n') ++buf_pos_;
+      LineEnd end = *p == '\n' ? LineEnd::lf : LineEnd::cr;
+      if (*p == '\r' && peek_byte() == '\n') {
+        ++buf_pos_;
+        end = LineEnd::crlf;
+      }
+      if (!saw_line_end_) line_end_ = end;
+      saw_line_end_ = true;
       line_ended_ = true;
       break;
     }
@@ -490,7 +502,13 @@ bool TextReader::fill_line(bool may_cut) {
     }
     if (peek_byte() < 0) break;
   }
-  line_ = decode_disk_line(raw_);
+  line_.clear();
+  missing_.clear();
+  switch (decode_disk_line_into(line_, raw_, &missing_)) {
+    case LineCoding::ascii: break;
+    case LineCoding::utf8: saw_utf8_ = true; break;
+    case LineCoding::pc_bytes: saw_pc_bytes_ = true; break;
+  }
   pos_ = 0;
   have_line_ = true;
   return true;
@@ -509,6 +527,15 @@ void TextReader::cut_before_sequence() {
   if (back >= length || buf_pos_ < back) return;
   buf_pos_ -= back;
   raw_.resize(i);
+}
+
+TextForm TextReader::form() const {
+  TextForm f;
+  f.pc_bytes = saw_pc_bytes_ && !saw_utf8_;
+  f.bom = bom_;
+  f.line_end = line_end_;
+  f.last_line_ended = line_ended_;
+  return f;
 }
 
 bool TextReader::eof() {
@@ -598,10 +625,31 @@ double TextReader::read_number() {
 
 // ---- FileWriter ----
 
-FileWriter::FileWriter(const std::string& name, Mode mode, bool atomic)
-    : name_(resolve_name(name)), atomic_(atomic) {
+ScratchFile::ScratchFile(const std::string& tag) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string base = dir && *dir ? dir : "/tmp";
+  if (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::string name = base + "/" + tag + "-XXXXXX";
+  std::vector<char> tmpl(name.begin(), name.end());
+  tmpl.push_back('\0');
+  const int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) fail(code::path_not_found, name, FailureContext::opening_file);
+    fail_errno(name, FailureContext::opening_file);
+  }
+  ::close(fd);
+  path_ = tmpl.data();
+}
+
+ScratchFile::~ScratchFile() { ::unlink(path_.c_str()); }
+
+bool is_terminal_stream(std::FILE* stream) { return stream && ::isatty(::fileno(stream)) == 1; }
+
+FileWriter::FileWriter(const std::string& name, Mode mode, bool atomic, TextForm form)
+    : name_(resolve_name(name)), atomic_(atomic), form_(form) {
+  const std::string_view bom = form_.bom && mode != Mode::append ? "\xEF\xBB\xBF" : "";
   if (atomic_) {
-    std::string old;
+    std::string old(bom);
     if (mode == Mode::append && is_regular(name_)) old = read_whole_file(name_);
     file_ = open_temp_beside(name_, temp_name_);
     try {
@@ -617,13 +665,14 @@ FileWriter::FileWriter(const std::string& name, Mode mode, bool atomic)
   if (mode == Mode::fresh) {
     name_ = name;
     file_ = open_fresh(name_);
-    return;
+  } else {
+    file_ = std::fopen(name_.c_str(), mode == Mode::append ? "ab" : "wb");
+    if (!file_) {
+      if (errno == ENOENT || errno == ENOTDIR) fail(code::path_not_found, name, FailureContext::opening_file);
+      fail_errno(name, FailureContext::opening_file);
+    }
   }
-  file_ = std::fopen(name_.c_str(), mode == Mode::append ? "ab" : "wb");
-  if (!file_) {
-    if (errno == ENOENT || errno == ENOTDIR) fail(code::path_not_found, name, FailureContext::opening_file);
-    fail_errno(name, FailureContext::opening_file);
-  }
+  if (!bom.empty()) write_bytes(file_, bom, name_);
 }
 
 FileWriter::~FileWriter() {
@@ -634,24 +683,35 @@ FileWriter::~FileWriter() {
 
 void FileWriter::write(std::string_view text) {
   if (!file_) fail(code::bad_file_mode, name_, FailureContext::writing_file);
+  const std::string_view end = line_end_bytes(form_.line_end);
   std::string out;
   out.reserve(text.size() + 8);
-  for (unsigned char c : text) {
-    if (c == '\r') {
-      out += "\r\n";
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t j = i;
+    while (j < text.size() && text[j] != '\r' && text[j] != '\n') ++j;
+    if (j > i) {
+      encode_disk_text(out, text.substr(i, j - i), form_.pc_bytes);
+      last_cr_ = false;
+    }
+    if (j == text.size()) break;
+    // "\r", "\n" and "\r\n" are each one line end
+    if (text[j] == '\r') {
+      out += end;
       last_cr_ = true;
-      continue;
-    }
-    if (c == '\n') {
-      if (!last_cr_) out += "\r\n";
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
     } else {
-      out += cp437_to_utf8(std::string_view(reinterpret_cast<const char*>(&c), 1));
+      if (!last_cr_) out += end;
+      last_cr_ = false;
     }
-    last_cr_ = false;
+    i = j + 1;
   }
   write_bytes(file_, out, name_);
+}
+
+void FileWriter::write_disk_bytes(std::string_view bytes) {
+  if (!file_) fail(code::bad_file_mode, name_, FailureContext::writing_file);
+  write_bytes(file_, bytes, name_);
+  last_cr_ = false;
 }
 
 void FileWriter::close() {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/cp437.h"
+
 namespace tola {
 
 // The name to use for a DOS name: the exact name when it exists, else the first
@@ -81,6 +83,14 @@ class TextReader {
   // the item ends at a comma, blank or line end. Past the end: failure 62.
   double read_number();
   const std::string& name() const { return name_; }
+  // The characters CP437 lacks in the line read_line gave last (their substitutes
+  // stand in it), and that line's bytes as they were on disk.
+  const std::vector<MissingChar>& missing() const { return missing_; }
+  const std::string& disk_line() const { return raw_; }
+  // The form of what has been read so far, to write the file again as it was: PC
+  // bytes when some line was not UTF-8 and none was UTF-8 beyond ASCII, the BOM, the
+  // first line end met (CR LF when none), whether the last line read had its end.
+  TextForm form() const;
 
  private:
   bool fill_line(bool may_cut = false);
@@ -100,10 +110,14 @@ class TextReader {
   bool at_end_ = false;      // nothing more to read from the file
   bool first_chunk_ = true;  // the next chunk is the file's first (a BOM is skipped)
   std::string raw_;          // the current line as read, before decoding
+  std::vector<MissingChar> missing_;
+  bool bom_ = false, saw_pc_bytes_ = false, saw_utf8_ = false, saw_line_end_ = false;
+  LineEnd line_end_ = LineEnd::crlf;
 };
 
 // A text sink: the screen, the printer or a file. Text is CP437; files get UTF-8
-// and CR LF for every "\r" or line end written.
+// (or the PC bytes of their form) and CR LF (or their form's line end) for every
+// "\r" or line end written.
 class TextWriter {
  public:
   virtual ~TextWriter() = default;
@@ -120,17 +134,47 @@ class FileWriter : public TextWriter {
   // fresh: a new file for the program's own temporary data; whatever stood at the
   // name (a stale file, a symbolic link) is removed first, never written through.
   enum class Mode { create, append, fresh };
-  FileWriter(const std::string& name, Mode mode = Mode::create, bool atomic = false);
+  // form: how the text goes to disk (a new file: UTF-8, CR LF; a file read before:
+  // the form its reader found, so that it comes out as it was).
+  FileWriter(const std::string& name, Mode mode = Mode::create, bool atomic = false, TextForm form = {});
   ~FileWriter() override;
   void write(std::string_view text) override;
+  // Bytes that go to the file as they are (a line kept as it was read).
+  void write_disk_bytes(std::string_view bytes);
   void close() override;
 
  private:
   std::string name_, temp_name_;
   std::FILE* file_ = nullptr;
   bool atomic_;
+  TextForm form_;
   bool last_cr_ = false;
 };
+
+// A new file beside target (".NAME.tola-PID-XXXXXX", with the target's permissions)
+// that is to replace it, opened for writing: its descriptor. Temporary files of
+// processes that no longer run are removed from that directory first.
+int create_temp_beside(const std::string& target, std::string& temp_name);
+
+// A file of the program's own scratch data, made exclusively (never an existing file,
+// never through a link) under a fresh name in the temporary directory ($TMPDIR, else
+// /tmp): no user's file can be it, and the current directory need not be writable.
+// It is removed when the object goes, on every way out; nothing else is ever removed.
+class ScratchFile {
+ public:
+  // tag: the start of the name ("tola-espanso"); failure 70 / 76 when it cannot be made.
+  explicit ScratchFile(const std::string& tag);
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Whether a standard stream is a terminal.
+bool is_terminal_stream(std::FILE* stream);
 
 // Writes a whole file of raw bytes atomically / reads one whole (binary data).
 void write_file_atomically(const std::string& name, std::string_view bytes);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 #include "console/failure.h"
@@ -19,6 +20,7 @@ int open_flags(RecordFile::Mode mode) {
     case RecordFile::Mode::create: return O_WRONLY | O_CREAT | O_TRUNC;
     case RecordFile::Mode::append: return O_WRONLY | O_CREAT;
     case RecordFile::Mode::update: return O_RDWR | O_CREAT;
+    case RecordFile::Mode::replace: return O_WRONLY | O_CREAT | O_TRUNC;
   }
   return O_RDONLY;
 }
@@ -27,11 +29,44 @@ int open_flags(RecordFile::Mode mode) {
   fail(failure_code_from_errno(errno), name, context);
 }
 
+// The file a replacement takes the place of: the plain file of one name that path
+// leads to (through links), or empty when it is to be written in place.
+std::string file_to_replace(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return {};
+  struct stat lst{};
+  if (::lstat(path.c_str(), &lst) != 0) return {};
+  if (!S_ISLNK(lst.st_mode)) return path;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return {};
+  std::string target = real;
+  std::free(real);
+  return target;
+}
+
 }  // namespace
 
 RecordFile::RecordFile(const std::string& name, Mode mode) : name_(name) {
   if (name.empty()) fail(code::bad_file_name, name, FailureContext::opening_file);
   path_ = resolve_name(name);
+  if (mode == Mode::replace) {
+    replaced_ = file_to_replace(path_);
+    if (!replaced_.empty()) {
+      // the old file must be one this process may write, as when it is emptied in place
+      const int probe = ::open(replaced_.c_str(), O_WRONLY | O_CLOEXEC);
+      if (probe < 0) fail_errno(name, FailureContext::opening_file);
+      ::close(probe);
+      try {
+        fd_ = create_temp_beside(replaced_, temp_);
+        return;
+      } catch (const Failure& f) {
+        // a directory that takes no new file: the old way, in place
+        if (f.code() != code::permission_denied) throw;
+        replaced_.clear();
+        temp_.clear();
+      }
+    }
+  }
   do {
     fd_ = ::open(path_.c_str(), open_flags(mode) | O_CLOEXEC, 0666);
   } while (fd_ < 0 && errno == EINTR);
@@ -47,16 +82,24 @@ RecordFile::RecordFile(const std::string& name, Mode mode) : name_(name) {
 
 RecordFile::~RecordFile() {
   if (fd_ >= 0) ::close(fd_);
+  if (!temp_.empty()) ::unlink(temp_.c_str());  // never closed: the old file stays
 }
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
-    : name_(std::move(other.name_)), path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
+    : name_(std::move(other.name_)),
+      path_(std::move(other.path_)),
+      temp_(std::exchange(other.temp_, {})),
+      replaced_(std::exchange(other.replaced_, {})),
+      fd_(std::exchange(other.fd_, -1)) {}
 
 RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
     name_ = std::move(other.name_);
     path_ = std::move(other.path_);
+    temp_ = std::exchange(other.temp_, {});
+    replaced_ = std::exchange(other.replaced_, {});
     fd_ = std::exchange(other.fd_, -1);
   }
   return *this;
@@ -109,8 +152,24 @@ std::uint64_t RecordFile::size() const {
 void RecordFile::close() {
   if (fd_ < 0) return;
   int fd = std::exchange(fd_, -1);
+  const std::string temp = std::exchange(temp_, {});
   // After a failed close the descriptor is gone on Linux; it is never closed twice.
-  if (::close(fd) != 0 && errno != EINTR) fail_errno(name_, FailureContext::writing_file);
+  bool ok = ::close(fd) == 0 || errno == EINTR;
+  int err = errno;
+  if (ok && !temp.empty() && ::rename(temp.c_str(), replaced_.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (ok) return;
+  if (!temp.empty()) ::unlink(temp.c_str());
+  errno = err;
+  fail_errno(name_, FailureContext::writing_file);
+}
+
+void RecordFile::discard() {
+  if (temp_.empty()) return close();
+  ::close(std::exchange(fd_, -1));
+  ::unlink(std::exchange(temp_, {}).c_str());
 }
 
 }  // namespace tola

@@ -17,6 +17,12 @@ class RecordFile {
     create,  // write only; created when missing, emptied when it exists
     append,  // write only; created when missing, the contents stay
     update,  // read and write; created when missing, the contents stay
+    // write only, as create, but an existing file is not touched: the bytes go to a new
+    // file beside it, which takes its place on close(); a kill or discard() leaves the
+    // old file whole. A name of no file, of no plain file (a device, a FIFO), of a file
+    // with other hard links, or in a directory where nothing can be created, is opened
+    // as create. A link is followed: the file it leads to is the one replaced.
+    replace,
   };
 
   // Opens name (case-insensitive fallback through resolve_name). A directory is
@@ -39,12 +45,20 @@ class RecordFile {
   std::uint64_t size() const;
 
   bool is_open() const { return fd_ >= 0; }
+  // Closes; in Mode::replace the new file takes the old one's place (a failure leaves
+  // the old file and removes the new one).
   void close();
+  // Mode::replace: closes and removes the new file, the old one stays. Otherwise close().
+  void discard();
+  // The new file of Mode::replace and the file it replaces; empty when written in place.
+  const std::string& temp_path() const { return temp_; }
+  const std::string& replaced_path() const { return replaced_; }
   const std::string& name() const { return name_; }  // as given
   const std::string& path() const { return path_; }  // as opened
 
  private:
   std::string name_, path_;
+  std::string temp_, replaced_;
   int fd_ = -1;
 };
 

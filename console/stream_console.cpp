@@ -1,9 +1,11 @@
 #include "console/stream_console.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "console/cp437.h"
 #include "console/failure.h"
@@ -11,19 +13,48 @@
 
 namespace tola {
 
+std::string output_failure_text(int fd, int err) {
+  if (err == EBADF) return "l'uscita standard è chiusa: non si può scrivere";
+  std::string where = "l'uscita";
+  char link[4096];
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(proc.c_str(), link, sizeof link - 1);
+  if (n > 0) where += " (" + std::string(link, static_cast<std::size_t>(n)) + ")";
+  const char* reason = err == ENOSPC || err == EDQUOT || err == EFBIG ? "disco pieno" : std::strerror(err);
+  return where + " non si può scrivere: " + reason;
+}
+
+void hold_closed_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // the lowest free descriptor: fd itself, since those below it are open
+    const int held = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != fd) ::close(held);
+  }
+}
+
 StreamConsole::StreamConsole(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}
 
 StreamConsole::~StreamConsole() {
-  if (out_) std::fflush(out_);
+  if (out_ && lost_.empty()) std::fflush(out_);
+}
+
+void StreamConsole::output_lost(int err) {
+  if (lost_.empty()) lost_ = output_failure_text(::fileno(out_), err);
+  throw OutputLost(lost_);
 }
 
 void StreamConsole::flush() {
-  if (out_) std::fflush(out_);
+  if (!out_) return;
+  if (!lost_.empty()) throw OutputLost(lost_);
+  errno = 0;
+  if (std::fflush(out_) != 0 || std::ferror(out_)) output_lost(errno ? errno : EIO);
 }
 
 // Plain text: CR ends a line; LF, the bell and backspace have no place in a text.
 void StreamConsole::on_write(std::string_view text) {
   if (!out_) return;
+  if (!lost_.empty()) throw OutputLost(lost_);
   std::string& out = output_;
   out.clear();
   std::size_t start = 0;
@@ -37,7 +68,8 @@ void StreamConsole::on_write(std::string_view text) {
     }
   }
   plain(text.size());
-  std::fwrite(out.data(), 1, out.size(), out_);
+  errno = 0;
+  if (!out.empty() && std::fwrite(out.data(), 1, out.size(), out_) != out.size()) output_lost(errno ? errno : EIO);
 }
 
 bool StreamConsole::fill_input(int timeout_ms) {
@@ -71,6 +103,11 @@ bool StreamConsole::fill_input(int timeout_ms) {
 }
 
 std::optional<Key> StreamConsole::next_buffered_key() {
+  if (!pending_keys_.empty()) {
+    const unsigned char c = static_cast<unsigned char>(pending_keys_.front());
+    pending_keys_.erase(0, 1);
+    return plain_key(c);
+  }
   while (input_pos_ < input_.size()) {
     unsigned char c = static_cast<unsigned char>(input_[input_pos_]);
     if (c == '\n' && last_was_cr_) {  // CR LF is one Enter
@@ -97,7 +134,10 @@ std::optional<Key> StreamConsole::next_buffered_key() {
     }
     input_pos_ = i;
     if (auto cp = unicode_to_cp437(*u)) return plain_key(*cp);
-    // no such character in CP437: dropped
+    // No PC code: its substitute (A' for À, ? for €) comes instead, key by key.
+    const std::string_view sub = pc_substitute(*u);
+    pending_keys_.assign(sub.substr(1));
+    return plain_key(static_cast<unsigned char>(sub[0]));
   }
   return std::nullopt;
 }

@@ -3,10 +3,22 @@
 // comes from standard input; keys come from standard input as bytes.
 #pragma once
 #include <cstdio>
+#include <string>
 
 #include "console/console.h"
 
 namespace tola {
+
+// Why writing to descriptor fd failed with errno err: "disco pieno" for a full disk or a
+// file-size limit, "è chiusa" for a closed stream, else the system's own reason; with
+// the file that fd writes to when the system names it.
+std::string output_failure_text(int fd, int err);
+
+// Standard descriptors that are closed at start get /dev/null in their place, opened so
+// that using them fails (read-only for output, write-only for input): a file the
+// program opens then never takes descriptor 1 and receives the output meant for the
+// screen, and a write to a closed stdout still fails, as it should.
+void hold_closed_standard_streams();
 
 class StreamConsole : public Console {
  public:
@@ -15,6 +27,8 @@ class StreamConsole : public Console {
   std::optional<Key> wait_key_for(int timeout_ms) override;
   // The next input line (UTF-8 decoded to CP437), shown in the screen model but not
   // copied to the output. max_length > 0 cuts it. End of input: failure 62.
+  // Output that cannot be written throws OutputLost, at that write or flush and at every
+  // one after it.
   std::string read_line(int max_length = 0) override;
   void flush() override;
   ~StreamConsole() override;
@@ -27,6 +41,7 @@ class StreamConsole : public Console {
   // descriptor tells the truth about what is left.
   bool fill_input(int timeout_ms);  // false: nothing arrived in time (or end of input)
   std::optional<Key> next_buffered_key();
+  [[noreturn]] void output_lost(int err);
 
   std::FILE* in_;
   std::FILE* out_;
@@ -34,7 +49,9 @@ class StreamConsole : public Console {
   std::size_t input_pos_ = 0;
   bool input_ended_ = false;
   bool last_was_cr_ = false;  // a CR key was just given: a following LF is its pair
+  std::string pending_keys_;  // the rest of a substitute typed for a character CP437 lacks
   std::string output_;        // the text of one write, converted (kept to save allocations)
+  std::string lost_;          // why the output failed; empty while it works
 };
 
 }  // namespace tola

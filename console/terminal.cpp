@@ -22,6 +22,7 @@
 
 #include "console/cp437.h"
 #include "console/files.h"
+#include "console/key_sequences.h"
 
 // From <term.h>, which is not included: its capability macros (bell, lines, ...)
 // would clash with ordinary names.
@@ -171,8 +172,10 @@ class TerminalConsole : public Console {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    set_escdelay(25);
+    // The keys' sequences are decoded here, not by ncurses, so that those of every
+    // common terminal are known whatever TERM says.
+    keypad(stdscr, FALSE);
+    add_described_keys();
     leaveok(stdscr, FALSE);
     setup_colours();
     check_size();
@@ -282,38 +285,71 @@ class TerminalConsole : public Console {
     return raw;
   }
 
-  // Home and End as some terminals send them and ncurses leaves undecoded (tmux under
-  // TERM=xterm-256color sends ESC [ 1 ~ and ESC [ 4 ~): ESC [ 1 ~, ESC [ 7 ~, ESC [ H,
-  // ESC O H are Home; ESC [ 4 ~, ESC [ 8 ~, ESC [ F, ESC O F are End. The characters
-  // of a sequence arrive together, so they are looked for only briefly after an Esc;
-  // whatever does not complete one is put back and read as typed.
-  std::optional<Key> undecoded_sequence() {
-    std::array<Raw, 3> seen{};
-    int n = 0;
-    const auto next_char = [&]() -> int {
-      if (put_back_.empty()) wtimeout(stdscr, 10);
-      seen[static_cast<std::size_t>(n)] = next_raw();
-      const Raw& raw = seen[static_cast<std::size_t>(n++)];
-      return raw.r == OK ? static_cast<int>(raw.wch) : -1;
+  // Keys arrive as the bytes the terminal sends; the sequences of every common terminal
+  // are known (console/key_sequences.h) beside this terminal's own. The bytes of one
+  // sequence arrive together, so after its first byte the rest is waited for briefly.
+  static constexpr int sequence_gap_ms = 40;
+  KeySequences sequences_;
+
+  void add_described_keys() {
+    static const std::array<std::pair<const char*, Key>, 30> described = {{
+        {"kcuu1", extended_key(key::up)},       {"kcud1", extended_key(key::down)},
+        {"kcub1", extended_key(key::left)},     {"kcuf1", extended_key(key::right)},
+        {"khome", extended_key(key::home)},     {"ka1", extended_key(key::home)},
+        {"kfnd", extended_key(key::home)},      {"kend", extended_key(key::end)},
+        {"kc1", extended_key(key::end)},        {"kslt", extended_key(key::end)},
+        {"kpp", extended_key(key::page_up)},    {"ka3", extended_key(key::page_up)},
+        {"knp", extended_key(key::page_down)},  {"kc3", extended_key(key::page_down)},
+        {"kich1", extended_key(key::insert)},   {"kdch1", extended_key(key::del)},
+        {"kent", plain_key(key::enter)},        {"kf13", extended_key(key::shift_f1)},
+        {"kf14", extended_key(key::shift_f2)},  {"kf22", extended_key(key::shift_f10)},
+        {"kf1", extended_key(key::fn(1))},      {"kf2", extended_key(key::fn(2))},
+        {"kf3", extended_key(key::fn(3))},      {"kf4", extended_key(key::fn(4))},
+        {"kf5", extended_key(key::fn(5))},      {"kf6", extended_key(key::fn(6))},
+        {"kf7", extended_key(key::fn(7))},      {"kf8", extended_key(key::fn(8))},
+        {"kf9", extended_key(key::fn(9))},      {"kf10", extended_key(key::fn(10))},
+    }};
+    const auto take = [&](const char* name, Key k) {
+      const char* seq = tigetstr(name);
+      if (seq != nullptr && seq != reinterpret_cast<char*>(-1)) sequences_.add(seq, k);
     };
-    std::optional<Key> found;
-    const int first = next_char();
-    if (first == 'O') {
-      const int c = next_char();
-      if (c == 'H') found = extended_key(key::home);
-      if (c == 'F') found = extended_key(key::end);
-    } else if (first == '[') {
-      const int c = next_char();
-      if (c == 'H') found = extended_key(key::home);
-      else if (c == 'F') found = extended_key(key::end);
-      else if (c == '1' || c == '4' || c == '7' || c == '8') {
-        if (next_char() == '~') found = extended_key(c == '1' || c == '7' ? key::home : key::end);
+    for (const auto& [name, k] : described) take(name, k);
+  }
+
+  // The next raw read, waiting at most ms for it (what was put back comes at once).
+  Raw next_raw_within(int ms) {
+    if (put_back_.empty()) wtimeout(stdscr, ms);
+    return next_raw();
+  }
+
+  void put_back_bytes(std::string_view bytes) {
+    for (auto it = bytes.rbegin(); it != bytes.rend(); ++it)
+      put_back_.push_front(Raw{OK, static_cast<wint_t>(static_cast<unsigned char>(*it))});
+  }
+
+  // A key sequence that begins with first: the key it stands for, nothing for a
+  // sequence without a key (dropped whole), or the first byte as a character when it
+  // begins none.
+  Read sequence_from(int first) {
+    std::string pending(1, static_cast<char>(first));
+    KeySequences::Result m = sequences_.match(pending);
+    while (m.match == KeySequences::Match::partial) {
+      const Raw raw = next_raw_within(sequence_gap_ms);
+      if (raw.r == OK && raw.wch < 0x80) {
+        pending += static_cast<char>(raw.wch);
+        m = sequences_.match(pending);
+        continue;
       }
+      if (raw.r != ERR) put_back_.push_front(raw);  // not part of it: read afresh
+      m = sequences_.match(pending, true);
     }
-    if (!found)
-      for (int i = n - 1; i >= 0; --i)
-        if (seen[static_cast<std::size_t>(i)].r != ERR) put_back_.push_front(seen[static_cast<std::size_t>(i)]);
-    return found;
+    if (m.match == KeySequences::Match::none) {
+      put_back_bytes(std::string_view(pending).substr(1));
+      return {false, character_key(static_cast<wint_t>(first))};
+    }
+    put_back_bytes(std::string_view(pending).substr(m.length));
+    if (m.match == KeySequences::Match::key) return {false, m.key};
+    return {};
   }
 
   Read read_key() {
@@ -330,8 +366,6 @@ class TerminalConsole : public Console {
       }
       return {true, std::nullopt};
     }
-    if (r == OK && wch == 27 && !too_small_)
-      if (std::optional<Key> k = undecoded_sequence()) return {false, k};
     if (r == KEY_CODE_YES) {
       if (wch == KEY_RESIZE) {
         check_size();
@@ -341,26 +375,31 @@ class TerminalConsole : public Console {
       return {false, function_key(static_cast<int>(wch))};
     }
     if (too_small_) return {};  // nothing to see: typing is ignored until it fits again
+    if (wch < 0x80 && sequences_.may_begin(static_cast<int>(wch))) return sequence_from(static_cast<int>(wch));
+    if (wch >= 0x80 && !unicode_to_cp437(static_cast<char32_t>(wch))) {
+      // No PC code: its substitute (A' for À, ? for €) is typed instead, key by key.
+      const std::string_view sub = pc_substitute(static_cast<char32_t>(wch));
+      for (std::size_t i = sub.size(); i-- > 1;) put_back_.push_front({OK, static_cast<wint_t>(sub[i])});
+      wch = static_cast<wint_t>(sub[0]);
+    }
     return {false, character_key(wch)};
   }
 
+  // The codes ncurses itself may still deliver (a key it decoded, KEY_ENTER).
   static std::optional<Key> function_key(int k) {
     switch (k) {
       case KEY_UP: return extended_key(key::up);
       case KEY_DOWN: return extended_key(key::down);
       case KEY_LEFT: return extended_key(key::left);
       case KEY_RIGHT: return extended_key(key::right);
-      case KEY_HOME: case KEY_A1: case KEY_FIND: return extended_key(key::home);
-      case KEY_END: case KEY_C1: case KEY_SELECT: return extended_key(key::end);
-      case KEY_PPAGE: case KEY_A3: return extended_key(key::page_up);
-      case KEY_NPAGE: case KEY_C3: return extended_key(key::page_down);
+      case KEY_HOME: return extended_key(key::home);
+      case KEY_END: return extended_key(key::end);
+      case KEY_PPAGE: return extended_key(key::page_up);
+      case KEY_NPAGE: return extended_key(key::page_down);
       case KEY_IC: return extended_key(key::insert);
       case KEY_DC: return extended_key(key::del);
       case KEY_ENTER: return plain_key(key::enter);
       case KEY_BACKSPACE: return plain_key(key::backspace);
-      case KEY_F(13): return extended_key(key::shift_f1);
-      case KEY_F(14): return extended_key(key::shift_f2);
-      case KEY_F(22): return extended_key(key::shift_f10);
       default:
         if (k >= KEY_F(1) && k <= KEY_F(10)) return extended_key(key::fn(k - KEY_F(0)));
         return std::nullopt;
@@ -372,7 +411,7 @@ class TerminalConsole : public Console {
     if (wch == 127 || wch == 8) return plain_key(key::backspace);
     if (wch < 0x80) return plain_key(static_cast<int>(wch));
     if (auto c = unicode_to_cp437(static_cast<char32_t>(wch))) return plain_key(*c);
-    return std::nullopt;  // no such character in CP437
+    return std::nullopt;
   }
 
   void setup_colours() {

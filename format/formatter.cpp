@@ -1,9 +1,11 @@
 #include "format/formatter.h"
 
+#include "console/box.h"
 #include "console/cp437.h"
 #include "console/failure.h"
 #include "language/source_line.h"
 #include "language/splitter.h"
+#include "language/statement_forms.h"
 #include "language/utilities.h"
 
 namespace tola {
@@ -27,10 +29,13 @@ Formatter::Outcome Formatter::run(TextReader& source) {
   line_count_ = 0;
   if (printer_) page_header();
   PieceTable table(pieces_, piece_count_);
+  std::vector<MissingChar> missing;
+  int line = 0;
   while (!source.eof()) {
     piece_count_ = 0;
     pieces_[0].clear();
-    split_statements(read_source_line(source), SplitMode::listing, table);
+    split_statements(read_source_line(source, missing), SplitMode::listing, table);
+    ++line;
     if (!pieces_[0].empty()) {
       const std::size_t first = pieces_[0].find_first_not_of(' ');
       write_at(indent_ + indent_step, pieces_[0].substr(first));
@@ -38,6 +43,10 @@ Formatter::Outcome Formatter::run(TextReader& source) {
     }
     for (int p = 1; p <= piece_count_; ++p) {
       write_piece(pieces_[static_cast<std::size_t>(p)]);
+      if (end_of_piece()) return Outcome::abandoned;
+    }
+    for (const MissingChar& m : missing) {
+      write_at(0, missing_char_message_ + missing_char_suffix(m, line));
       if (end_of_piece()) return Outcome::abandoned;
     }
   }
@@ -63,38 +72,61 @@ bool Formatter::end_of_piece() {
   return false;
 }
 
+namespace {
+
+// The form of a piece as the formatter sees it: a piece that ends with "->" is a case
+// label whatever it begins with; otherwise the first form of the table that matches.
+const StatementForm* form_of_piece(std::string_view piece) {
+  for (const StatementForm& form : statement_forms())
+    if (form.match == Match::suffix && form.matches(piece)) return &form;
+  for (const StatementForm& form : statement_forms())
+    if (form.match != Match::suffix && form.matches(piece)) return &form;
+  return nullptr;
+}
+
+}  // namespace
+
 void Formatter::write_piece(const std::string& p) {
-  const auto is = [&](std::string_view text) { return std::string_view(p) == text; };
-  const auto begins = [&](std::string_view text) { return p.starts_with(text); };
-  if (begins("!")) {
-    write_at(0, p);
-  } else if (p.ends_with("->") || is("OTHERWISE")) {
-    write_at(indent_ - 2, p);
-  } else if (begins("PROGRAM ") || begins("DIM ")) {
-    write_at(indent_, p);
-    counted_empty_line();
-  } else if (begins("PROCEDURE ") || is("EXCEPTION") || begins("FUNCTION ") || begins("FOR ") ||
-             begins("WHILE ") || is("REPEAT") || is("BEGIN") || begins("CASE ")) {
-    write_at(indent_, p);
-    change_indent(indent_step);
-  } else if (is("THEN")) {
-    write_at(indent_ + then_offset, p);
-    change_indent(indent_step);
-  } else if (is("ELSE")) {
-    write_at(indent_ - 1, p);
-  } else if (is("END PROCEDURE") || is("END FUNCTION") || is("END PROGRAM") || is("END EXCEPTION")) {
-    change_indent(-indent_step);
-    write_at(indent_, p);
-    counted_empty_line();
-  } else if (is("FORWARD")) {
-    write_at(indent_, p);
-    change_indent(-indent_step);
-    counted_empty_line();
-  } else if (begins("END ") || begins("UNTIL ")) {
-    change_indent(-indent_step);
-    write_at(indent_, p);
-  } else {
-    write_at(indent_, p);
+  if (p.starts_with("!")) return write_at(0, p);  // a directive or a comment
+  const StatementForm* form = form_of_piece(p);
+  // Any other END closes a structure as the known ones do.
+  const Layout layout = form ? form->layout : p.starts_with("END ") ? Layout::outdents_before : Layout::plain;
+  switch (layout) {
+    case Layout::plain:
+      write_at(indent_, p);
+      break;
+    case Layout::then_empty_line:
+      write_at(indent_, p);
+      counted_empty_line();
+      break;
+    case Layout::indents_after:
+      write_at(indent_, p);
+      change_indent(indent_step);
+      break;
+    case Layout::then_branch_indents:
+      write_at(indent_ + then_offset, p);
+      change_indent(indent_step);
+      break;
+    case Layout::one_left:
+      write_at(indent_ - 1, p);
+      break;
+    case Layout::two_left:
+      write_at(indent_ - 2, p);
+      break;
+    case Layout::outdents_before:
+      change_indent(-indent_step);
+      write_at(indent_, p);
+      break;
+    case Layout::outdents_then_empty_line:
+      change_indent(-indent_step);
+      write_at(indent_, p);
+      counted_empty_line();
+      break;
+    case Layout::forward_outdents:
+      write_at(indent_, p);
+      change_indent(-indent_step);
+      counted_empty_line();
+      break;
   }
 }
 
@@ -132,7 +164,7 @@ void Formatter::page_header() {
   std::string name = decode_disk_line(source_name_).substr(0, 32);
   name.resize(32, ' ');
   out_.write_line(name + "- TOLA SYSTEM - " + stamp_ + " - pag." + number_text(page_) + " ");
-  out_.write_line(std::string(80, '\xCD'));
+  out_.write_line(std::string(80, box::double_horizontal));
   for (int i = 0; i < 3; ++i) empty_line();
 }
 

@@ -44,6 +44,9 @@ class Formatter {
 
   int indent() const { return indent_; }
   int page() const { return page_; }
+  // The text naming a character the PC set lacks (catalogue message 17): a line of
+  // the listing after the pieces of each source line that holds one.
+  void set_missing_char_message(std::string text) { missing_char_message_ = std::move(text); }
 
  private:
   void write_piece(const std::string& piece);
@@ -62,6 +65,7 @@ class Formatter {
   bool printer_;
   std::string stamp_;
   std::string unbalanced_message_;
+  std::string missing_char_message_ = "Carattere non ammesso";
   std::array<std::string, formatter_pieces> pieces_{};
   int piece_count_ = 0;
   int indent_ = 0;

@@ -11,6 +11,7 @@
 #include "format/formatter.h"
 #include "language/utilities.h"
 #include "shell/listing_pager.h"
+#include "language/compile_errors.h"
 #include "shell/messages.h"
 #include "shell/tool_failure.h"
 
@@ -21,10 +22,8 @@ namespace {
 // The tool's error handler: message 11 with the source name (the source could not be
 // opened) or message 9 with the failure code, after an empty line.
 void report_failure(Session& session, bool opening_source, const std::string& source_name, int code) {
-  if (opening_source)
-    report_tool_failure(session, {ToolFailure::Kind::file_open, 0, source_name}, true);
-  else
-    report_tool_failure(session, {ToolFailure::Kind::other, code}, true);
+  report_tool_failure(session, opening_source ? ToolFailure::cannot_open(source_name) : ToolFailure::other(code),
+                      true);
 }
 
 }  // namespace
@@ -50,12 +49,8 @@ void format_chosen_source(Session& session, const ChooserResult& choice) {
     const bool printer = pages_output(choice.output_device);
 
     // The listing never goes over the source it is made from.
-    if (auto file = device_names_file(choice.output_device, {choice.source_file})) {
-      console.bell();
-      console.write(refused_device_text(choice.output_device, *file));
-      session.key_wait();
-      return;
-    }
+    if (auto file = device_names_file(choice.output_device, {choice.source_file}))
+      return report_tool_failure(session, ToolFailure::refused(choice.output_device, *file));
     opening_source = true;
     TextReader source(choice.source_file);
     opening_source = false;
@@ -71,6 +66,7 @@ void format_chosen_source(Session& session, const ChooserResult& choice) {
 
     Formatter formatter(console, out, choice.source_file, printer, header_stamp(console.clock()),
                         session.message(msg::format_unbalanced));
+    formatter.set_missing_char_message(session.message(msg::compile_error_base + err::bad_character));
     const Formatter::Outcome outcome = formatter.run(source);
     out.close();
     // A listing on the screen stays there until a key is pressed.

@@ -15,6 +15,24 @@ inline constexpr int pair_rows = 64;     // codes 32..95
 inline constexpr int pair_columns = 9;   // 8 bit masks + end of statement
 inline constexpr int pair_end = 64;      // next-character index that stands for the end
 
+// key.dat's keywords come in groups, by their line number: where in a statement each
+// may stand. To add a keyword: its line at the end of its group, and the group's last
+// number here moved on by one (with compiler_keyword_count and the counts after it).
+enum class KeywordGroup {
+  none,                  // not a keyword (a case label's "->")
+  first_word_only,       // 1-23: PRINT( .. FUNCTION, only a statement's first word
+  first_or_second_word,  // 24-31: END .. EXCEPTION, also second (END WHILE, EXIT IF)
+  never_first_word,      // 32-: operators, functions and constants
+};
+inline constexpr int last_first_word_keyword = 23;
+inline constexpr int last_first_or_second_word_keyword = 31;
+
+constexpr KeywordGroup keyword_group(int keyword_number) {
+  if (keyword_number <= last_first_word_keyword) return KeywordGroup::first_word_only;
+  if (keyword_number <= last_first_or_second_word_keyword) return KeywordGroup::first_or_second_word;
+  return KeywordGroup::never_first_word;
+}
+
 // keywords(1..count), the line number being the keyword number.
 struct KeywordTable {
   std::array<std::string, max_keywords + 1> words{};

@@ -20,9 +20,9 @@ std::string replace_char_at(std::string_view s, long n, std::string_view t) {
 
 std::string number_text(long n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
 
-std::string full_line(std::string_view s) {
-  std::string r(s.substr(0, 80));
-  r.resize(80, ' ');
+std::string fit_to_width(std::string_view s, std::size_t width) {
+  std::string r(s.substr(0, width));
+  r.resize(width, ' ');
   return r;
 }
 

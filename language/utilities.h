@@ -38,8 +38,11 @@ std::string substring_between(std::string_view s, long a, long b);
 std::string replace_char_at(std::string_view s, long n, std::string_view t);
 // A number as the system prints it: a blank (or "-") before the digits.
 std::string number_text(long n);
-// Cut to 80 characters or padded with blanks to 80.
-std::string full_line(std::string_view s);
+// Cut to `width` characters or padded with blanks to `width`: a field of a screen or
+// of a listing.
+std::string fit_to_width(std::string_view s, std::size_t width);
+// The full-line field: cut or padded to 80.
+inline std::string full_line(std::string_view s) { return fit_to_width(s, 80); }
 inline const std::string blank_line(80, ' ');
 
 }  // namespace tola

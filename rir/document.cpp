@@ -29,11 +29,20 @@ void Document::erase(int first, int count) {
 }
 
 Document program_skeleton() {
-  return Document{{"PROGRAM nome", "{dichiarazione}", "BEGIN", "  {istruzione}", "END PROGRAM"}, 3,
-                  DocKind::program};
+  Document d;
+  d.lines = {"PROGRAM nome", "{dichiarazione}", "BEGIN", "  {istruzione}", "END PROGRAM"};
+  d.decl_boundary = 3;
+  d.kind = DocKind::program;
+  return d;
 }
 
-Document library_skeleton() { return Document{{"  {dichiarazione}"}, 2, DocKind::library}; }
+Document library_skeleton() {
+  Document d;
+  d.lines = {"  {dichiarazione}"};
+  d.decl_boundary = 2;
+  d.kind = DocKind::library;
+  return d;
+}
 
 DocKind kind_of(const std::vector<std::string>& lines) {
   return !lines.empty() && lines.front().starts_with("PROGRAM ") ? DocKind::program : DocKind::library;
@@ -62,15 +71,33 @@ Document read_document(const std::string& path) {
   while (!in.eof()) {
     if (doc.line_count() >= max_doc_lines) fail(code::table_bound, path, FailureContext::reading_file);
     doc.lines.push_back(in.read_line());
+    if (in.disk_line() != doc.lines.back()) doc.disk_lines.emplace(doc.lines.back(), in.disk_line());
   }
+  doc.form = in.form();
+  // Only the lines that the form would not write back as they were stay noted.
+  std::erase_if(doc.disk_lines, [&](const auto& line) {
+    std::string written;
+    encode_disk_text(written, line.first, doc.form.pc_bytes);
+    return written == line.second;
+  });
   doc.kind = kind_of(doc.lines);
   doc.decl_boundary = derive_boundary(doc.lines, doc.kind);
   return doc;
 }
 
 void write_document(const Document& doc, const std::string& path) {
-  FileWriter out(path, FileWriter::Mode::create, true);
-  for (const std::string& l : doc.lines) out.write_line(l);
+  write_in_document_form(doc, doc.lines, path, doc.form.last_line_ended);
+}
+
+void write_in_document_form(const Document& doc, const std::vector<std::string>& lines,
+                            const std::string& path, bool last_line_ended) {
+  FileWriter out(path, FileWriter::Mode::create, true, doc.form);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto disk = doc.disk_lines.find(lines[i]);
+    if (disk != doc.disk_lines.end()) out.write_disk_bytes(disk->second);
+    else out.write(lines[i]);
+    if (last_line_ended || i + 1 < lines.size()) out.write("\r\n");
+  }
   out.close();
 }
 

@@ -6,14 +6,21 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "console/cp437.h"
 
 #include "language/tables.h"
 
 namespace tola::rir {
 
 inline constexpr int max_doc_lines = 4000;
-inline constexpr int menu_item_count = 27;
+// The two template menus (rir/templates.cpp), numbered on from 1: the declarations'
+// menu, then the statements' menu. rir.dat holds their texts in this order.
+inline constexpr int declaration_menu_items = 5;
+inline constexpr int statement_menu_items = 22;
+inline constexpr int menu_item_count = declaration_menu_items + statement_menu_items;
 
 inline constexpr std::string_view declaration_slot = "{dichiarazione}";
 inline constexpr std::string_view statement_slot = "{istruzione}";
@@ -28,6 +35,12 @@ struct Document {
   std::vector<std::string> lines;  // line n is lines[n - 1]
   int decl_boundary = 0;           // the boundary line, 0 when there is none
   DocKind kind = DocKind::library;
+  // How its file was written (a new document: UTF-8, CR LF), and the bytes on disk of
+  // each line read whose text would be written otherwise (it held a character the PC
+  // set lacks, or came in another coding than the file's): a line that is not changed
+  // goes back to disk byte for byte.
+  TextForm form;
+  std::unordered_map<std::string, std::string> disk_lines;
 
   int line_count() const { return static_cast<int>(lines.size()); }
   // Line n (1-based); an empty text outside 1..line_count.
@@ -56,8 +69,14 @@ std::string document_file_name(const std::string& typed);
 
 // Reads a document file (one line per text line). More than 4000 lines: failure 9.
 Document read_document(const std::string& path);
-// Writes lines 1..line_count with CR LF, replacing the file atomically.
+// Writes lines 1..line_count in the document's form (a new one: UTF-8, CR LF),
+// replacing the file atomically: a document read and saved unchanged is the same bytes.
 void write_document(const Document& doc, const std::string& path);
+// Writes lines (the document's or ones made from them) in the document's form, each
+// line that came from its file unchanged as its bytes there; the file is replaced
+// atomically.
+void write_in_document_form(const Document& doc, const std::vector<std::string>& lines,
+                            const std::string& path, bool last_line_ended);
 
 // rir.dat: 27 items separated by line ends or commas; blanks before an item are
 // skipped; an item that begins with '"' runs to the next '"' and may hold commas.

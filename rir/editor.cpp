@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "console/box.h"
 #include "console/data_files.h"
 #include "console/failure.h"
 #include "console/files.h"
@@ -17,12 +18,6 @@ constexpr std::array<std::string_view, 10> key_labels = {
     "F1 Esp. Template", "F2 Canc. Template", "F3 Esp. Frase",       "F4 Canc. Frase",
     "F5 Prep. Compilaz.", "F6 Abbandona",    "F7 Ins. Direttiva",   "F8 Ins. Commento",
     "F9 Salva & Continua", "F0 Salva & Esci"};
-
-std::string fit(std::string_view s, std::size_t width) {
-  std::string t(s.substr(0, std::min(s.size(), width)));
-  t.resize(width, ' ');
-  return t;
-}
 
 }  // namespace
 
@@ -100,10 +95,11 @@ void Editor::draw_screen() {
   put_text(1, 75, doc_.kind == DocKind::library ? "LIB" : "PRG", bar);
   write_status_line();
   draw_key_bar();
-  screen_drawn_ = true;
   plain_colour();
   std::string ruler;
-  for (int i = 0; i < 8; ++i) ruler += "\xC4\xC1\xC4\xC1\xC4\xC1\xC4\xC1\xC4\xC5";  // ─┴─┴─┴─┴─┼
+  // A tee every second column, a cross every tenth: ─┴─┴─┴─┴─┼
+  for (int col = 1; col <= screen_cols; ++col)
+    ruler += col % 10 == 0 ? box::cross : col % 2 == 0 ? box::tee_up : box::horizontal;
   put_text(5, 1, ruler, plain_attribute);
   cur_line_ = 1;
   cursor_row_ = window_first_row;
@@ -119,14 +115,17 @@ void Editor::draw_key_bar() {
     const int col = (i % 5) * 16 + 1;
     put_text(row, col, " " + std::string(key_labels[static_cast<std::size_t>(i)].substr(0, 3)),
              make_attribute(0, 7));
-    put_text(row, col + 4, fit(key_labels[static_cast<std::size_t>(i)].substr(3), 12), make_attribute(1, 3));
+    put_text(row, col + 4, fit_to_width(key_labels[static_cast<std::size_t>(i)].substr(3), 12), make_attribute(1, 3));
   }
 }
 
 void Editor::write_status_line() {
   session_.set_attribute(session_.bar_attribute());
   const auto bar = console_.screen().attribute();
-  put_text(1, 28, "   Template : " + fit(template_name_, 9), bar);
+  if (hint_shown_) put_text(1, 28, std::string(screen_cols - 27, ' '), bar);  // the hint goes
+  hint_shown_ = false;
+  // An empty template name writes nothing after its label: the last text stays.
+  put_text(1, 28, "   Template : " + (template_name_.empty() ? std::string() : fit_to_width(template_name_, 9)), bar);
   put_text(1, 55, "   Riga : " + number_text(cur_line_) + " " + "   ", bar);
   plain_colour();
 }
@@ -156,12 +155,16 @@ void Editor::key_loop() {
   write_status_line();
   while (!ended_) {
     const Key k = console_.wait_key();
-    if (!k.extended) {
-      esc_prefix_ = k.is(key::esc);
-      continue;
-    }
+    bool control = false;
     int code = k.code;
-    if (esc_prefix_) {
+    if (!k.extended) {
+      // Esc twice leaves as Ctrl+Q does; the other characters are not acted on.
+      const bool twice = esc_prefix_ && k.is(key::esc);
+      esc_prefix_ = k.is(key::esc) && !twice;
+      if (twice) code = 17;  // Ctrl+Q
+      if (!is_control_key(code)) continue;
+      control = true;
+    } else if (esc_prefix_) {
       // For terminals that send no Shift+F-keys: Esc, then F1, F2 or F10.
       if (code == key::fn(1)) code = key::shift_f1;
       else if (code == key::fn(2)) code = key::shift_f2;
@@ -170,7 +173,7 @@ void Editor::key_loop() {
     }
     bool acted = false;
     try {
-      acted = act(code);
+      acted = control ? act_on_control(code) : act_recorded(code);
     } catch (const Failure& f) {
       report_failure(f.code());
       acted = true;
@@ -351,12 +354,11 @@ void Editor::message_report(int k, const std::string& insert, int position) {
   console_.bell();
   const std::string& text = session_.message(msg::rir_report_base + k);
   console_.write_line(insert.empty() ? text : replace_char_at(text, position, insert));
-  session_.key_wait();
-  if (screen_drawn_) draw_key_bar();  // the key wait wrote on the key bar
+  session_.key_wait();  // its " T " stays on the key bar, which is drawn only once
   clear_message_area();
 }
 
-void Editor::report_failure(int failure_code) { message_report(9, number_text(failure_code), 9); }
+void Editor::report_failure(int failure_code) { message_report(9, number_text(failure_code), msg::rir_failure_code_at); }
 
 std::string Editor::edit_line(std::string text, int p) {
   clear_message_area();

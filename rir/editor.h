@@ -5,12 +5,14 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "language/tables.h"
 #include "rir/document.h"
+#include "rir/undo.h"
 #include "shell/session.h"
 
 namespace tola::rir {
@@ -72,6 +74,15 @@ class Editor {
   void abandon();
   void save(bool and_end);
 
+  // The keys beyond the function keys (rir/control_keys.cpp).
+  static bool is_control_key(int code);
+  bool act_on_control(int code);  // Ctrl+Q, Ctrl+Z, Ctrl+Y, Ctrl+N
+  bool act_recorded(int code);    // act, with the change it makes kept for undo
+  void go_to(std::optional<EditorPlace> place);
+  void leave_question();
+  void next_to_fill();
+  void show_capitals_hint();  // on the status line, until it is written again
+
   // Templates and phrases.
   void expand_template();
   void delete_template();
@@ -85,7 +96,8 @@ class Editor {
 
   // Output.
   void prepare_for_compilation();
-  std::vector<std::string> source_lines(int& omitted) const;
+  // omitted_lines, when given, receives the numbers of the lines left out.
+  std::vector<std::string> source_lines(int& omitted, std::vector<int>* omitted_lines = nullptr) const;
   void print_document();
 
   // Shared services.
@@ -105,11 +117,15 @@ class Editor {
   std::string template_name_;
   int menu_selection_ = 1;
   bool ended_ = false;
-  bool screen_drawn_ = false;  // the editing screen is up (its key bar is redrawn after a key wait)
+  UndoHistory undo_;
+  bool hint_shown_ = false;
   bool esc_prefix_ = false;  // an Esc just before: F1, F2, F10 then act as Shift+F1, F2, F10
 };
 
 // The tool entry: a fresh editor on a fresh session; returns when the shell is to restart.
 void run_rir_tool(Console& console, HelpViewer help);
+
+// F5's list of the lines it left out: "Righe del documento: 1, 4, 9", as many as fit.
+std::string omitted_lines_text(const std::vector<int>& numbers);
 
 }  // namespace tola::rir

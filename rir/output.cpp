@@ -2,6 +2,7 @@
 // file (F9, F0) and the printout (Shift+F1). None of them changes the document.
 #include <algorithm>
 
+#include "console/box.h"
 #include "console/devices.h"
 #include "console/files.h"
 #include "language/utilities.h"
@@ -31,11 +32,13 @@ constexpr int page_lines = 57;
 
 // The source lines of the document: templates' skeletons left out, optional phrases
 // that were not filled in completed; omitted counts the lines left out for a phrase word.
-std::vector<std::string> Editor::source_lines(int& omitted) const {
+std::vector<std::string> Editor::source_lines(int& omitted, std::vector<int>* omitted_lines) const {
   std::vector<std::string> out;
   std::vector<std::string> proc_call_names;  // procedures whose list was left unfilled
   omitted = 0;
+  int number = 0;
   for (const std::string& line : doc_.lines) {
+    ++number;
     // Comments stay in the document; directives ("!$I=", "!$D", ...) are for the compiler.
     if (holds_slot(line) || (line.starts_with("!") && !line.starts_with("!$"))) continue;
     // a FOR whose STEP was not filled in: the step is left out
@@ -72,6 +75,7 @@ std::vector<std::string> Editor::source_lines(int& omitted) const {
     }
     if (holds_phrase_word(line)) {
       ++omitted;
+      if (omitted_lines) omitted_lines->push_back(number);
       continue;
     }
     out.push_back(line);
@@ -82,19 +86,38 @@ std::vector<std::string> Editor::source_lines(int& omitted) const {
 void Editor::prepare_for_compilation() {
   const std::string source = substring_between(doc_name_, 1, static_cast<long>(doc_name_.size()) - 4) + ".T";
   int omitted = 0;
-  const std::vector<std::string> lines = source_lines(omitted);
+  std::vector<int> omitted_lines;
+  const std::vector<std::string> lines = source_lines(omitted, &omitted_lines);
   // Written beside the old source and renamed over it: a failure leaves it whole.
-  FileWriter out(disk_name(source), FileWriter::Mode::create, true);
-  for (const std::string& l : lines) out.write_line(l);
-  out.close();
-  if (omitted == 0) message_report(6, source, 36);
-  else message_report(7, number_text(omitted), 51);
+  // In the document's coding, its lines as they were on disk: a character the PC set
+  // lacks reaches the compiler, which names it.
+  write_in_document_form(doc_, lines, disk_name(source), true);
+  if (omitted == 0) {
+    message_report(6, source, msg::rir_source_written_name_at);
+    return;
+  }
+  put_text(4, 1, omitted_lines_text(omitted_lines), plain_attribute);  // under the report
+  message_report(7, number_text(omitted), msg::rir_lines_left_out_count_at);
+}
+
+// Which document lines F5 left out, the first of them by number, on one screen row.
+std::string omitted_lines_text(const std::vector<int>& numbers) {
+  std::string text = "Righe del documento:";
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const std::string next = (i == 0 ? " " : ", ") + std::to_string(numbers[i]);
+    if (text.size() + next.size() + 5 > static_cast<std::size_t>(screen_cols - 1)) {
+      text += ", ...";
+      break;
+    }
+    text += next;
+  }
+  return text;
 }
 
 void Editor::save(bool and_end) {
   plain_colour();
   console_.screen().locate(3, 1);
-  console_.write_line(replace_char_at(session_.message(msg::rir_saving), 15, doc_name_));
+  console_.write_line(replace_char_at(session_.message(msg::rir_saving), msg::rir_saving_name_at, doc_name_));
   // Written beside the old file and renamed over it: a failure leaves the old file
   // whole, and the document in memory is never touched.
   write_document(doc_, disk_name(doc_name_));
@@ -114,7 +137,7 @@ void Editor::print_document() {
   for (int page = 1;; ++page) {
     printer->write_line(name + "-- TOLA SYSTEM --" + now.date + "  " + now.time + "  -- page" +
                         number_text(page) + " ");
-    printer->write_line(std::string(80, '\xCD'));
+    printer->write_line(std::string(80, box::double_horizontal));
     printer->write_line("");
     for (int written = 0; next <= n && written < page_lines; ++written) printer->write_line(doc_.line(next++));
     if (next > n) break;

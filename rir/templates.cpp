@@ -2,72 +2,83 @@
 // from a menu, F2 deletes the template after a slot, F3 fills a phrase word, F4
 // changes a phrase or a comment. Every typed phrase passes the pair check.
 #include <algorithm>
+#include <optional>
+#include <span>
+
+#include "language/statement_forms.h"
 
 #include "language/utilities.h"
 #include "rir/editor.h"
+#include "shell/list_chooser.h"
 
 namespace tola::rir {
 
 namespace {
 
-using Lines = std::vector<std::string_view>;
+using Lines = std::span<const std::string_view>;
 
-// The template table, by menu item (index 0 unused). To add a template: a line here,
-// a text in rir.dat at the same place, and the menu's entry count in expand_template.
-const std::array<Lines, menu_item_count + 1> template_table = {{
-    {},
-    {"DIM lista", "{dichiarazione}"},
-    {"FUNCTION nome(lista)", "   nome=espressione", "END FUNCTION", "{dichiarazione}"},
-    {"PROCEDURE nome(lista)", "   {istruzione}", "END PROCEDURE", "{dichiarazione}"},
-    {"EXCEPTION", "   {istruzione}", "END EXCEPTION", "{dichiarazione}"},
-    {"PROCEDURE nome(lista)", "   FORWARD", "{dichiarazione}"},
-    {"IF condizione", "  THEN", "    {istruzione}", "  ELSE", "    {istruzione}", "END IF", "{istruzione}"},
-    {"FOR var=espressione TO espressione STEP espressione", "  {istruzione}", "END FOR", "{istruzione}"},
-    {"WHILE condizione", "  {istruzione}", "END WHILE", "{istruzione}"},
-    {"REPEAT", "  {istruzione}", "UNTIL condizione", "{istruzione}"},
-    {"CASE espressione OF", "  {case_label}", "  OTHERWISE", "    {istruzione}", "END CASE", "{istruzione}"},
-    {"EXIT IF condizione", "{istruzione}"},
-    {"PRINT(lista)", "{istruzione}"},
-    {"INPUT(lista)", "{istruzione}"},
-    {"GET(lista)", "{istruzione}"},
-    {"OPEN(lista)", "{istruzione}"},
-    {"var=espressione", "{istruzione}"},
-    {"SEEK(lista)", "INPUT(lista)", "{istruzione}"},
-    {"SEEK(lista)", "PRINT(lista)", "{istruzione}"},
-    {"nome(lista)", "{istruzione}"},
-    {"READ(lista)", "{istruzione}"},
-    {"DATA(lista)", "{istruzione}"},
-    {"CLOSE(lista)", "{istruzione}"},
-    {"CALL(lista)", "{istruzione}"},
-    {"CHAIN(lista)", "{istruzione}"},
-    {"CLEAR", "{istruzione}"},
-    {"POKE(lista)", "{istruzione}"},
-    {"RESTORE", "{istruzione}"},
-}};
-const Lines case_label_template = {"lista->", "  {istruzione}", "END ->", "{case_label}"};
+// A menu entry's template: the one of a statement form (language/statement_forms.h),
+// or one of its own for what is no single form.
+struct MenuTemplate {
+  std::optional<Statement> form;
+  Lines own{};
 
-// Opening and closing texts of the blocks that F2 deletes up to their end.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 7> block_table = {{
-    {"PROCEDURE ", "END PROCEDURE"},
-    {"EXCEPTION", "END EXCEPTION"},
-    {"IF ", "END IF"},
-    {"WHILE ", "END WHILE"},
-    {"REPEAT", "UNTIL "},
-    {"FOR ", "END FOR"},
-    {"CASE ", "END CASE"},
+  constexpr bool given() const { return form.has_value() || !own.empty(); }
+  Lines lines() const { return form ? statement_form(*form).rir_template : own; }
+};
+
+constexpr std::string_view assignment_template[] = {"var=espressione", "{istruzione}"};
+constexpr std::string_view seek_input_template[] = {"SEEK(lista)", "INPUT(lista)", "{istruzione}"};
+constexpr std::string_view seek_print_template[] = {"SEEK(lista)", "PRINT(lista)", "{istruzione}"};
+constexpr std::string_view procedure_call_template[] = {"nome(lista)", "{istruzione}"};
+// A statement of one line and the slot after it.
+constexpr int one_line_template_size = 2;
+
+// The menus, item by item as rir.dat names them. To add a template: its entry here (a
+// form's row with its template, or a template of its own), its text in rir.dat at the
+// same place, and the menu's count in rir/document.h.
+constexpr std::array<MenuTemplate, declaration_menu_items> declaration_menu = {{
+    {Statement::dim},
+    {Statement::function},
+    {Statement::procedure},
+    {Statement::exception},
+    {Statement::forward},
 }};
+constexpr std::array<MenuTemplate, statement_menu_items> statement_menu = {{
+    {Statement::if_then},
+    {Statement::for_loop},
+    {Statement::while_loop},
+    {Statement::repeat_loop},
+    {Statement::case_of},
+    {Statement::exit_loop},
+    {Statement::print},
+    {Statement::input},
+    {Statement::get},
+    {Statement::open},
+    {std::nullopt, assignment_template},
+    {std::nullopt, seek_input_template},
+    {std::nullopt, seek_print_template},
+    {std::nullopt, procedure_call_template},
+    {Statement::read},
+    {Statement::data},
+    {Statement::close},
+    {Statement::call},
+    {Statement::chain},
+    {Statement::clear},
+    {Statement::poke},
+    {Statement::restore},
+}};
+static_assert(std::ranges::all_of(declaration_menu, &MenuTemplate::given), "a declaration without its template");
+static_assert(std::ranges::all_of(statement_menu, &MenuTemplate::given), "a statement without its template");
+// The column width of each menu's entries on the message rows.
+constexpr int declaration_menu_width = 10;
+constexpr int statement_menu_width = 8;
 
 bool holds(std::string_view line, std::string_view text) { return line.find(text) != std::string_view::npos; }
 
 int first_non_blank(std::string_view line) {
   const std::size_t p = line.find_first_not_of(' ');
   return p == std::string_view::npos ? static_cast<int>(line.size()) + 1 : static_cast<int>(p) + 1;
-}
-
-std::string padded(std::string_view s, std::size_t width) {
-  std::string t(s.substr(0, std::min(s.size(), width)));
-  t.resize(width, ' ');
-  return t;
 }
 
 // Where F4 finds a line's phrase: characters a..b, and the phrase word it stands for.
@@ -128,29 +139,21 @@ void Editor::draw_menu(int first, int count, int width) {
     const int item = first + i;
     const int offset = i * width;
     put_text(2 + offset / screen_cols, offset % screen_cols + 1,
-             padded(menu_texts_[static_cast<std::size_t>(item)], static_cast<std::size_t>(width)),
+             fit_to_width(menu_texts_[static_cast<std::size_t>(item)], static_cast<std::size_t>(width)),
              item == menu_selection_ ? cursor_attribute : plain_attribute);
   }
 }
 
 int Editor::template_menu(int first, int count, int width) {
   if (menu_selection_ < first || menu_selection_ >= first + count) menu_selection_ = first;
-  for (;;) {
+  ListChooser menu(count, ListChooser::Keys::left_right, menu_selection_ - first + 1);
+  const std::optional<int> item = menu.choose(console_, [&](int selected, int) {
+    menu_selection_ = first + selected - 1;
     draw_menu(first, count, width);
-    const Key k = console_.wait_key();
-    if (k.is_extended(key::left)) {
-      menu_selection_ = menu_selection_ == first ? first + count - 1 : menu_selection_ - 1;
-    } else if (k.is_extended(key::right)) {
-      menu_selection_ = menu_selection_ == first + count - 1 ? first : menu_selection_ + 1;
-    } else if (k.is(key::enter)) {
-      clear_message_area();
-      return menu_selection_;
-    } else if (k.is(key::esc)) {
-      menu_selection_ = first + count;
-      clear_message_area();
-      return menu_selection_;
-    }
-  }
+  });
+  if (!item) menu_selection_ = first + count;  // Esc
+  clear_message_area();
+  return menu_selection_;
 }
 
 // ---- F1 ----
@@ -165,25 +168,26 @@ void Editor::expand_template() {
   Lines chosen;
   int grows_boundary = 0;
   if (slot.marker == declaration_slot) {
-    const int item = template_menu(1, 5, 10);
-    if (item == 6) return;
-    const bool allowed = item <= 2 ? cur_line_ < doc_.decl_boundary : cur_line_ >= doc_.decl_boundary - 1;
+    const int item = template_menu(1, declaration_menu_items, declaration_menu_width);
+    if (item > declaration_menu_items) return;  // Esc
+    const MenuTemplate& choice = declaration_menu[static_cast<std::size_t>(item - 1)];
+    // DIM and FUNCTION go into the declaration part, above the boundary; a procedure
+    // or an exception block below it.
+    const bool declaration_part = statement_form(*choice.form).part == Part::declaration;
+    const bool allowed = declaration_part ? cur_line_ < doc_.decl_boundary : cur_line_ >= doc_.decl_boundary - 1;
     if (!allowed) {
       message_report(1);
       template_name_.clear();
       return;
     }
-    chosen = template_table[static_cast<std::size_t>(item)];
-    if (item <= 2) grows_boundary = static_cast<int>(chosen.size());
+    chosen = choice.lines();
+    if (declaration_part) grows_boundary = static_cast<int>(chosen.size());
   } else if (slot.marker == statement_slot) {
-    const int item = template_menu(6, 22, 8);
-    if (item == 28) {
-      template_name_.clear();  // no choice: the status line shows no template
-      return;
-    }
-    chosen = template_table[static_cast<std::size_t>(item)];
+    const int item = template_menu(declaration_menu_items + 1, statement_menu_items, statement_menu_width);
+    if (item > menu_item_count) return;  // Esc: nothing changes, not even the template name
+    chosen = statement_menu[static_cast<std::size_t>(item - declaration_menu_items - 1)].lines();
   } else {
-    chosen = case_label_template;
+    chosen = statement_form(Statement::case_label).rir_template;
   }
   const std::string indent(static_cast<std::size_t>(line.find('{')), ' ');
   std::vector<std::string> buffer;
@@ -191,7 +195,7 @@ void Editor::expand_template() {
   doc_.insert_after(cur_line_, buffer);  // past 4000 lines: refused, nothing changed
   doc_.decl_boundary += grows_boundary;
   template_name_ = menu_selection_ >= 1 && menu_selection_ <= menu_item_count
-                       ? padded(menu_texts_[static_cast<std::size_t>(menu_selection_)], 9)
+                       ? fit_to_width(menu_texts_[static_cast<std::size_t>(menu_selection_)], 9)
                        : std::string();
   window_redraw(cur_line_, cursor_row_);
   clear_message_area();
@@ -205,10 +209,15 @@ int Editor::lines_to_delete(int c) {
   const int last = doc_.line_count();
   const std::string& t = doc_.line(c + 1);
   const auto fits = [&](int n) { return c + n <= last ? n : 0; };
-  if (holds(t, "EXIT ")) return fits(2);
-  if (holds(t, "PROCEDURE ") && holds(doc_.line(c + 2), "FORWARD")) return fits(3);
-  if (holds(t, "FUNCTION ")) return fits(4);
-  for (const auto& [opening, closing] : block_table) {
+  const auto size_of = [](Statement form) { return static_cast<int>(statement_form(form).rir_template.size()); };
+  if (holds(t, "EXIT ")) return fits(size_of(Statement::exit_loop));
+  if (holds(t, "PROCEDURE ") && holds(doc_.line(c + 2), "FORWARD")) return fits(size_of(Statement::forward));
+  if (holds(t, "FUNCTION ")) return fits(size_of(Statement::function));
+  // A block that a template writes: up to the line that closes it, nested blocks of the
+  // same form counted.
+  for (const StatementForm& form : statement_forms()) {
+    if (form.block != Block::opens || form.rir_template.empty()) continue;
+    const std::string_view opening = form.text, closing = statement_form(form.closed_by).text;
     if (!holds(t, opening)) continue;
     int depth = 1;
     for (int i = c + 2; i <= last; ++i) {
@@ -221,10 +230,10 @@ int Editor::lines_to_delete(int c) {
     }
     return 0;
   }
-  if (holds(t, "SEEK")) return fits(3);
+  if (holds(t, "SEEK")) return fits(static_cast<int>(std::size(seek_input_template)));
   for (std::string_view stop : {"END ", "BEGIN", "UNTIL ", "ELSE", "OTHERWISE", "->"})
     if (holds(t, stop)) return 0;
-  return fits(2);
+  return fits(one_line_template_size);
 }
 
 void Editor::delete_template() {
@@ -261,6 +270,7 @@ int Editor::pair_check(const std::string& text) const {
 std::string Editor::checked_phrase(std::string text) {
   for (int j = pair_check(text); j != 0; j = pair_check(text)) {
     console_.bell();
+    if (std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; })) show_capitals_hint();
     text = edit_line(text, j);
   }
   return text;

@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang (ASan+UBSan) and runs them side by side.
 #   scripts/run_fuzz.sh [seconds per target, default 60] [build directory, default build-fuzz]
 # TARGETS="tcode compiler" runs only those; FUZZ_ARGS adds libFuzzer options to every
-# target (e.g. FUZZ_ARGS=-max_len=65536); JOBS sets the build's parallelism.
+# target (e.g. FUZZ_ARGS=-max_len=65536); JOBS sets the build's parallelism and
+# PARALLEL how many targets run at once (4 unless told; the rest wait their turn).
 # Seeds: the examples (for the compiler also a source that includes a second file; for
 # tcode the compiled programs of the tests; for the editor's keys a document and keys).
 # Prints executions and findings per target; exit status 1 when a target found a
@@ -41,7 +42,14 @@ rir_keys_seed() {
   printf '\000\201\201\212\r\201\214PROVA\r\033\213BEGIN\r\r\221nota\r\216\r\222\r\223'
 }
 
+parallel=${PARALLEL:-4}
+running=0
 for target in $targets; do
+  if [ "$running" -ge "$parallel" ]; then
+    wait
+    running=0
+  fi
+  running=$((running + 1))
   corpus="$build/fuzz-corpus/$target"
   mkdir -p "$corpus" "$build/fuzz-findings/$target"
   case $target in

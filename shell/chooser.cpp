@@ -2,10 +2,13 @@
 
 #include <cstdio>
 
+#include "console/box.h"
 #include "console/cp437.h"
+#include "console/devices.h"
 #include "console/failure.h"
 #include "console/files.h"
 #include "language/utilities.h"
+#include "shell/input_line.h"
 
 namespace tola {
 
@@ -27,6 +30,10 @@ const char* const chooser_keys_text =
 const char* const more_above_text = " \x18 altri nomi ";
 const char* const more_below_text = " \x19 altri nomi ";
 constexpr int more_marks_column = 62;
+
+const char* const device_prompt_text = " Device di uscita [SCRN:] : ";
+const char* const replace_question_text = " Il file esiste: sostituirlo? (S/N)";
+constexpr int device_field_col = 59, device_field_width = 20;
 
 // The text a name shows in its slot: CP437, cut to 12, control codes as blanks.
 std::string slot_text(const std::string& name) {
@@ -57,19 +64,7 @@ unsigned long long free_bytes() {
   }
 }
 
-void frame_box(Session& session) {
-  Console& console = session.console();
-  Screen& screen = session.screen();
-  const std::string middle = "\xB3" + std::string(78, ' ') + "\xB3";
-  for (int row = box_top; row <= box_bottom; ++row) {
-    screen.locate(row, 1);
-    console.write(middle);
-  }
-  screen.locate(box_top, 1);
-  console.write("\xDA" + std::string(78, '\xC4') + "\xBF");
-  screen.locate(box_bottom, 1);
-  console.write("\xC0" + std::string(78, '\xC4') + "\xD9");
-}
+void frame_box(Session& session) { box::draw_frame(session.console(), box_top, box_bottom, 1, 78); }
 
 // A listing line from column 3 of a row: tabs move to the next 8-column stop, and
 // nothing is written beyond column 79 (the box's right side stays).
@@ -172,7 +167,7 @@ class Chooser {
   void show_more_marks() {
     const bool above = first_shown_ > first_name_line;
     const bool below = first_shown_ + visible_name_lines <= last_name_line();
-    const std::string top(std::string_view(more_above_text).size(), '\xC4');
+    const std::string top(std::string_view(more_above_text).size(), box::horizontal);
     screen_.locate(box_top, more_marks_column);
     session_.console().write(above ? std::string(more_above_text) : top);
     screen_.locate(box_bottom, more_marks_column);
@@ -225,21 +220,66 @@ class Chooser {
       result.chosen = false;
     else
       result.source_file = listing_.names[static_cast<std::size_t>(line)][static_cast<std::size_t>(slot)];
+    result_source_ = result.source_file;
 
     session_.set_attribute(session_.bar_attribute());
     Console& console = session_.console();
     screen_.locate(10, 30);
-    console.write("\xDA" + std::string(48, '\xC4') + "\xBF");
-    screen_.locate(11, 30);
-    console.write("\xB3 Device di uscita [SCRN:] : " + std::string(20, ' ') + "\xB3");
+    console.write(box::top_rule(48));
     screen_.locate(12, 30);
-    console.write("\xC0" + std::string(48, '\xC4') + "\xD9");
-    screen_.locate(11, 59);
-    result.output_device = console.read_line(20);
-    if (result.output_device.empty()) result.output_device = "SCRN:";
-    // A file typed here is named on disk in UTF-8; the device names are plain ASCII.
-    result.output_device = disk_name(result.output_device);
+    console.write(box::bottom_rule(48));
+    // The field shows 20 characters and scrolls for a longer name or path.
+    InputLine input({11, device_field_col, device_field_width});
+    bool noted = false;
+    for (;;) {
+      show_device_row(device_prompt_text);
+      input.edit(console);
+      session_.set_attribute(session_.bar_attribute());
+      if (input.refused()) {
+        input.clear_refused();
+        show_device_note(too_long_text(input.max_length()));
+        noted = true;
+        continue;
+      }
+      result.output_device = input.text().empty() ? std::string("SCRN:") : input.text();
+      // A file typed here is named on disk in UTF-8; the device names are plain ASCII.
+      result.output_device = disk_name(result.output_device);
+      if (!result.chosen || !replaces_a_file(result.output_device) || replace_confirmed()) break;
+    }
+    if (noted) session_.show_line(24, "");
     session_.set_colour(colour::white, colour::black);
+  }
+
+  // Row 11 of the device box: the text, then the field's 20 cells and the side.
+  void show_device_row(std::string_view text) {
+    screen_.locate(11, 30);
+    std::string row = box::vertical + std::string(text);
+    row.resize(device_field_col - 30, ' ');
+    session_.console().write(row + std::string(device_field_width, ' ') + box::vertical);
+  }
+
+  // A note under the box, on row 24, in the bar attribute.
+  void show_device_note(const std::string& text) {
+    session_.show_line(24, text);
+    session_.console().bell();
+  }
+
+  // A listing device that names an existing file which the tool may replace (not one
+  // it refuses, see device_names_kept_file): the user is asked first.
+  bool replaces_a_file(const std::string& device) const {
+    return device_replaces_file(device) && !device_names_kept_file(device, {result_source_});
+  }
+
+  // "the file exists, replace it? S/N" in the device box: S or s replaces it; any
+  // other key goes back to the name.
+  bool replace_confirmed() {
+    screen_.locate(11, 30);
+    std::string row = box::vertical + std::string(replace_question_text);
+    row.resize(49, ' ');
+    session_.console().write(row + box::vertical);
+    screen_.locate(11, 30 + static_cast<int>(std::string_view(replace_question_text).size()) + 1);
+    const Key k = session_.console().wait_key();
+    return k.is('S') || k.is('s');
   }
 
   Session& session_;
@@ -248,6 +288,7 @@ class Chooser {
   int name_count_ = 0;
   int position_ = 1;
   int first_shown_ = first_name_line;
+  std::string result_source_;
 };
 
 }  // namespace
@@ -255,7 +296,6 @@ class Chooser {
 SourceListing make_source_listing(const std::vector<std::string>& names) {
   SourceListing listing;
   const auto add = [&](std::string line, std::array<std::string, 5> full = {}) {
-    if (listing.count() >= max_listing_lines) fail(code::table_bound);
     for (char& c : line)
       if (c == '\x01') c = ' ';
     listing.lines.push_back(std::move(line));

@@ -17,8 +17,6 @@ struct ChooserResult {
   std::string output_device;  // as typed; "SCRN:" for an empty line
 };
 
-inline constexpr int max_listing_lines = 20;
-
 // The directory listing in the layout the chooser reads: lines 1-5 a header, then
 // name lines of five 12-character slots each followed by a tab, then the count line
 // (its leading number is the name count) and a last line. Line 0 stays empty.
@@ -29,8 +27,8 @@ struct SourceListing {
   int count() const { return static_cast<int>(lines.size()) - 1; }
 };
 
-// Builds the listing for these names (file names as on disk, in listing order).
-// More than 20 lines is the run-time failure 9.
+// Builds the listing for these names (file names as on disk, in listing order), as
+// long as they need: the chooser scrolls through it.
 SourceListing make_source_listing(const std::vector<std::string>& names);
 
 // Runs the chooser and, after Enter on a name, the device prompt. Failures (the

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "console/box.h"
 #include "console/files.h"
 #include "language/utilities.h"
 #include "shell/messages.h"
@@ -17,9 +18,7 @@ constexpr std::array<std::string_view, 8> colour_names = {
 constexpr std::string_view sample = "  AaBb  ";
 constexpr int print_zone = 14;
 
-// Box-drawing characters of code page 437.
-constexpr char top_left = '\xDA', top_right = '\xBF', bottom_left = '\xC0', bottom_right = '\xD9',
-               horizontal = '\xC4', vertical = '\xB3';
+using box::bottom_left, box::bottom_right, box::horizontal, box::top_left, box::top_right, box::vertical;
 constexpr char cursor_left = '\x10', cursor_right = '\x11';  // the two triangles
 
 bool is_yes(const Key& k) { return k.is('S') || k.is('s'); }
@@ -39,6 +38,14 @@ class ColourSetup {
   void move(int rows, int cols);
   // The question on row 25 in white on black; the key that answers it.
   Key ask(int message);
+  // Which of the new attributes would hide its text ("menu", "barre"), or null.
+  const char* invisible_choice() const {
+    if (is_invisible_attribute(choice_.menu_attribute)) return "dei menu";
+    if (is_invisible_attribute(choice_.bar_attribute)) return "delle barre";
+    return nullptr;
+  }
+  // Says on row 25 why the save was refused, until a key.
+  void refuse(const char* what);
   int attribute_at_cursor(int bright) const {
     return 16 * ((col_ - 9) / grid_cell_width) + (row_ - grid_first_row) + bright;
   }
@@ -81,6 +88,11 @@ void ColourSetup::run() {
       break;
     } else if (k.is(key::enter)) {
       if (is_yes(ask(msg::colours_save))) {
+        // Colours that would hide the text are not saved: the user chooses again.
+        if (const char* what = invisible_choice()) {
+          refuse(what);
+          continue;
+        }
         // The file first: the session shows the new colours only once they are saved.
         FileWriter out("tola.ini", FileWriter::Mode::create, true);
         out.write_line(settings_line(choice_.menu_attribute, choice_.bar_attribute));
@@ -122,9 +134,9 @@ void ColourSetup::draw_frame() {
   session_.console().write("                    COMBINAZIONI DI COLORI DISPONIBILI                       ");
   session_.set_colour(colour::white, colour::black);
   session_.console().write(std::string(1, vertical));
-  at(3, 1, "\xB3 Si possono scegliere i colori dei menu e delle barre:il lampeggio indica la \xB3",
+  at(3, 1, box::side_row(" Si possono scegliere i colori dei menu e delle barre:il lampeggio indica la "),
      colour::white, colour::black);
-  at(4, 1, "\xB3 scelta corrente, usare i tasti cursore per effettuare la nuova scelta.      \xB3",
+  at(4, 1, box::side_row(" scelta corrente, usare i tasti cursore per effettuare la nuova scelta.      "),
      colour::white, colour::black);
   at(5, 1, bottom_left + rule + bottom_right, colour::white, colour::black);
 }
@@ -178,6 +190,19 @@ void ColourSetup::move(int rows, int cols) {
   col_ += cols;
   if (col_ < grid_first_col) col_ = grid_last_col;
   if (col_ > grid_last_col) col_ = grid_first_col;
+}
+
+void ColourSetup::refuse(const char* what) {
+  Screen& screen = session_.screen();
+  session_.console().bell();
+  session_.set_colour(colour::bright_white, colour::red);
+  session_.show_line(25, std::string(" Non salvo: il testo ") + what +
+                             " sarebbe invisibile (stesso colore del fondo). Un tasto...");
+  screen.show_cursor(true);
+  session_.console().wait_key();
+  screen.show_cursor(false);
+  session_.set_colour(colour::white, colour::black);
+  session_.show_line(25, blank_line);
 }
 
 Key ColourSetup::ask(int message) {

@@ -1,9 +1,11 @@
 #include "shell/help_viewer.h"
 
+#include "console/box.h"
 #include "console/data_files.h"
 #include "console/failure.h"
 #include "console/files.h"
 #include "language/utilities.h"
+#include "shell/list_chooser.h"
 #include "shell/messages.h"
 
 namespace tola {
@@ -21,9 +23,8 @@ constexpr const char* screen_copy_2 = "screen2.tmp";
 
 constexpr unsigned char highlight_attribute = 7 * 16 + 0;  // black on white
 
-// Box-drawing characters of code page 437.
-constexpr char top_left = '\xDA', top_right = '\xBF', bottom_left = '\xC0', bottom_right = '\xD9',
-               horizontal = '\xC4', vertical = '\xB3', tee_left = '\xB4', tee_right = '\xC3';
+using box::bottom_left, box::bottom_right, box::horizontal, box::tee_left, box::tee_right, box::top_left,
+    box::top_right, box::vertical;
 
 std::string expand_tabs(const std::string& line) {
   if (line.find('\t') == std::string::npos) return line;
@@ -35,12 +36,6 @@ std::string expand_tabs(const std::string& line) {
       out += c;
   }
   return out;
-}
-
-std::string field(std::string_view text, std::size_t width) {
-  std::string s(text.substr(0, width));
-  s.resize(width, ' ');
-  return s;
 }
 
 void save_screen(const Screen& screen, const char* name) {
@@ -110,22 +105,12 @@ void HelpViewer::run() {
 void HelpViewer::topic_menu() {
   save_screen(screen(), screen_copy_1);
   draw_topic_box();
-  int topic = 1;
-  for (;;) {
-    paint_topic(topic, highlight_attribute);
-    const Key k = session_.console().wait_key();
-    if (k.is(key::enter)) {
-      topic_page(topic);
-    } else if (k.is(key::esc)) {
-      break;
-    } else if (k.is_extended(key::down)) {
-      paint_topic(topic, box_attribute_);
-      topic = topic % help_topic_count + 1;
-    } else if (k.is_extended(key::up)) {
-      paint_topic(topic, box_attribute_);
-      topic = (topic + help_topic_count - 2) % help_topic_count + 1;
-    }
-  }
+  ListChooser topics(help_topic_count, ListChooser::Keys::up_down);
+  const auto show = [&](int selected, int previous) {
+    if (previous != 0) paint_topic(previous, box_attribute_);
+    paint_topic(selected, highlight_attribute);
+  };
+  while (const std::optional<int> topic = topics.choose(session_.console(), show)) topic_page(*topic);
   restore_screen(screen(), screen_copy_1);
   delete_file_if_exists(screen_copy_1);
   delete_file_if_exists(screen_copy_2);
@@ -142,7 +127,7 @@ void HelpViewer::draw_topic_box() {
   c.write(top_left + rule + top_right);
   for (int t = 1; t <= help_topic_count; ++t) {
     screen().locate(t + 3, topic_column);
-    c.write(vertical + field(help_topics[t - 1], topic_field_width) + vertical);
+    c.write(vertical + fit_to_width(help_topics[t - 1], topic_field_width) + vertical);
   }
   screen().locate(help_topic_count + 4, topic_column);
   c.write(bottom_left + rule + bottom_right);
@@ -183,7 +168,7 @@ void HelpViewer::draw_page_frame(int topic) {
   screen().locate(1, 1);
   c.write(rule + tee_left);
   session_.set_colour(colour::black, colour::white);
-  c.write(field(help_topics[topic - 1], topic_field_width));
+  c.write(fit_to_width(help_topics[topic - 1], topic_field_width));
   session_.set_colour(colour::white, colour::black);
   c.write(tee_right + rule);
   session_.set_attribute(session_.bar_attribute());

@@ -1,15 +1,14 @@
 #include "shell/menus.h"
 
+#include "console/box.h"
 #include "language/utilities.h"
+#include "shell/input_line.h"
+#include "shell/list_chooser.h"
 #include "shell/messages.h"
 
 namespace tola {
 
 namespace {
-
-// Box-drawing characters of code page 437.
-constexpr char box_top_left = '\xDA', box_top_right = '\xBF', box_bottom_left = '\xC0',
-               box_bottom_right = '\xD9', box_horizontal = '\xC4', box_vertical = '\xB3';
 
 const std::array<MenuDefinition, menu_count> menu_table{{
     {" Files ", 5,
@@ -30,22 +29,11 @@ const std::array<MenuDefinition, menu_count> menu_table{{
      {{{" Help ", "help", false}, {" Colors ", "colors", false}, {" Exit ", "exit", false}, {}, {}, {}}}},
 }};
 
-std::string box_rule(char left, char right, int inner) {
-  std::string s(1, left);
-  s.append(inner, box_horizontal);
-  s += right;
-  return s;
-}
-
 }  // namespace
 
 const MenuDefinition& menu_definition(int menu) { return menu_table.at(menu - 1); }
 
-std::string entry_field(std::string_view text) {
-  std::string s(text.substr(0, entry_field_width));
-  s.resize(entry_field_width, ' ');
-  return s;
-}
+std::string entry_field(std::string_view text) { return fit_to_width(text, entry_field_width); }
 
 std::string clock_text(const ClockReading& clock) {
   const std::string& d = clock.date;
@@ -89,17 +77,17 @@ void Menus::draw_pull_down() {
   const int left = menu_column(selection_.menu);
   session_.set_attribute(session_.menu_attribute());
   s.locate(2, left);
-  console().write(box_rule(box_top_left, box_top_right, entry_field_width));
+  console().write(box::top_rule(entry_field_width));
   for (int j = 1; j <= menu.entry_count; ++j) {
     s.locate(j + 2, left);
-    console().write(std::string(1, box_vertical));
+    console().write(std::string(1, box::vertical));
     if (j == selection_.entry) session_.set_colour(colour::black, colour::white);
     console().write(entry_field(menu.entries[j - 1].text));
     session_.set_attribute(session_.menu_attribute());
-    console().write(std::string(1, box_vertical));
+    console().write(std::string(1, box::vertical));
   }
   s.locate(menu.entry_count + 3, left);
-  console().write(box_rule(box_bottom_left, box_bottom_right, entry_field_width));
+  console().write(box::bottom_rule(entry_field_width));
 }
 
 void Menus::erase_pull_down() {
@@ -133,30 +121,17 @@ Key Menus::wait_menu_key() {
 }
 
 void Menus::act_on_key(const Key& k) {
-  if (!k.extended) return;
-  const int n = entry_count();
-  switch (k.code) {
-    case key::right:
-      erase_pull_down();
-      selection_.menu = selection_.menu % menu_count + 1;
-      selection_.entry = 1;
-      draw_pull_down();
-      break;
-    case key::left:
-      erase_pull_down();
-      selection_.menu = (selection_.menu + menu_count - 2) % menu_count + 1;
-      selection_.entry = 1;
-      draw_pull_down();
-      break;
-    case key::up:
-      selection_.entry = (selection_.entry + n - 2) % n + 1;
-      break;
-    case key::down:
-      selection_.entry = selection_.entry % n + 1;
-      break;
-    default:
-      break;
+  // Left and right go from menu to menu, up and down from entry to entry.
+  ListChooser menus(menu_count, ListChooser::Keys::left_right, selection_.menu);
+  if (menus.move(k)) {
+    erase_pull_down();
+    selection_.menu = menus.selected();
+    selection_.entry = 1;
+    draw_pull_down();
+    return;
   }
+  ListChooser entries(entry_count(), ListChooser::Keys::up_down, selection_.entry);
+  if (entries.move(k)) selection_.entry = entries.selected();
 }
 
 std::string Menus::parameter_box() {
@@ -164,15 +139,24 @@ std::string Menus::parameter_box() {
   const int top = entry_count() + 5;
   session_.set_attribute(session_.bar_attribute());
   s.locate(top, 2);
-  console().write(box_rule(box_top_left, box_top_right, 76));
+  console().write(box::top_rule(76));
   s.locate(top + 1, 2);
-  console().write(std::string(1, box_vertical) + " Parametri: " + std::string(parameter_length, ' ') +
-                  std::string(1, box_vertical));
+  console().write(std::string(1, box::vertical) + " Parametri: " + std::string(parameter_length, ' ') +
+                  std::string(1, box::vertical));
   s.locate(top + 2, 2);
-  console().write(box_rule(box_bottom_left, box_bottom_right, 76));
-  s.locate(top + 1, 15);
+  console().write(box::bottom_rule(76));
   s.show_cursor(true);
-  return console().read_line(parameter_length);
+  // The field shows 64 characters and scrolls for longer lines; a line cut at the
+  // limit is said on row 24 and edited again before it is carried out.
+  InputLine line({top + 1, 15, parameter_length}, max_parameter_length);
+  for (;;) {
+    line.edit(console());
+    if (!line.refused()) break;
+    line.clear_refused();
+    session_.show_line(24, too_long_text(max_parameter_length));
+    session_.set_attribute(session_.bar_attribute());
+  }
+  return line.text();
 }
 
 std::string Menus::menu_step() {

@@ -15,7 +15,8 @@ inline constexpr int menu_count = 3;
 inline constexpr int max_menu_entries = 6;
 inline constexpr int entry_field_width = 10;
 inline constexpr unsigned char shade_char = 176;  // fills the work area
-inline constexpr int parameter_length = 64;       // characters typed in the parameter box
+inline constexpr int parameter_length = 64;       // characters the parameter box shows
+inline constexpr int max_parameter_length = 255;  // characters typed in it (it scrolls)
 
 // The current menu (1-3) and entry (1-n). It survives the passes of the command loop
 // and the shell's error handler; a fresh shell starts at menu 1, entry 1.

@@ -47,8 +47,14 @@ Session::Session(Console& console) : console_(console) {
   }
   try {
     Settings s = load_settings(data_file_path("tola.ini"));
-    menu_attribute_ = s.menu_attribute;
-    bar_attribute_ = s.bar_attribute;
+    // A pair that would hide the menus' or the bars' text is not taken: the user
+    // could not read the menus to choose other colours.
+    if (is_invisible_attribute(s.menu_attribute) || is_invisible_attribute(s.bar_attribute)) {
+      problems_.emplace_back(invisible_settings_text);
+    } else {
+      menu_attribute_ = s.menu_attribute;
+      bar_attribute_ = s.bar_attribute;
+    }
   } catch (const Failure&) {
     problems_.emplace_back(unreadable_settings_text);
   }

@@ -46,6 +46,12 @@ inline constexpr std::string_view unreadable_catalogue_text =
     "Impossibile leggere il file dei messaggi tola.msg: i messaggi non appariranno.";
 inline constexpr std::string_view unreadable_settings_text =
     "Impossibile leggere il file dei colori tola.ini: uso i colori predefiniti.";
+inline constexpr std::string_view invisible_settings_text =
+    "I colori di tola.ini renderebbero il testo invisibile: uso i colori predefiniti.";
+
+// Whether text in this attribute cannot be read: its foreground is its background's
+// very colour (black on black, red on red; the blink bit aside).
+constexpr bool is_invisible_attribute(int attribute) { return (attribute & 0x0F) == ((attribute >> 4) & 0x07); }
 
 class Session {
  public:

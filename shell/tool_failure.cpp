@@ -1,26 +1,54 @@
 #include "shell/tool_failure.h"
 
+#include <exception>
+#include <new>
+
 #include "console/cp437.h"
+#include "console/devices.h"
+#include "console/failure.h"
 #include "language/utilities.h"
 #include "shell/messages.h"
 
 namespace tola {
 
+ToolFailure current_failure() {
+  try {
+    throw;
+  } catch (const Failure& f) {
+    return ToolFailure::other(f.code());
+  } catch (const std::bad_alloc&) {
+    return ToolFailure::other(code::out_of_memory);
+  }
+}
+
+std::string failure_text(const Catalogue& catalogue, const ToolFailure& failure) {
+  switch (failure.kind) {
+    case ToolFailure::Kind::tables: {
+      const std::string& text = catalogue[msg::tables_unreadable];
+      return text.empty() ? "key.dat, tavcomp.dat: tabelle illeggibili" : text;
+    }
+    case ToolFailure::Kind::file_open: {
+      const std::string& text = catalogue[msg::cannot_open];
+      const std::string name = decode_disk_line(failure.file);
+      return text.empty() ? name + ": impossibile aprire il file"
+                          : replace_char_at(text, msg::cannot_open_name_at, name);
+    }
+    case ToolFailure::Kind::other: {
+      const std::string& text = catalogue[msg::tool_failure];
+      const std::string code = number_text(failure.code);
+      return text.empty() ? "errore di sistema" + code : replace_char_at(text, msg::tool_failure_code_at, code);
+    }
+    case ToolFailure::Kind::device_refused:
+      return refused_device_text(failure.device, failure.file);
+  }
+  return {};
+}
+
 void report_tool_failure(Session& session, const ToolFailure& failure, bool empty_line_first) {
   Console& console = session.console();
   console.bell();
   if (empty_line_first) console.write("\r");
-  switch (failure.kind) {
-    case ToolFailure::Kind::tables:
-      console.write(session.message(msg::tables_unreadable));
-      break;
-    case ToolFailure::Kind::file_open:
-      console.write(replace_char_at(session.message(msg::cannot_open), 9, decode_disk_line(failure.file)));
-      break;
-    case ToolFailure::Kind::other:
-      console.write(replace_char_at(session.message(msg::tool_failure), 19, number_text(failure.code)));
-      break;
-  }
+  console.write(failure_text(session.catalogue(), failure));
   session.key_wait();
 }
 

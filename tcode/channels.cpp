@@ -2,11 +2,14 @@
 // records, and the devices SCRN: and LPT1:.
 #include "tcode/channels.h"
 
+#include <stdio.h>
+
 #include <algorithm>
 #include <cctype>
 
 #include "console/cp437.h"
 #include "console/devices.h"
+#include "console/failure.h"
 #include "tcode/errors.h"
 
 namespace tola::tcode {
@@ -26,14 +29,41 @@ std::string upper(std::string s) {
 RecordFile::Mode file_mode(Channel::Mode mode) {
   switch (mode) {
     case Channel::Mode::Input: return RecordFile::Mode::read;
-    case Channel::Mode::Output: return RecordFile::Mode::create;
+    case Channel::Mode::Output: return RecordFile::Mode::replace;
     case Channel::Mode::Append: return RecordFile::Mode::append;
     case Channel::Mode::Random: return RecordFile::Mode::update;
   }
   return RecordFile::Mode::read;
 }
 
+// The replacements not made yet, read by make_pending_replacements. The table changes
+// only while the program runs, never while it waits on the console, when a signal
+// handler may read it.
+struct PendingReplacement {
+  const Channel* channel;
+  const char* temp;
+  const char* target;
+};
+constexpr std::size_t max_pending = 256;
+PendingReplacement pending[max_pending];
+std::size_t pending_count = 0;
+
 }  // namespace
+
+void make_pending_replacements() noexcept {
+  for (std::size_t i = 0; i < pending_count; ++i) ::rename(pending[i].temp, pending[i].target);
+  pending_count = 0;
+}
+
+void Channel::unregister_replacement() {
+  for (std::size_t i = 0; i < pending_count; ++i) {
+    if (pending[i].channel != this) continue;
+    pending[i] = pending[--pending_count];
+    break;
+  }
+  replace_temp_.clear();
+  replace_target_.clear();
+}
 
 Channel::Channel(Console& console, Mode mode, const std::string& name, int record_length)
     : console_(console), mode_(mode), record_length_(record_length) {
@@ -48,6 +78,11 @@ Channel::Channel(Console& console, Mode mode, const std::string& name, int recor
   }
   file_.emplace(name, file_mode(mode));
   path_ = file_->path();
+  if (!file_->temp_path().empty() && pending_count < max_pending) {
+    replace_temp_ = file_->temp_path();
+    replace_target_ = file_->replaced_path();
+    pending[pending_count++] = {this, replace_temp_.c_str(), replace_target_.c_str()};
+  }
   if (mode == Mode::Append) out_offset_ = file_->size();
   if (mode == Mode::Random) buffer_.assign(static_cast<std::size_t>(record_length_), '\0');
 }
@@ -65,15 +100,19 @@ void Channel::close() {
     p->close();
   }
   if (file_) {
+    unregister_replacement();
     try {
       flush_output();
     } catch (...) {
-      file_.reset();  // the channel is closed all the same
+      RecordFile f = std::move(*file_);
+      file_.reset();  // the channel is closed all the same, the old file kept
+      f.discard();
       throw;
     }
     RecordFile f = std::move(*file_);
     file_.reset();
-    f.close();
+    if (failed_) f.discard();  // the error was the program's already; the old file stays
+    else f.close();
   }
 }
 
@@ -81,7 +120,18 @@ void Channel::flush() { flush_output(); }
 
 void Channel::flush_output() {
   if (out_.empty() || !file_) return;
-  file_->write(out_offset_, out_);
+  if (failed_) fail(failed_, path_, FailureContext::writing_file);
+  try {
+    file_->write(out_offset_, out_);
+  } catch (const Failure& f) {
+    if (!file_->temp_path().empty()) {
+      // the new file is incomplete: it never takes the old one's place
+      failed_ = f.code();
+      out_.clear();
+      unregister_replacement();
+    }
+    throw;
+  }
   out_offset_ += out_.size();
   out_.clear();
 }
@@ -94,6 +144,7 @@ void Channel::write(std::string_view text) {
   }
   if (device_ == Device::Screen) { console_.write(text); return; }
   if (device_ == Device::Printer) { printer_->write(text); return; }
+  if (failed_) fail(failed_, path_, FailureContext::writing_file);
   std::size_t before = out_.size();
   cp437_append_utf8(out_, text);
   bytes_written_ += static_cast<long>(out_.size() - before);
@@ -105,6 +156,7 @@ void Channel::end_line() {
   column_ = 1;
   if (device_ == Device::Screen) { console_.write("\r"); return; }
   if (device_ == Device::Printer) { printer_->write("\r\n"); return; }
+  if (failed_) fail(failed_, path_, FailureContext::writing_file);
   out_ += "\r\n";
   bytes_written_ += 2;
   if (out_.size() >= chunk) flush_output();

@@ -13,6 +13,11 @@
 
 namespace tola::tcode {
 
+// For a stop signal that ends the process while the program waits on the console (its
+// files flushed): every file opened "O" in place of an old one takes its place now.
+// Only rename(2): safe in a signal handler.
+void make_pending_replacements() noexcept;
+
 class Channel {
  public:
   enum class Mode { Input, Output, Append, Random };
@@ -27,7 +32,10 @@ class Channel {
   const std::string& path() const { return path_; }
   bool is_device() const { return device_ != Device::None; }
   void close();
-  void flush();  // the output written so far goes to the file
+  // The output written so far goes to the file. A file opened "O" over an existing one
+  // is written beside it and takes its place when the channel is closed; after a write
+  // to it failed, every later write fails the same way and the close keeps the old file.
+  void flush();
 
   // Sequential output: CP437 text, stored as UTF-8; end_line() writes CR LF.
   void write(std::string_view text);
@@ -57,6 +65,7 @@ class Channel {
   bool fill_input();   // the next chunk of the file into in_; false at its end
   void unread(std::size_t n);
   void flush_output();
+  void unregister_replacement();
 
   Console& console_;
   Mode mode_;
@@ -69,6 +78,8 @@ class Channel {
   std::string out_;
   std::uint64_t out_offset_ = 0;
   long bytes_written_ = 0;
+  int failed_ = 0;  // the failure code of a write to a replacing file that failed
+  std::string replace_temp_, replace_target_;  // while the replacement is pending
   // input: a chunk of the file that starts at in_start_, and the current line
   std::string in_;
   std::size_t in_pos_ = 0;

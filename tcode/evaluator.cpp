@@ -55,6 +55,7 @@ Num Interpreter::eval(std::int32_t n) {
     case Op::Builtin: return builtin(nd);
     case Op::UserFn: return call_user(nd);
     case Op::StepTest: {
+      if (counts_) [[unlikely]] counts_->met(FastPath::step_test);
       const double i = operand(nd.a).v, limit = operand(nd.b).v, step = operand(nd.c).v;
       return truth_value(step >= 0 ? i <= limit : i >= limit);
     }

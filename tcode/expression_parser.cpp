@@ -104,15 +104,21 @@ std::int32_t Parser::binary(Op op, std::int32_t x, std::int32_t y) {
   }
   const Node& nx = P.nodes[x];
   const Node& ny = P.nodes[y];
-  if (nx.op == Op::ConstNum && ny.op == Op::ConstNum) {
+  if (fast() && nx.op == Op::ConstNum && ny.op == Op::ConstNum) {
     Num r;
-    if (fold(op, {nx.num, nx.ty}, {ny.num, ny.ty}, r)) return num_const(r);
+    if (fold(op, {nx.num, nx.ty}, {ny.num, ny.ty}, r)) {
+      formed(FastPath::fold);
+      return num_const(r);
+    }
   }
-  if (op == Op::And || op == Op::Or) {
+  if (fast() && (op == Op::And || op == Op::Or)) {
     std::int32_t r = reduce_truth_test(op, x, y);
-    if (r >= 0) return r;
+    if (r >= 0) {
+      formed(FastPath::truth_reduce);
+      return r;
+    }
   }
-  if (op == Op::Or) {
+  if (fast() && op == Op::Or) {
     std::int32_t r = reduce_step_test(x, y);
     if (r >= 0) return r;
   }
@@ -223,8 +229,13 @@ std::int32_t Parser::unary() {
     next();
     std::int32_t x = numeric(unary_operand(12));
     const Node& nx = P.nodes[x];
-    if (nx.op == Op::ConstNum) {
-      try { return num_const(arith_neg({nx.num, nx.ty})); } catch (const Failure&) {}
+    if (fast() && nx.op == Op::ConstNum) {
+      try {
+        Num r = arith_neg({nx.num, nx.ty});
+        formed(FastPath::fold);
+        return num_const(r);
+      } catch (const Failure&) {
+      }
     }
     Node n{Op::Neg, nx.ty};
     n.a = x;
@@ -238,8 +249,13 @@ std::int32_t Parser::unary() {
     next();
     std::int32_t x = numeric(unary_operand(7));
     const Node& nx = P.nodes[x];
-    if (nx.op == Op::ConstNum) {
-      try { return num_const(logic_not({nx.num, nx.ty})); } catch (const Failure&) {}
+    if (fast() && nx.op == Op::ConstNum) {
+      try {
+        Num r = logic_not({nx.num, nx.ty});
+        formed(FastPath::fold);
+        return num_const(r);
+      } catch (const Failure&) {
+      }
     }
     Node n{Op::Not, Ty::Int};
     n.a = x;

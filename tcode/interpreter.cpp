@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 #include "console/failure.h"
 #include "tcode/arith.h"
@@ -29,7 +30,8 @@ void check_length(std::size_t n) {
 
 }  // namespace
 
-Interpreter::Interpreter(Console& console, Options options) : console_(console), options_(options) {
+Interpreter::Interpreter(Console& console, Options options)
+    : console_(console), options_(options), counts_(options.counts) {
   last_flush_ = std::chrono::steady_clock::now();
 }
 
@@ -42,6 +44,7 @@ Interpreter::~Interpreter() {
 
 void Interpreter::install(std::unique_ptr<Program> program) {
   prog_ = std::move(program);
+  plain_ = prog_->paths == Paths::reference;
   nodes_ = prog_->nodes.data();
   args_ = prog_->args.data();
   reset_variables();
@@ -78,15 +81,67 @@ std::optional<std::string> Interpreter::text(const std::string& key) const {
   return std::nullopt;
 }
 
+namespace {
+
+// A number written exactly, so that two runs compare bit for bit.
+std::string exact(double v) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%a", v);
+  return b;
+}
+
+}  // namespace
+
+std::string Interpreter::variables() const {
+  std::string r;
+  auto bounds = [](const std::vector<std::int32_t>& b) {
+    std::string t = "(";
+    for (std::size_t i = 0; i < b.size(); ++i) t += (i ? "," : "") + std::to_string(b[i]);
+    return t + ")";
+  };
+  for (std::size_t i = 0; i < prog_->num_names.size(); ++i) r += prog_->num_names[i] + "=" + exact(nums_[i]) + "\n";
+  for (std::size_t i = 0; i < prog_->str_names.size(); ++i)
+    r += prog_->str_names[i] + "=\"" + strs_[i].str() + "\"\n";
+  for (std::size_t i = 0; i < num_arrays_.size(); ++i) {
+    if (num_arrays_[i].bounds.empty()) continue;
+    r += prog_->num_array_names[i] + bounds(num_arrays_[i].bounds) + "=";
+    for (double v : num_arrays_[i].data) r += " " + exact(v);
+    r += "\n";
+  }
+  for (std::size_t i = 0; i < str_arrays_.size(); ++i) {
+    if (str_arrays_[i].bounds.empty()) continue;
+    r += prog_->str_array_names[i] + bounds(str_arrays_[i].bounds) + "=";
+    for (const std::string& v : str_arrays_[i].data) r += " \"" + v + "\"";
+    r += "\n";
+  }
+  return r;
+}
+
 int Interpreter::run(std::unique_ptr<Program> program) {
   install(std::move(program));
   status_ = 0;
-  execute();
+  run_error_.reset();
+  try {
+    execute();
+  } catch (const OutputLost&) {
+    // the screen is lost, not the files: they are closed (and complete) all the same
+    try {
+      close_all();
+    } catch (const Failure&) {
+    }
+    throw;
+  }
+  // Ended inside the error handler, which never resumed: the error ended the program.
+  if (status_ == 0 && in_handler_) {
+    status_ = 1;
+    run_error_ = RunError{err_, erl_};
+  }
   // the files are complete when the program ends, whatever comes after it
   try {
     close_all();
   } catch (const Failure& f) {
     report(f.code(), prog_->stmts.empty() ? 0 : prog_->stmts[cur_].line);
+    if (status_ == 0) run_error_ = RunError{f.code(), prog_->stmts.empty() ? 0 : prog_->stmts[cur_].line};
     status_ = 1;
   }
   console_.flush();
@@ -96,6 +151,8 @@ int Interpreter::run(std::unique_ptr<Program> program) {
 // ---------------------------------------------------------------- errors
 
 void Interpreter::report(int code, std::int32_t line) {
+  reported_code_ = code;
+  reported_line_ = line;
   if (console_.screen().col() > 1) console_.write("\r");
   console_.write_line(error_message(code) + " in " + std::to_string(line));
 }
@@ -120,6 +177,7 @@ bool Interpreter::handle_error(int code) {
   }
   err_ = code;
   report(code, s.line);
+  run_error_ = RunError{code, s.line};
   status_ = 1;
   return false;
 }
@@ -130,7 +188,7 @@ void Interpreter::execute() {
   for (;;) {
     try {
       // CHAIN has installed another program: it runs from its first statement
-      while (run_statements(pc_) == Exit::chained) pc_ = 0;
+      while ((plain_ ? run_statements<true>(pc_) : run_statements<false>(pc_)) == Exit::chained) pc_ = 0;
       return;
     } catch (const Failure& f) {
       if (!handle_error(f.code())) return;
@@ -148,6 +206,7 @@ void Interpreter::execute() {
 }
 
 // Runs statements from pc: pc is the next statement, cur_ the running one.
+template <bool Plain>
 Interpreter::Exit Interpreter::run_statements(std::int32_t pc) {
   const Stmt* const stmts = prog_->stmts.data();
   for (;;) {
@@ -158,6 +217,9 @@ Interpreter::Exit Interpreter::run_statements(std::int32_t pc) {
     cur_ = pc;
     const Stmt& s = stmts[pc];
     ++pc;
+    if constexpr (!Plain) {
+      if (counts_) [[unlikely]] count_statement(s);
+    }
     switch (s.op) {
       case SOp::Nop: break;
       case SOp::Data: break;
@@ -165,7 +227,10 @@ Interpreter::Exit Interpreter::run_statements(std::int32_t pc) {
       case SOp::LetSng: do_let_sng(s); break;
       case SOp::LetDbl: do_let_dbl(s); break;
       case SOp::LetInt: do_let_int(s); break;
-      case SOp::LetStr: do_let_str(s); break;
+      case SOp::LetStr:
+        if constexpr (Plain) do_let_str_plain(s);
+        else do_let_str(s);
+        break;
       case SOp::AppendStr: do_append_str(s); break;
       case SOp::PrependStr: do_prepend_str(s); break;
       case SOp::LetArr: do_let_array(s); break;
@@ -178,8 +243,14 @@ Interpreter::Exit Interpreter::run_statements(std::int32_t pc) {
       case SOp::Gosub: pc = do_gosub(s, pc); break;
       case SOp::Return: pc = do_return(s); break;
       case SOp::ReturnTo: pc = do_return(s); break;
-      case SOp::IfFalse: pc = do_if_false(s, pc); break;
-      case SOp::IfTrue: pc = do_if_true(s, pc); break;
+      case SOp::IfFalse:
+        if constexpr (Plain) pc = do_if_plain(s, pc, false);
+        else pc = do_if_false(s, pc);
+        break;
+      case SOp::IfTrue:
+        if constexpr (Plain) pc = do_if_plain(s, pc, true);
+        else pc = do_if_true(s, pc);
+        break;
       case SOp::OnGoto: pc = do_on(s, pc); break;
       case SOp::OnGosub: pc = do_on(s, pc); break;
       case SOp::For: pc = do_for(s, pc); break;
@@ -222,6 +293,33 @@ Interpreter::Exit Interpreter::run_statements(std::int32_t pc) {
       case SOp::Call: raise(err::illegal_function_call);  // no machine code here
       case SOp::Chain: return do_chain(s);
     }
+  }
+}
+
+template Interpreter::Exit Interpreter::run_statements<true>(std::int32_t pc);
+template Interpreter::Exit Interpreter::run_statements<false>(std::int32_t pc);
+
+// With Options::counts: the fast path a statement takes, when it takes one.
+void Interpreter::count_statement(const Stmt& s) {
+  switch (s.op) {
+    case SOp::AppendStr: counts_->met(FastPath::append_str); break;
+    case SOp::PrependStr: counts_->met(FastPath::prepend_str); break;
+    case SOp::AppendArr: counts_->met(FastPath::append_arr); break;
+    case SOp::AddConst: counts_->met(FastPath::add_const); break;
+    case SOp::AddSng: counts_->met(FastPath::add_sng); break;
+    case SOp::ForTail: counts_->met(FastPath::for_tail); break;
+    case SOp::LetStr: {
+      const Node& v = nodes_[s.b];
+      if (v.op == Op::VarStr) counts_->met(FastPath::share_str);
+      else if (v.op == Op::Concat && nodes_[v.a].op == Op::VarStr) counts_->met(FastPath::share_append);
+      break;
+    }
+    case SOp::IfTrue: case SOp::IfFalse: {
+      const Op op = nodes_[s.a].op;
+      if (op >= Op::Eq && op <= Op::Ge) counts_->met(FastPath::if_compare);
+      break;
+    }
+    default: break;
   }
 }
 
@@ -275,6 +373,12 @@ TCODE_STEP void Interpreter::do_let_str(const Stmt& s) {
   }
   std::string tmp;
   store_str(s.a, view_s(s.b, tmp));
+}
+
+// A$=X of the reference run: the value computed whole, then stored as a copy.
+TCODE_STEP void Interpreter::do_let_str_plain(const Stmt& s) {
+  std::string v = eval_s(s.b);
+  store_str(s.a, v);
 }
 
 // S$=S$+X: the tail is added in place, without copying S$.
@@ -408,6 +512,13 @@ TCODE_STEP std::int32_t Interpreter::do_if_false(const Stmt& s, std::int32_t pc)
   return s.b;
 }
 
+// IF of the reference run: the condition's value, as any expression's.
+TCODE_STEP std::int32_t Interpreter::do_if_plain(const Stmt& s, std::int32_t pc, bool jump_when) {
+  if (truth(s.a) != jump_when) return pc;
+  if (s.b < 0) raise(err::undefined_line);
+  return s.b;
+}
+
 TCODE_STEP std::int32_t Interpreter::do_if_true(const Stmt& s, std::int32_t pc) {
   if (!test_elements(s.a)) return pc;
   if (s.b < 0) raise(err::undefined_line);
@@ -512,6 +623,7 @@ TCODE_STEP bool Interpreter::do_on_error(const Stmt& s) {
   if (!in_handler_) return true;
   in_handler_ = false;
   report(err_, erl_);
+  run_error_ = RunError{err_, erl_};
   status_ = 1;
   return false;
 }

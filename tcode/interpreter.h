@@ -24,6 +24,7 @@
 #include "tcode/arith.h"
 #include "tcode/channels.h"
 #include "tcode/errors.h"
+#include "tcode/paths.h"
 #include "tcode/program.h"
 #include "tcode/text.h"
 
@@ -37,6 +38,8 @@ struct Options {
   // Statements a run may execute before it is ended as if stopped (0: no limit); for
   // the fuzz target. Counted in steps of the keyboard look, so a run may go a little past.
   std::uint64_t step_limit = 0;
+  // For tests: the fast paths the run takes are counted here (paths.h); null: not counted.
+  PathCounts* counts = nullptr;
 };
 
 // Limits of the run-time stacks: past them a program gets error 7.
@@ -63,12 +66,25 @@ class Interpreter {
   ~Interpreter();
 
   // Runs the program to its end. Returns the exit status: 0 for a normal end,
-  // 1 when an error ended it (its message has been written).
+  // 1 when an error ended it (its message has been written), also when the program
+  // ended inside its own error handler without a RESUME (the compiled error trap).
   int run(std::unique_ptr<Program> program);
+
+  // The run-time error that ended the run, with the number of the line it happened on.
+  struct RunError {
+    int code = 0;
+    std::int32_t line = 0;
+  };
+  std::optional<RunError> run_error() const { return run_error_; }
 
   // For tests: the value of a numeric or string scalar by name ("X!", "A$").
   std::optional<double> number(const std::string& key) const;
   std::optional<std::string> text(const std::string& key) const;
+  // For tests: every scalar and array with its exact value, one a line, in slot order.
+  std::string variables() const;
+  // The error that ended the run and its line (0, 0: none ended it).
+  int error_code() const { return reported_code_; }
+  std::int32_t error_line() const { return reported_line_; }
 
  private:
   // An array: its bounds (one per dimension, each 0..bound) and its elements, row by row.
@@ -104,7 +120,11 @@ class Interpreter {
   void install(std::unique_ptr<Program> program);
   void reset_variables();
   void execute();
+  // The statement loop: Plain runs a program loaded with Paths::reference, each
+  // statement as parsed, without the loop's own shortcuts.
+  template <bool Plain>
   Exit run_statements(std::int32_t pc);
+  [[gnu::noinline]] void count_statement(const Stmt& s);
   bool handle_error(int code);
   void report(int code, std::int32_t line);
   void report_break(std::int32_t line);
@@ -115,6 +135,7 @@ class Interpreter {
   void do_let_dbl(const Stmt& s);
   void do_let_int(const Stmt& s);
   void do_let_str(const Stmt& s);
+  void do_let_str_plain(const Stmt& s);
   void do_append_str(const Stmt& s);
   void do_prepend_str(const Stmt& s);
   void do_let_array(const Stmt& s);
@@ -128,6 +149,7 @@ class Interpreter {
   std::int32_t do_return(const Stmt& s);
   std::int32_t do_if_false(const Stmt& s, std::int32_t pc);
   std::int32_t do_if_true(const Stmt& s, std::int32_t pc);
+  std::int32_t do_if_plain(const Stmt& s, std::int32_t pc, bool jump_when);
   std::int32_t do_on(const Stmt& s, std::int32_t pc);
   std::int32_t do_for(const Stmt& s, std::int32_t pc);
   std::int32_t do_next(const Stmt& s, std::int32_t pc);
@@ -203,13 +225,17 @@ class Interpreter {
     if (e.op == Op::Add) {
       const Node& x = nodes_[e.a];
       const Node& y = nodes_[e.b];
-      if (x.op == Op::VarNum && y.op == Op::ConstNum) return arith_add({nums_[x.a], x.ty}, {y.num, y.ty}).v;
+      if (x.op == Op::VarNum && y.op == Op::ConstNum) {
+        if (counts_) [[unlikely]] counts_->met(FastPath::subscript_add);
+        return arith_add({nums_[x.a], x.ty}, {y.num, y.ty}).v;
+      }
     }
     return operand(k).v;
   }
   double& num_element(std::int32_t slot, std::int32_t subs, std::int32_t nsubs) {
     NumArray& a = num_arrays_[slot];
-    if (nsubs == 1 && a.bounds.size() == 1) {  // the common case, here in line
+    if (nsubs == 1 && a.bounds.size() == 1 && !plain_) {  // the common case, here in line
+      if (counts_) [[unlikely]] counts_->met(FastPath::element_inline);
       const double v = round_half_away(subscript(args_[subs]));
       if (!(v >= 0 && v <= a.bounds[0])) raise(err::subscript_out_of_range);
       return a.data[static_cast<std::size_t>(v)];
@@ -274,6 +300,8 @@ class Interpreter {
 
   Console& console_;
   Options options_;
+  PathCounts* counts_ = nullptr;  // options_.counts
+  bool plain_ = false;            // the program was loaded with Paths::reference
   std::unique_ptr<Program> prog_;
   const Node* nodes_ = nullptr;
   const std::int32_t* args_ = nullptr;
@@ -296,6 +324,9 @@ class Interpreter {
   int err_ = 0;
   std::int32_t erl_ = 0, err_pc_ = 0, resume_next_ = 0;
   int status_ = 0;
+  std::optional<RunError> run_error_;
+  int reported_code_ = 0;
+  std::int32_t reported_line_ = 0;
 
   std::map<int, std::unique_ptr<Channel>> channels_;
   std::map<int, std::vector<FieldBinding>> fields_;

@@ -75,7 +75,7 @@ void Parser::finish() {
       }
     }
   }
-  fuse_for_tails();
+  if (fast()) fuse_for_tails();
 }
 
 namespace {
@@ -89,7 +89,7 @@ struct RawLine {
 
 }  // namespace
 
-std::unique_ptr<Program> load_program_text(std::string_view text) {
+std::unique_ptr<Program> load_program_text(std::string_view text, Paths paths) {
   std::vector<RawLine> raw;
   std::size_t i = 0, order = 0;
   std::size_t physical = 0;
@@ -127,6 +127,7 @@ std::unique_ptr<Program> load_program_text(std::string_view text) {
     else lines.push_back(std::move(r));
   }
   auto program = std::make_unique<Program>();
+  program->paths = paths;
   Parser parser(*program);
   for (const RawLine& r : lines) parser.parse_line(r.number, r.text);
   parser.finish();
@@ -137,20 +138,13 @@ std::unique_ptr<Program> load_program_text(std::string_view text) {
   return program;
 }
 
-std::unique_ptr<Program> load_program_file(const std::string& path) {
+std::unique_ptr<Program> load_program_file(const std::string& path, Paths paths) {
   std::string bytes = read_whole_file(path);  // a failure (53, ...) goes to the caller
-  // lines that are valid UTF-8 become CP437; others are taken as they stand
+  // each line by itself: UTF-8 becomes CP437 (a character CP437 lacks: its
+  // substitute), any other line is taken as PC bytes as it stands
   std::string text;
-  text.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    std::size_t e = i;
-    while (e < bytes.size() && bytes[e] != '\r' && bytes[e] != '\n') ++e;
-    text += decode_disk_line(std::string_view(bytes).substr(i, e - i));
-    if (e < bytes.size()) text += bytes[e];
-    i = e + 1;
-  }
-  return load_program_text(text);
+  decode_disk_text(text, bytes);
+  return load_program_text(text, paths);
 }
 
 }  // namespace tola::tcode

@@ -19,11 +19,12 @@ struct NotTCode : std::runtime_error {
 // sorted, and a later line of the same number replaces an earlier one. A line whose
 // text cannot be parsed keeps the statements before the fault and then a syntax
 // error, reported when the line runs.
-std::unique_ptr<Program> load_program_text(std::string_view text);
+// With Paths::reference no load-time shortcut is taken (paths.h).
+std::unique_ptr<Program> load_program_text(std::string_view text, Paths paths = Paths::fast);
 
 // Reads and parses a file. A file that cannot be read is a tola::Failure (53 when it is
 // missing); NotTCode when the file is no T-Code program.
-std::unique_ptr<Program> load_program_file(const std::string& path);
+std::unique_ptr<Program> load_program_file(const std::string& path, Paths paths = Paths::fast);
 
 // Limits that keep the parser and the evaluator from recursing without bound.
 inline constexpr int max_expression_nesting = 120;  // brackets and unary operators

@@ -2,17 +2,22 @@
 // (output to stdout, input lines from stdin) when standard output is not a terminal.
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <memory>
 #include <string>
 
+#include "console/cp437.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/line_map.h"
 #include "console/stream_console.h"
 #include "console/terminal.h"
+#include "tcode/channels.h"
 #include "tcode/errors.h"
 #include "tcode/interpreter.h"
 #include "tcode/loader.h"
@@ -37,26 +42,39 @@ constexpr const char* usage_text =
 
 void usage() { std::cerr << usage_text; }
 
-// SIGHUP and SIGTERM: while the program runs they end it at the interpreter's next look,
-// its files flushed and closed; while it waits on the console (its files on disk) they
-// end the process at once, through the handler that was there before (the terminal's,
-// which restores the screen).
-struct sigaction previous_hup{}, previous_term{};
+// The status of a command that only writes to stdout: 2, said on stderr, when it was lost.
+int written() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::cerr << "tcode: " << tola::output_failure_text(STDOUT_FILENO, errno ? errno : EIO) << "\n";
+  return 2;
+}
+
+// SIGHUP, SIGTERM and SIGINT: while the program runs they end it at the interpreter's
+// next look, its files flushed and closed; while it waits on the console (its files on
+// disk, the new ones put in place of the old) they end the process at once, through the
+// handler that was there before (the terminal's, which restores the screen).
+struct sigaction previous_hup{}, previous_term{}, previous_int{};
+
+struct sigaction& previous(int sig) {
+  return sig == SIGHUP ? previous_hup : sig == SIGTERM ? previous_term : previous_int;
+}
 
 extern "C" void on_stop_signal(int sig) {
   if (!tola::tcode::waiting_for_console) {
     tola::tcode::stop_signal = sig;
     return;
   }
-  const struct sigaction& old = sig == SIGHUP ? previous_hup : previous_term;
+  tola::tcode::make_pending_replacements();
+  const struct sigaction& old = previous(sig);
   if (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN) old.sa_handler(sig);
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
 
 void install_stop_signals() {
-  for (int sig : {SIGHUP, SIGTERM}) {
-    struct sigaction& old = sig == SIGHUP ? previous_hup : previous_term;
+  for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
+    struct sigaction& old = previous(sig);
     ::sigaction(sig, nullptr, &old);
     if (old.sa_handler == SIG_IGN) continue;  // started with it ignored (nohup): keep it so
     struct sigaction sa{};
@@ -65,6 +83,22 @@ void install_stop_signals() {
     sa.sa_flags = 0;  // a blocked read returns, so the stop is seen
     ::sigaction(sig, &sa, nullptr);
   }
+}
+
+// Where a run-time error happened, on standard error: the source file and line from the
+// program's line map when it has one that matches it, else the T-Code file and line.
+void tell_run_error(const std::string& path, const tola::tcode::Interpreter::RunError& e) {
+  using namespace tola;
+  std::string where = path + ":" + std::to_string(e.line);
+  try {
+    if (auto map = read_line_map(resolve_name(line_map_name(path)), read_whole_file(path))) {
+      const auto found = map->find(e.line);
+      if (found != map->end()) where = found->second.file + ":" + std::to_string(found->second.line);
+    }
+  } catch (const Failure&) {
+  }
+  std::cerr << where << ": errore di esecuzione " << e.code << ": "
+            << cp437_to_utf8(tcode::error_message(e.code)) << "\n";
 }
 
 // Ends the process by the signal that stopped the program, once everything is closed.
@@ -80,17 +114,18 @@ void end_by_stop_signal() {
 int main(int argc, char** argv) {
   using namespace tola;
   using namespace tola::tcode;
+  hold_closed_standard_streams();
   std::string file;
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
-      std::cout << usage_text;
-      return 0;
+      std::fputs(usage_text, stdout);
+      return written();
     }
     if (a == "--version") {
-      std::cout << "tcode " TOLA_VERSION "\n";
-      return 0;
+      std::fputs("tcode " TOLA_VERSION "\n", stdout);
+      return written();
     }
     if (a == "--echo") {
       options.echo_input = true;
@@ -149,9 +184,11 @@ int main(int argc, char** argv) {
   }
   install_stop_signals();  // after the terminal's own handlers, which it calls
   int status = 0;
+  std::optional<Interpreter::RunError> run_error;
   try {
     Interpreter interpreter(*console, options);
     status = interpreter.run(std::move(program));  // its files are closed when it returns
+    run_error = interpreter.run_error();
     if (console->interactive() && !stop_signal) {
       // the last screen stays until a key is pressed
       Screen& s = console->screen();
@@ -162,6 +199,7 @@ int main(int argc, char** argv) {
       if (!stop_signal) console->wait_key();  // a stop from now on ends the process at once
       waiting_for_console = 0;
     }
+    console->flush();  // output that cannot be written is said, and the status tells it
   } catch (const std::bad_alloc&) {
     console.reset();
     std::cerr << "tcode: memoria insufficiente\n";
@@ -171,8 +209,8 @@ int main(int argc, char** argv) {
     std::cerr << "tcode: " << e.what() << "\n";
     return 1;
   }
-  console->flush();
   console.reset();
+  if (run_error) tell_run_error(path, *run_error);
   end_by_stop_signal();
   return status;
 }

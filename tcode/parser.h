@@ -93,6 +93,11 @@ class Parser {
   void finish();
 
  private:
+  // Whether the load-time shortcuts are taken (Program::paths, paths.h): with
+  // Paths::reference every expression and statement stays as parsed.
+  bool fast() const { return P.paths == Paths::fast; }
+  void formed(FastPath f) { P.formed.met(f); }
+
   // ---- tokens (lexer.cpp)
   void next() { lex.next(); }
   bool is_op(int c) const { return tok.kind == Tk::Op && tok.op == c; }

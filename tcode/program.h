@@ -9,6 +9,7 @@
 
 #include "tcode/builtins.h"
 #include "tcode/numbers.h"
+#include "tcode/paths.h"
 
 namespace tola::tcode {
 
@@ -182,6 +183,8 @@ struct Program {
   std::vector<DataItem> data;
   std::vector<ProgramLine> lines;       // ascending
   bool reads_cursor = false;            // POS or CSRLIN appear in the program
+  Paths paths = Paths::fast;            // how it was loaded, and so how it runs (paths.h)
+  PathCounts formed;                    // the fast paths the loader formed
 
   // Names of slots (upper case with their type character), for FRE and tests.
   std::vector<std::string> num_names;   // "A!", "I%", "X#"

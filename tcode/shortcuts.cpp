@@ -1,5 +1,6 @@
 // Load-time shortcuts: common forms of compiled programs rewritten into cheaper
-// operations that give the same results and the same errors. Assignments that add to
+// operations that give the same results and the same errors, when the program is loaded
+// with Paths::fast (paths.h); each one formed is counted in Program::formed. Assignments that add to
 // their own target (S$=S$+X, S$=X+S$, A$(I)=A$(I)+X, I=I+1, S=S+X), the step test of a compiled
 // FOR, and the tail of its loop (I=I+c:IF ... GOTO) as one statement. Each rewrite keeps
 // the order of evaluation, and drops or merges an expression only when it has no side
@@ -24,6 +25,7 @@ void Parser::shorten_assignment(Stmt& s, const LValue& l) {
     if (same_element) {
       s.op = SOp::AppendArr;
       s.b = v.b;
+      formed(FastPath::append_arr);
     }
     return;
   }
@@ -45,12 +47,14 @@ void Parser::shorten_assignment(Stmt& s, const LValue& l) {
       }
       s.op = SOp::AppendStr;
       s.b = e;
+      formed(FastPath::append_str);
       return;
     }
     // S$=X+S$ puts X in front of S$ in place (X is evaluated first, as before)
     if (v.op == Op::Concat && P.nodes[v.b].op == Op::VarStr && P.nodes[v.b].a == l.slot) {
       s.op = SOp::PrependStr;
       s.b = v.a;
+      formed(FastPath::prepend_str);
     }
     return;
   }
@@ -64,6 +68,7 @@ void Parser::shorten_assignment(Stmt& s, const LValue& l) {
     if (s.c >= 0) {
       s.op = SOp::AddConst;
       s.flag = static_cast<std::uint8_t>(l.ty);
+      formed(FastPath::add_const);
       return;
     }
   }
@@ -71,6 +76,7 @@ void Parser::shorten_assignment(Stmt& s, const LValue& l) {
   if (s.op == SOp::LetSng && P.nodes[v.a].op == Op::VarNum && P.nodes[v.a].a == l.slot) {
     s.op = SOp::AddSng;
     s.b = v.b;
+    formed(FastPath::add_sng);
   }
 }
 
@@ -95,11 +101,17 @@ std::int32_t Parser::reduce_step_test(std::int32_t x, std::int32_t y) {
   };
   if (is_comparison(P.nodes[x].op)) {
     std::int32_t c = and_zero(y);
-    if (c >= 0 && same_operands(x, c)) return x;
+    if (c >= 0 && same_operands(x, c)) {
+      formed(FastPath::step_test_drop);
+      return x;
+    }
   }
   if (is_comparison(P.nodes[y].op)) {
     std::int32_t c = and_zero(x);
-    if (c >= 0 && same_operands(y, c)) return y;
+    if (c >= 0 && same_operands(y, c)) {
+      formed(FastPath::step_test_drop);
+      return y;
+    }
   }
   const Node& nx = P.nodes[x];
   const Node& ny = P.nodes[y];
@@ -117,6 +129,7 @@ std::int32_t Parser::reduce_step_test(std::int32_t x, std::int32_t y) {
   n.a = le.a;
   n.b = le.b;
   n.c = sge.a;
+  formed(FastPath::step_test);
   return add_node(n, std::max({depth[le.a], depth[le.b], depth[sge.a]}) + 1);
 }
 
@@ -204,6 +217,7 @@ void Parser::fuse_for_tails() {
     s.op = SOp::ForTail;
     s.b = t.a;
     s.d = t.b;
+    formed(FastPath::for_tail);
   }
 }
 

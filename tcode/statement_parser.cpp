@@ -162,7 +162,7 @@ void Parser::stmt_assign(const std::string& name, char suffix) {
     s.a = l.slot;
   }
   s.b = value;
-  shorten_assignment(s, l);  // S$=S$+X, I=I+1, ... (shortcuts.cpp)
+  if (fast()) shorten_assignment(s, l);  // S$=S$+X, I=I+1, ... (shortcuts.cpp)
   emit(s);
 }
 

@@ -426,6 +426,10 @@ void Interpreter::do_kill(const Stmt& s) {
 
 void Interpreter::do_name(const Stmt& s) {
   std::string from = eval_s(s.a), to = eval_s(s.b);
+  // an open file keeps its name until it is closed (one opened "O" takes it then)
+  for (auto& [n, ch] : channels_)
+    if (!ch->is_device() && (ch->path() == resolve_name(from) || ch->path() == resolve_name(to)))
+      raise(err::file_already_open);
   rename_file(resolve_name(from), to);
 }
 
@@ -496,7 +500,7 @@ Interpreter::Exit Interpreter::do_chain(const Stmt& s) {
   }
   std::unique_ptr<Program> next;
   try {
-    next = load_program_file(path);
+    next = load_program_file(path, prog_->paths);  // the chained program runs the same way
   } catch (const NotTCode&) {
     raise(err::direct_statement_in_file);
   }

@@ -24,12 +24,16 @@ class Text {
   }
   Text(Text&& o) noexcept
       : buf_(std::exchange(o.buf_, nullptr)), p_(std::exchange(o.p_, nullptr)), len_(std::exchange(o.len_, 0)) {}
+  // o may be this value itself (A$=A$): its fields are read before release() clears them.
   Text& operator=(const Text& o) {
-    if (o.buf_) ++o.buf_->refs;
+    Buf* const b = o.buf_;
+    char* const p = o.p_;
+    const std::size_t n = o.len_;
+    if (b) ++b->refs;
     release();
-    buf_ = o.buf_;
-    p_ = o.p_;
-    len_ = o.len_;
+    buf_ = b;
+    p_ = p;
+    len_ = n;
     return *this;
   }
   Text& operator=(Text&& o) noexcept {
@@ -56,11 +60,16 @@ class Text {
   // The value becomes s (which may be a view of this value or of a value sharing its
   // buffer: it is read before anything is released).
   void assign(std::string_view s) {
+    // an empty view may have no bytes at all (a null pointer): nothing is copied from it
     if (buf_ && buf_->refs == 1 && s.size() <= buf_->cap) {
-      std::memmove(buf_->bytes(), s.data(), s.size());
+      if (!s.empty()) std::memmove(buf_->bytes(), s.data(), s.size());
       p_ = buf_->bytes();
       len_ = s.size();
       claim_own();
+      return;
+    }
+    if (s.empty()) {
+      release();
       return;
     }
     Buf* b = Buf::make(s.size(), 0);
@@ -71,6 +80,7 @@ class Text {
 
   // Adds s after the value; s may be a view of any value.
   void append(std::string_view s) {
+    if (s.empty()) return;  // also keeps a null pointer away from memcpy
     if (buf_ && p_ + len_ == buf_->hi && static_cast<std::size_t>(buf_->end - buf_->hi) >= s.size()) {
       // past every claimed byte
       if (s.size() == 1) *buf_->hi = s[0];
@@ -84,6 +94,7 @@ class Text {
 
   // Puts s before the value; s may be a view of any value.
   void prepend(std::string_view s) {
+    if (s.empty()) return;
     if (buf_ && p_ == buf_->lo && static_cast<std::size_t>(buf_->lo - buf_->bytes()) >= s.size()) {
       // before every claimed byte
       std::memcpy(buf_->lo - s.size(), s.data(), s.size());
@@ -135,7 +146,7 @@ class Text {
     }
     const std::size_t n = len_ + s.size();
     Buf* b = Buf::make(2 * n, 0);
-    std::memcpy(b->bytes(), p_, len_);
+    if (len_) std::memcpy(b->bytes(), p_, len_);  // an empty value has no bytes (p_ may be null)
     std::memcpy(b->bytes() + len_, s.data(), s.size());
     release();
     adopt(b, 0, n);
@@ -149,7 +160,7 @@ class Text {
     const std::size_t n = len_ + s.size();
     Buf* b = Buf::make(2 * n, n);  // as much room in front as the value takes
     std::memcpy(b->bytes() + n, s.data(), s.size());
-    std::memcpy(b->bytes() + n + s.size(), p_, len_);
+    if (len_) std::memcpy(b->bytes() + n + s.size(), p_, len_);
     release();
     adopt(b, n, n);
   }

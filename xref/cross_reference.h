@@ -17,7 +17,13 @@
 //
 // Source lines: the reference numbers count pieces, not lines, so the listing ends with
 // a second table, one row "riga N: first-last" for each source line that holds pieces,
-// which leads from a number back to the line of the source where it stands.
+// which leads from a number back to the line of the source where it stands. The
+// compiler numbers its statements otherwise: comments take no number, and an include
+// directive ("!$I=" at the start of a line) brings in the statements of its file. When
+// the two numberings differ anywhere in the file, each row also gives the compiler's
+// numbers ("compilatore: first-last", "-" for none), and the lines of an included file
+// follow its directive as "FILE:LINE" rows, so that a statement number of the
+// compiler's listing finds its line too.
 #pragma once
 #include <array>
 #include <string>
@@ -34,6 +40,7 @@ inline constexpr int max_names = 500;    // nodes 1-500; node 0 ends the list
 inline constexpr int reference_fields_per_row = 16;
 inline constexpr int reference_field_width = 4;
 inline constexpr int max_reference_number = 32767;  // a 16-bit integer
+inline constexpr int max_include_depth = 8;  // the compiler's include levels 0-8
 
 // The 4-character field of a reference number: right-aligned, and from 10000 on only
 // its last four digits.
@@ -45,6 +52,10 @@ struct SourceLineNumbers {
   long line = 0;
   int first = 0;
   int last = 0;
+  int compiled_first = 0;  // the compiler's statement numbers on the line (0: none)
+  int compiled_last = 0;
+  std::string file;        // an included file's name; empty for the source itself
+  bool unreadable = false;  // an include directive whose file cannot be read
 };
 
 class CrossReference {
@@ -68,6 +79,9 @@ class CrossReference {
   // The names from the head along the list, with their reference lists.
   std::vector<std::pair<std::string, std::string>> names_in_order() const;
   const std::vector<SourceLineNumbers>& source_lines() const { return source_lines_; }
+  // The text naming a character the PC set lacks (catalogue message 17): each one
+  // read is a line at the end of the listing, with its line and column.
+  void set_missing_char_message(std::string text) { missing_char_message_ = std::move(text); }
 
  private:
   void collect(const std::string& piece, int number);
@@ -75,6 +89,8 @@ class CrossReference {
   void enter(const std::string& name, int number);
   int next_reference_number();
   void note_on_line(int number);
+  void count_compiled(const std::string& line, SourceLineNumbers& row);
+  void follow_include(const std::string& name, int level);
   void write_source_lines(TextWriter& out) const;
 
   const KeywordTable& keywords_;
@@ -89,6 +105,11 @@ class CrossReference {
   int head_ = 0;
   int node_count_ = 0;
   std::vector<SourceLineNumbers> source_lines_;
+  std::string missing_char_message_ = "Carattere non ammesso";
+  std::vector<std::pair<long, MissingChar>> missing_chars_;  // source line, character
+  SourceLineNumbers line_row_;  // the row of the line being read
+  int compiled_count_ = 0;      // the compiler's statements so far, never reset
+  std::string compiled_piece_;  // scratch for the pieces counted
 };
 
 }  // namespace tola

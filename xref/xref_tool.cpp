@@ -8,7 +8,9 @@
 #include "console/devices.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "language/compile_errors.h"
 #include "shell/listing_pager.h"
+#include "shell/messages.h"
 #include "shell/tool_failure.h"
 #include "xref/cross_reference.h"
 
@@ -20,13 +22,13 @@ void run_xref_tool(Console& console) {
   try {
     keywords = load_keywords(data_file_path("key.dat"), xref_keyword_count);
   } catch (const Failure&) {
-    return report_tool_failure(session, {ToolFailure::Kind::tables, 0, {}}, true);
+    return report_tool_failure(session, ToolFailure::tables_unreadable(), true);
   }
   ChooserResult choice;
   try {
     choice = choose_source_file(session);
   } catch (const Failure& f) {
-    return report_tool_failure(session, {ToolFailure::Kind::other, f.code(), {}}, true);
+    return report_tool_failure(session, ToolFailure::other(f.code()), true);
   }
   if (choice.chosen) xref_chosen_source(session, keywords, choice);
 }
@@ -39,12 +41,8 @@ void xref_chosen_source(Session& session, const KeywordTable& keywords, const Ch
   try {
     console.screen().clear();
     // The listing never goes over the source it is made from.
-    if (auto file = device_names_file(choice.output_device, {choice.source_file})) {
-      console.bell();
-      console.write(refused_device_text(choice.output_device, *file));
-      session.key_wait();
-      return;
-    }
+    if (auto file = device_names_file(choice.output_device, {choice.source_file}))
+      return report_tool_failure(session, ToolFailure::refused(choice.output_device, *file));
     TextReader source(choice.source_file);
     phase = Phase::opening_device;
     std::optional<ListingPager> pager;
@@ -56,6 +54,7 @@ void xref_chosen_source(Session& session, const KeywordTable& keywords, const Ch
 
     // The whole source is read before a row is written: a read error leaves no listing.
     CrossReference xref(keywords);
+    xref.set_missing_char_message(session.message(msg::compile_error_base + err::bad_character));
     xref.read(source);
     xref.write_listing(out, choice.source_file);
     out.close();
@@ -66,12 +65,12 @@ void xref_chosen_source(Session& session, const KeywordTable& keywords, const Ch
   } catch (const ListingAbandoned&) {
     console.write("\r");
     return;
-  } catch (const Failure& f) {
-    if (phase == Phase::opening_source) failure = {ToolFailure::Kind::file_open, 0, choice.source_file};
-    else if (phase == Phase::opening_device) failure = {ToolFailure::Kind::file_open, 0, choice.output_device};
-    else failure = {ToolFailure::Kind::other, f.code(), {}};
+  } catch (const Failure&) {
+    if (phase == Phase::opening_source) failure = ToolFailure::cannot_open(choice.source_file);
+    else if (phase == Phase::opening_device) failure = ToolFailure::cannot_open(choice.output_device);
+    else failure = current_failure();
   } catch (const std::bad_alloc&) {
-    failure = {ToolFailure::Kind::other, code::out_of_memory, {}};
+    failure = current_failure();
   }
   // The source and the device went with the try block: both are closed by now, and an
   // unfinished file listing has left the old file as it was.

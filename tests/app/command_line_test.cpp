@@ -70,7 +70,7 @@ TEST(CommandLineCompile, OutputOptionNamesTheBasFile) {
 }
 
 // Errors in the main file, in an included file, and in a statement that goes on over
-// two lines (reported at the line where it began); the statement and caret follow.
+// two lines (reported at the line where it began); one line each.
 TEST(CommandLineCompile, ErrorsPointAtTheirSourceLinesAndIncludeFiles) {
   Workspace ws;
   Workspace::write("T.T",
@@ -82,15 +82,10 @@ TEST(CommandLineCompile, ErrorsPointAtTheirSourceLinesAndIncludeFiles) {
   EXPECT_EQ(r.status, exit_status::compile_errors);
   EXPECT_EQ(r.err,
             "PARTE.T:2: errore 10: Parentesi non bilanciate\n"
-            " 5 A[1]=(3\n          ^\n"
             "T.T:5: errore 10: Parentesi non bilanciate\n"
-            " 7 Y=(2\n       ^\n"
             "T.T:6: errore 14: Funzione o array mai dichiarato : Q[\n"
-            " 8 FOR K=1 TO Q[2]\n   ^\n"
             "T.T:8: errore 8: Istruzione di chiusura senza la sua apertura\n"
-            " 9 END FOR\n   ^\n"
             "T.T:9: errore 13: Variabile di controllo del FOR non valida\n"
-            " 10 FOR I$=1 TO 3\n        ^\n"
             "T.T: Compilazione terminata con errori: il file .BAS non è stato scritto.\n");
   // The listing on standard output is the device's: the same reports and the summary.
   EXPECT_EQ(r.out.rfind(" 5 A[1]=(3\n          ^\nParentesi non bilanciate\n", 0), 0u);
@@ -140,7 +135,8 @@ TEST(CommandLineCompile, FailuresAreStatusTwoWithTheSystemsMessage) {
   Workspace::write("LIB.INC", "DIM A[2]\n");
   const Outcome inc_out = run({"compile", "L.T", "-o", "LIB.INC"});
   EXPECT_EQ(inc_out.status, exit_status::failure);
-  EXPECT_EQ(inc_out.err, "tola: LIB.INC: Errore di sistema: 58 - lavoro interrotto.\n");
+  EXPECT_EQ(inc_out.err,
+            "tola: Uscita rifiutata: LIB.INC è il file LIB.INC, che andrebbe perso. Scegliere un altro nome.\n");
   EXPECT_EQ(Workspace::read("LIB.INC"), "DIM A[2]\n");
   // Unreadable tables (a key.dat of the current directory is read first).
   Workspace::write("key.dat", "");
@@ -236,7 +232,7 @@ TEST(CommandLineProgram, StatusAndStreamsOfTheRealTola) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), exit_status::compile_errors);
-  EXPECT_EQ(Workspace::read("err.txt").rfind("B.T:3: errore 10: Parentesi non bilanciate\n 3 X=(1\n", 0), 0u);
+  EXPECT_EQ(Workspace::read("err.txt").rfind("B.T:3: errore 10: Parentesi non bilanciate\n", 0), 0u);
   EXPECT_EQ(Workspace::read("out.txt").rfind(" 3 X=(1\n", 0), 0u);
 }
 

@@ -41,9 +41,9 @@ InDirectory compile_in(const fs::path& dir, const std::string& source_name = "PR
 }
 
 TEST(CompilerSafety, ADeviceThatNamesAFileOfTheCompilationIsRefused) {
-  // The source, the include, temp.tmp and the .BAS in any case or by another road:
+  // The source, the include, the .BAS and its line map in any case or by another road:
   // refused with a message before anything is written; every file as it was.
-  for (const char* device : {"PROVA.T", "prova.t", "./Prova.T", "link.lst", "inc.t", "TEMP.TMP", "prova.bas",
+  for (const char* device : {"PROVA.T", "prova.t", "./Prova.T", "link.lst", "inc.t", "PROVA.MAP", "prova.bas",
                              "PROVA.BAS"}) {
     SCOPED_TRACE(device);
     const auto dir = test::fresh_directory();
@@ -61,7 +61,7 @@ TEST(CompilerSafety, ADeviceThatNamesAFileOfTheCompilationIsRefused) {
     EXPECT_EQ(read_whole_file("PROVA.T"), program);
     EXPECT_EQ(read_whole_file("INC.T"), "Y=2\r\n");
     EXPECT_FALSE(fs::exists("PROVA.BAS"));
-    EXPECT_FALSE(fs::exists("temp.tmp"));
+    EXPECT_FALSE(fs::exists("PROVA.MAP"));
   }
 }
 
@@ -164,7 +164,9 @@ TEST(CompilerSafety, APlantedTempFileIsNotFollowed) {
   const auto r = compile_in(dir / "lavoro");
   EXPECT_TRUE(r.result.output_written);
   EXPECT_EQ(read_whole_file((dir / "fuori" / "vittima.txt").string()), "da non toccare");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "lavoro" / "temp.tmp")));
+  // The expanded source is a file of the compiler's own elsewhere: temp.tmp is the
+  // user's and stays as it was.
+  EXPECT_TRUE(fs::is_symlink(dir / "lavoro" / "temp.tmp"));
 }
 
 TEST(CompilerSafety, SuccessIsToldOnlyOnceTheOutputExists) {

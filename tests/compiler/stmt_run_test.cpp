@@ -129,7 +129,8 @@ const RunCase run_cases[] = {
     {"ModBetweenBrackets", main_program({"A=17", "B=5", "X=(A)MOD(B)", "PRINT(X;(A+3)MOD(7);-(A)MOD(B))"}), "",
      " 2  6 -2 \n"},
     {"NoHandlerEndsWithTheDefaultReport", main_program({"PRINT(\"A\")", "X=1/0", "PRINT(\"B\")"}), "",
-     "A\n\n[ Runtime error # 11]\n"},
+     // and tcode names the source line on standard error (merged here)
+     "A\n\n[ Runtime error # 11]\nPROVA.T:4: errore di esecuzione 11: Divisione per zero\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Families, StmtRun, ::testing::ValuesIn(run_cases),
                          [](const auto& info) { return std::string(info.param.name); });

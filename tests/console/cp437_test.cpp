@@ -31,25 +31,68 @@ TEST(Cp437, KnownGlyphs) {
 TEST(Cp437, ControlSymbolsAreShownButNeverReadBackAsControls) {
   // "♪" is how 0x0D looks; a file holding it must not get a CR in its text.
   EXPECT_FALSE(unicode_to_cp437(U'♪'));
-  EXPECT_EQ(decode_disk_line("a\xE2\x99\xAA"), "a\xE2\x99\xAA");  // kept as bytes
+  EXPECT_EQ(decode_disk_line("a\xE2\x99\xAA"), "a?");  // a character CP437 lacks
   // Control codes themselves are written and read as they are.
   EXPECT_EQ(cp437_to_utf8("a\tb\x0C"), "a\tb\x0C");
   EXPECT_EQ(decode_disk_line("a\tb"), "a\tb");
 }
 
-TEST(Cp437, LinesThatAreNotUtf8OrNotInCp437StayAsBytes) {
+TEST(Cp437, LinesThatAreNotUtf8StayAsBytesAndMissingCharactersGetSubstitutes) {
   struct Case { std::string disk, memory; } cases[] = {
       {"perch\xC3\xA9", "perch\x82"},         // UTF-8 é
       {"perch\x82", "perch\x82"},             // an old CP437 file
-      {"caf\xE9", "caf\xE9"},                 // Latin-1: not UTF-8
-      {"\xE2\x82\xAC 5", "\xE2\x82\xAC 5"},   // euro sign: no CP437 code
+      {"caf\xE9", "caf\xE9"},                 // Latin-1: not UTF-8, PC bytes
       {"\xC0\x80", "\xC0\x80"},               // overlong form
       {"ab\xC3", "ab\xC3"},                   // cut sequence
       {"", ""},
+      // characters the PC set lacks: the capital vowel with an apostrophe, "?" else
+      {"CITT\xC3\x80 \xE2\x82\xAC", "CITTA' ?"},
+      {"\xC3\x88\xC3\x8C\xC3\x92\xC3\x99\xC3\x81", "E'I'O'U'A'"},
+      {"\xF0\x9F\x98\x80!", "?!"},           // an emoji
+      {"perch\xC3\xA9 \xC3\x99", "perch\x82 U'"},
+      // one byte that is not UTF-8 makes the whole line PC bytes, missing ones too
+      {"\xC3\x99 \x82", "\xC3\x99 \x82"},
   };
   for (const auto& c : cases) EXPECT_EQ(decode_disk_line(c.disk), c.memory) << c.disk;
 }
 
-TEST(Cp437, TypedTextDropsWhatCp437Lacks) {
-  EXPECT_EQ(utf8_to_cp437("\xE2\x82\xAC" "a\xC3\xA0"), "a\x85");
+TEST(Cp437, MissingCharactersAreReportedWithTheirColumns) {
+  std::string out = "x";  // appended after what is there; columns count in the line
+  std::vector<MissingChar> missing;
+  EXPECT_EQ(decode_disk_line_into(out, "P\xC3\x88 \xC3\xA8 \xE2\x82\xAC\xC3\x99", &missing), LineCoding::utf8);
+  EXPECT_EQ(out, "xPE' \x8a ?U'");
+  ASSERT_EQ(missing.size(), 3u);
+  EXPECT_EQ(missing[0].code, U'È');
+  EXPECT_EQ(missing[0].column, 2u);
+  EXPECT_EQ(missing[0].char_column, 2u);
+  EXPECT_EQ(missing[1].code, U'€');
+  EXPECT_EQ(missing[1].column, 7u);  // after the two of E'
+  EXPECT_EQ(missing[1].char_column, 6u);
+  EXPECT_EQ(missing[2].column, 8u);
+  EXPECT_EQ(missing[2].char_column, 7u);
+  missing.clear();
+  out.clear();
+  EXPECT_EQ(decode_disk_line_into(out, "caf\xE9", &missing), LineCoding::pc_bytes);
+  EXPECT_TRUE(missing.empty());
+  EXPECT_EQ(decode_disk_line_into(out, "abc", &missing), LineCoding::ascii);
+}
+
+TEST(Cp437, NamesAndPcSpellings) {
+  EXPECT_EQ(code_point_name(U'Ù'), "U+00D9");
+  EXPECT_EQ(code_point_name(U'€'), "U+20AC");
+  EXPECT_EQ(code_point_name(0x1F600), "U+1F600");
+  EXPECT_EQ(pc_spelling(U'È'), "E' o \x90");
+  EXPECT_EQ(pc_spelling(U'Ù'), "U'");
+  EXPECT_EQ(pc_spelling(U'’'), "'");
+  EXPECT_EQ(pc_spelling(0x1F600), "");
+}
+
+TEST(Cp437, WholeBufferDecodesEachLineByItself) {
+  std::string out;
+  decode_disk_text(out, "perch\xC3\xA9\r\nold \x82\nPI\xC3\x99\r");
+  EXPECT_EQ(out, "perch\x82\r\nold \x82\nPIU'\r");
+}
+
+TEST(Cp437, TypedTextGetsSubstitutesForWhatCp437Lacks) {
+  EXPECT_EQ(utf8_to_cp437("\xE2\x82\xAC" "a\xC3\xA0\xC3\x80"), "?a\x85" "A'");
 }

@@ -35,8 +35,9 @@ TEST(TextReader, LineEndsOfEveryKind) {
       {"", V{}},
       {"\r\n", V{""}},
       {"perch\xC3\xA9\r\nold \x82\r\n", V{"perch\x82", "old \x82"}},
-      // a byte order mark opening the file is dropped, and the line stays UTF-8
-      {"\xEF\xBB\xBFperch\xC3\xA9\r\nb\xEF\xBB\xBF\r\n", V{"perch\x82", "b\xEF\xBB\xBF"}},
+      // a byte order mark opening the file is dropped; one inside a line is a character
+      // the PC set lacks, shown by its substitute
+      {"\xEF\xBB\xBFperch\xC3\xA9\r\nb\xEF\xBB\xBF\r\n", V{"perch\x82", "b?"}},
       {"\xEF\xBB\xBF", V{}},
   };
   for (const auto& c : cases) {

@@ -90,10 +90,11 @@ TEST(StreamConsole, AnEndlessLineComesInBoundedPieces) {
 TEST(StreamConsole, KeysAsBytes) {
   Pipes p;
   StreamConsole con(p.in, p.out);
-  p.feed("a\r\n\n\x7f\xC3\xA0\xE2\x82\xAC" "b");
+  // a character CP437 lacks comes as its substitute: € as "?", À as "A'"
+  p.feed("a\r\n\n\x7f\xC3\xA0\xE2\x82\xAC" "b\xC3\x80" "c");
   std::vector<int> got;
   while (auto k = con.poll_key()) got.push_back(k->code);
-  EXPECT_EQ(got, (std::vector<int>{'a', 13, 13, 8, 0x85, 'b'}));
+  EXPECT_EQ(got, (std::vector<int>{'a', 13, 13, 8, 0x85, '?', 'b', 'A', '\'', 'c'}));
 }
 
 TEST(StreamConsole, PollingDoesNotWaitAndTheEndDoesNotSpin) {

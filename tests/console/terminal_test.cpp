@@ -143,7 +143,7 @@ TEST(Terminal, DrawsCp437AndDecodesPcKeys) {
     con->write("Citt\x85 \xC9\xCD\xBB");
     con->flush();
     say(out, "ready|");
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 19; ++i) {
       Key k = con->wait_key();
       say(out, (k.extended ? "x" : "") + std::to_string(k.code) + " ");
     }
@@ -155,12 +155,12 @@ TEST(Terminal, DrawsCp437AndDecodesPcKeys) {
   EXPECT_NE(seen.find("Citt\xC3\xA0 \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97"), std::string::npos);
   const char* keys[] = {"\x1bOA", "\x1bOH", "\x1bOF", "\x1b[5~", "\x1b[6~", "\x1b[2~", "\x1bOP",
                         "\x1b[21~", "\x1b[1;2P", "\x1b[1;2Q", "\x1b[21;2~", "\r", "\x7f",
-                        "\xC3\xA8", "\xE2\x82\xAC" "a", "\x1b"};
+                        "\xC3\xA8", "\xE2\x82\xAC" "a", "\xC3\x99", "\x1b"};
   for (const char* k : keys) {
     say(child.master, k);
     ::usleep(60000);  // apart, so that Esc alone is Esc
   }
-  EXPECT_EQ(child.reported(), "ready|x72 x71 x79 x73 x81 x82 x59 x68 x84 x85 x93 13 8 138 97 27 ");
+  EXPECT_EQ(child.reported(), "ready|x72 x71 x79 x73 x81 x82 x59 x68 x84 x85 x93 13 8 138 63 97 85 39 27 ");
   int status = child.wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

@@ -192,7 +192,7 @@ TEST_F(RirInTmux, ExampleDocumentsEditedPreparedSavedAndRun) {
   std::set<std::string> made;
   for (const std::string& name : file_names(dir))
     if (!data_files.count(name)) made.insert(name);
-  EXPECT_EQ(made, (std::set<std::string>{"LIBRERIA.T", "QUADRATI.T", "QUADRATI.BAS"}));
+  EXPECT_EQ(made, (std::set<std::string>{"LIBRERIA.T", "QUADRATI.T", "QUADRATI.BAS", "QUADRATI.MAP"}));
 }
 
 // F9 saves and goes on; F6 asks before it drops the changes made since, and N keeps

@@ -28,6 +28,20 @@ TEST_F(EditorTest, SourceOfTheSkeleton) {
   EXPECT_EQ(doc().lines, program_skeleton().lines);  // the document is not changed
 }
 
+// The report names the first lines left out, as many as fit on its row.
+TEST_F(EditorTest, SourceReportListsTheLinesLeftOut) {
+  std::vector<std::string> lines{"PROGRAM nome", "BEGIN"};
+  for (int i = 0; i < 40; ++i) lines.push_back(i % 2 ? "  PRINT(1)" : "  IF condizione");
+  lines.push_back("END PROGRAM");
+  Workspace::write("molte.RIR", crlf(lines));
+  open("molte").ext(f5);  // the script ends at the report's key wait
+  EXPECT_FALSE(run());
+  EXPECT_EQ(row(4).substr(0, 38), "Righe del documento: 1, 3, 5, 7, 9, 11");
+  EXPECT_EQ(row(4).substr(row(4).size() - 5), ", ...");
+  EXPECT_LE(row(4).size(), 79u);
+  EXPECT_EQ(omitted_lines_text({4, 9}), "Righe del documento: 4, 9");
+}
+
 TEST_F(EditorTest, SourceOfAFinishedProgram) {
   const std::string program = crlf({"PROGRAM P", "BEGIN", "  FOR I=1 TO 3", "    PRINT(I)", "  END FOR", "END PROGRAM"});
   Workspace::write("FATTO.RIR", program + crlf({"!A COMMENT", "! $D"}));

@@ -44,7 +44,8 @@ TEST_F(EditorTest, DeclarationsAgainstTheBoundary) {
   EXPECT_EQ(editor->cur_line(), 8);
   EXPECT_TRUE(shows(console, "Dichiarazione non ammessa"));
   EXPECT_EQ(editor->template_name(), "");  // refused last
-  EXPECT_EQ(row(1).substr(27, 23), "   Template :          ");
+  // An empty name writes nothing after the label: the last name shown stays.
+  EXPECT_EQ(row(1).substr(27, 23), "   Template : PROCEDURE");
 }
 
 TEST_F(EditorTest, TemplatePastFourThousandLinesChangesNothing) {

@@ -118,6 +118,53 @@ TEST_F(ChooserTest, AFileTypedAsTheDeviceIsNamedInUtf8OnDisk) {
   EXPECT_EQ(r.output_device, "lista_citt\xC3\xA0.lst");
 }
 
+// The device line scrolls: a path longer than its 20 cells is returned whole.
+TEST_F(ChooserTest, ALongDevicePathIsKeptWhole) {
+  make_files({"prova.t"});
+  std::filesystem::create_directories("sotto/cartella");
+  const std::string path = "sotto/cartella/ABCDEFGHIJKLMNOPQRSTUVWXY.TXT";
+  Session session(console);
+  console.press(key::enter).type(path).press(key::enter);
+  ChooserResult r = choose_source_file(session);
+  EXPECT_EQ(r.output_device, path);
+  EXPECT_EQ(console.row(11).substr(57, 21), "\xAE" + path.substr(path.size() - 19) + " ");
+}
+
+// An existing file as the device: the box asks first; N goes back to the name, S keeps
+// it. A source, include, document or T-Code file is not asked about (the tool refuses it).
+TEST_F(ChooserTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
+  make_files({"prova.t", "altro.t"});
+  Workspace::write("vecchia.lst", "da tenere");
+  Workspace::write("lib.inc", "x");
+  Session session(console);
+  console.press(key::enter).type("vecchia.lst").press(key::enter).type("n");
+  EXPECT_THROW(choose_source_file(session), ScriptExhausted);
+  EXPECT_EQ(console.row(11).substr(29), "\xB3 Device di uscita [SCRN:] : vecchia.lst" + std::string(9, ' ') + "\xB3");
+
+  TestConsole c2;
+  Session s2(c2);
+  c2.press(key::enter).type("vecchia.lst").press(key::enter);
+  EXPECT_THROW(choose_source_file(s2), ScriptExhausted);
+  EXPECT_EQ(c2.row(11).substr(29, 37), "\xB3 Il file esiste: sostituirlo? (S/N) ");
+
+  for (const char* device : {"vecchia.lst", "nuova.lst"}) {
+    TestConsole c;
+    Session s(c);
+    c.press(key::enter).type(device).press(key::enter);
+    if (std::string(device) == "vecchia.lst") c.type("x").press(key::enter).type("S");
+    ChooserResult r = choose_source_file(s);
+    EXPECT_EQ(r.output_device, device);
+    EXPECT_EQ(c.keys_left(), 0u);
+  }
+  for (const char* device : {"ALTRO.T", "lib.inc", "prova.t"}) {
+    TestConsole c;
+    Session s(c);
+    c.press(key::enter).type(device).press(key::enter);
+    EXPECT_EQ(choose_source_file(s).output_device, device);
+  }
+  EXPECT_EQ(Workspace::read("vecchia.lst"), "da tenere");
+}
+
 TEST_F(ChooserTest, LongNamesShownCutReturnedWhole) {
   make_files({"programma_molto_lungo.t", "b.t"});
   Session session(console);
@@ -209,16 +256,15 @@ TEST_F(ChooserTest, NoSourceFiles) {
   }
 }
 
-TEST_F(ChooserTest, ListingLayoutAndBound) {
+TEST_F(ChooserTest, ListingLayoutWithoutABound) {
   std::vector<std::string> names;
-  for (int i = 1; i <= 66; ++i) names.push_back("f" + std::to_string(i) + ".t");
-  try {
-    make_source_listing(names);
-    FAIL() << "66 names make 21 lines";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.code(), code::table_bound);
-  }
-  names.pop_back();
+  // A class folder: 1,000 sources make 200 name lines, and the last name is there.
+  for (int i = 1; i <= 1000; ++i) names.push_back("f" + std::to_string(i) + ".t");
+  const SourceListing big = make_source_listing(names);
+  ASSERT_EQ(big.count(), 5 + 200 + 2);
+  EXPECT_EQ(big.names[205][4], "f1000.t");
+  EXPECT_EQ(big.lines[206].substr(0, 18), "     1000 file(s) ");
+  names.resize(65);
   const SourceListing l = make_source_listing(names);
   ASSERT_EQ(l.count(), 20);
   EXPECT_EQ(l.lines[6].substr(0, 26), "f1.t        \tf2.t        \t");

@@ -147,13 +147,37 @@ TEST_F(ColourTest, EnterAnsweredYesSavesTheOneLineAndTheSessionTakesIt) {
   EXPECT_EQ(session.bar_attribute(), 31);
   EXPECT_EQ(load_settings("tola.ini").bar_attribute, 31);
 
-  ColourChoice fresh;  // a fresh shell's choices: black on black for both
-  console.type("\rs");
-  colour_setup(session, fresh);
-  EXPECT_EQ(Workspace::read("tola.ini"), " 0 " + std::string(11, ' ') + " 0 \r\n");
-  EXPECT_EQ(session.menu_attribute(), 0);
-  EXPECT_EQ(session.bar_attribute(), 0);
   EXPECT_EQ(settings_line(127, 8), " 127 " + std::string(9, ' ') + " 8 ");
+}
+
+// A save whose text could not be read on its background (a fresh shell's choices are
+// black on black; red on red; the same colour blinking) is refused with a message, and
+// the grid stays for another choice; tola.ini and the session keep what they had.
+TEST_F(ColourTest, AnInvisiblePairIsNeverSaved) {
+  Workspace::write("tola.ini", " 23            31 \r\n");
+  const struct {
+    const char* keys;
+    const char* what;
+  } cases[] = {
+      {"\rs", "dei menu"},            // 0 on 0 for both
+      {"mn4bn\rs", "delle barre"},    // menu 3 on 4, bar 3 on 3
+      {"4mnmn4bn\rS", "dei menu"},    // menu 3 on 3
+  };
+  for (const auto& k : cases) {
+    ColourChoice fresh;
+    TestConsole c;
+    Session s(c);
+    c.type(k.keys).type("x").press(key::esc);
+    colour_setup(s, fresh);
+    EXPECT_NE(c.transcript().find(std::string("Non salvo: il testo ") + k.what), std::string::npos) << k.keys;
+    EXPECT_EQ(c.keys_left(), 0u) << k.keys;
+    EXPECT_EQ(Workspace::read("tola.ini"), " 23            31 \r\n") << k.keys;
+    EXPECT_EQ(s.menu_attribute(), 23) << k.keys;
+  }
+  EXPECT_TRUE(is_invisible_attribute(0x44));
+  EXPECT_TRUE(is_invisible_attribute(0x80 | 0x11));
+  EXPECT_FALSE(is_invisible_attribute(0x4C));  // bright red on red can be read
+  EXPECT_FALSE(is_invisible_attribute(0x08));  // grey on black
 }
 
 TEST_F(ColourTest, EscOrAnotherAnswerChangesNothing) {
@@ -166,7 +190,7 @@ TEST_F(ColourTest, EscOrAnotherAnswerChangesNothing) {
 
 TEST_F(ColourTest, UnwritableSettingsFailAndKeepTheColours) {
   std::filesystem::create_directory("tola.ini");  // not a file: it cannot be replaced
-  console.type("mS\rS");
+  console.type("mSbS\rS");
   EXPECT_THROW(colour_setup(session, choice), Failure);
   EXPECT_EQ(session.menu_attribute(), 23);
   EXPECT_TRUE(std::filesystem::is_directory("tola.ini"));
@@ -207,7 +231,7 @@ TEST_F(ColourTest, ShellKeepsTheChoicesAndRedrawsTheMenusInTheSavedColours) {
 TEST_F(ColourTest, FailedSaveInTheShellLeavesTheMenusUsable) {
   std::filesystem::create_directory("tola.ini");
   Shell shell(console);
-  console.press_extended(key::left).press_extended(key::down).type("\r" "mS\rS");
+  console.press_extended(key::left).press_extended(key::down).type("\r" "mSbS\rS");
   EXPECT_THROW(shell.pass(), Failure);
   EXPECT_THROW(shell.pass(), ScriptExhausted);
   EXPECT_EQ(shell.session().menu_attribute(), 23);

@@ -264,7 +264,9 @@ TEST(ShippedHelp, SixSectionsThatFitThePage) {
     ASSERT_NE(end, std::string::npos);
     const std::string raw = bytes.substr(start, end - start);
     const bool ascii = std::all_of(raw.begin(), raw.end(), [](unsigned char c) { return c < 0x80; });
-    if (!ascii) EXPECT_NE(decode_disk_line(raw), raw) << raw;  // decoded, not taken as it stands
+    if (!ascii) {
+      EXPECT_NE(decode_disk_line(raw), raw) << raw;  // decoded, not taken as it stands
+    }
   }
   EXPECT_EQ(separators, help_topic_count - 1);
   for (int topic = 1; topic <= help_topic_count; ++topic)

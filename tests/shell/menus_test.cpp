@@ -157,9 +157,15 @@ TEST_F(MenuTest, ParameterBoxSitsBelowThePullDown) {
   }
 }
 
-TEST_F(MenuTest, ParameterInputTakesAtMost64CharactersAndEscEmptiesIt) {
+TEST_F(MenuTest, ParameterInputScrollsTo255CharactersAndEscEmptiesIt) {
   console.press(key::enter).type(std::string(70, 'x')).press(key::enter);
-  EXPECT_EQ(menus.menu_step(), "dir " + std::string(64, 'x'));
+  EXPECT_EQ(menus.menu_step(), "dir " + std::string(70, 'x'));
+  // Past 255 the rest is refused, said on row 24, and Enter once more confirms.
+  console.press(key::enter).type(std::string(260, 'y')).press(key::enter);
+  EXPECT_THROW(menus.menu_step(), ScriptExhausted);
+  EXPECT_NE(console.row(24).find("Al massimo 255 caratteri"), std::string::npos);
+  console.press(key::enter).type(std::string(260, 'y')).press(key::enter).press(key::enter);
+  EXPECT_EQ(menus.menu_step(), "dir " + std::string(255, 'y'));
   console.press(key::enter).type("abc").press(key::esc).type("d").press(key::enter);
   EXPECT_EQ(menus.menu_step(), "dir d");
 }

@@ -91,8 +91,26 @@ TEST(Session, UnreadableSettingsGiveDefaultColoursAndAProblem) {
   }
 }
 
+// A pair that hides the text of the menus or of the bars is not taken at start.
+TEST(Session, InvisibleSettingsGiveDefaultColoursAndANotice) {
+  for (const char* ini : {" 0  0\r\n", " 68 31\r\n", " 23 17\r\n", " 23 145\r\n"}) {
+    Workspace ws;
+    ws.write("tola.ini", ini);
+    TestConsole console;
+    Session session(console);
+    EXPECT_EQ(session.menu_attribute(), default_menu_attribute) << ini;
+    EXPECT_EQ(session.bar_attribute(), default_bar_attribute) << ini;
+    ASSERT_EQ(session.problems().size(), 1u) << ini;
+    EXPECT_EQ(session.problems()[0], invisible_settings_text);
+  }
+  Workspace ws;
+  ws.write("tola.ini", " 76 31\r\n");  // bright red on red: readable, taken
+  TestConsole console;
+  EXPECT_EQ(Session(console).menu_attribute(), 76);
+}
+
 TEST(Session, StartUpProblemsFitOnTheirLine) {
-  for (std::string_view text : {unreadable_catalogue_text, unreadable_settings_text}) {
+  for (std::string_view text : {unreadable_catalogue_text, unreadable_settings_text, invisible_settings_text}) {
     EXPECT_LE(text.size(), 80u) << text;
     EXPECT_EQ(text.back(), '.') << text;
   }

@@ -102,7 +102,34 @@ TEST(ErrorTrap, DefaultReportOfCompiledPrograms) {
       "5PRINT:PRINT\"[ Runtime error #\"STR$(ERR)\"]\":GOTO 4\n";
   auto r = run_stream(program);
   EXPECT_EQ(r.out, "A\n[ Runtime error # 11]\n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);  // ended inside the trap, which never resumed: an error stopped it
 }
 
 }  // namespace
+
+namespace tola::tcode {
+namespace {
+
+// The exit status after a trapped error: 0 when the handler resumed and the program
+// went on to its end, 1 when the program ended inside the handler.
+TEST(ErrorTrap, StatusTellsWhetherTheHandlerResumed) {
+  const struct {
+    const char* program;
+    int status;
+  } cases[] = {
+      {"10 ON ERROR GOTO 40\n20 X=1/0\n30 END\n40 RESUME NEXT\n", 0},
+      {"10 ON ERROR GOTO 40\n20 X=1/0\n30 END\n40 RESUME 30\n", 0},
+      {"10 ON ERROR GOTO 40\n20 X=1/0:Y=1/0\n30 END\n40 RESUME NEXT\n", 0},
+      {"10 ON ERROR GOTO 40\n20 X=1/0\n30 END\n40 PRINT ERR:END\n", 1},
+      {"10 ON ERROR GOTO 40\n20 X=1/0\n30 END\n40 SYSTEM\n", 1},
+      {"10 ON ERROR GOTO 40\n20 X=1/0\n30 X=1/0\n35 END\n40 IF ERL=20 THEN RESUME NEXT ELSE END\n", 1},
+      {"10 ON ERROR GOTO 40\n20 PRINT 1\n30 END\n40 RESUME NEXT\n", 0},
+  };
+  for (const auto& c : cases) {
+    const auto r = tcode_test::run_stream(c.program);
+    EXPECT_EQ(r.status, c.status) << c.program;
+  }
+}
+
+}  // namespace
+}  // namespace tola::tcode

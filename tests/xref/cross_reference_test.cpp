@@ -99,6 +99,27 @@ TEST(CrossReferenceNames, SourceLinesGiveTheirFirstAndLastNumbers) {
   EXPECT_EQ(got, (std::vector<std::string>{"1:1-3", "5:4-4", "6:5-5"}));
 }
 
+// The compiler's numbers beside the table's: comments take none, an include brings in
+// its file's statements (and those of the files it includes), as FILE:LINE rows.
+TEST(CrossReferenceNames, SourceLinesGiveTheCompilersNumbersToo) {
+  Workspace ws;
+  Workspace::write("A.T", "X=1\r\n!$I=\"B.T\"\r\nY=2 Z=3\r\n");
+  Workspace::write("B.T", "! solo un commento\r\nW=4\r\n");
+  const CrossReference x = of_lines({"! commento", "P=1", "!$I=\"A.T\"", "Q=2", "!$I=\"NESSUNO.T\"", "R=3"});
+  std::vector<std::string> got;
+  for (const SourceLineNumbers& l : x.source_lines())
+    got.push_back((l.file.empty() ? "" : l.file + ":") + std::to_string(l.line) + " " + std::to_string(l.first) +
+                  "-" + std::to_string(l.last) + " " + std::to_string(l.compiled_first) + "-" +
+                  std::to_string(l.compiled_last) + (l.unreadable ? " ?" : ""));
+  EXPECT_EQ(got, (std::vector<std::string>{"1 1-1 0-0", "2 2-2 1-1", "3 3-3 2-5", "A.T:1 0-0 2-2", "A.T:2 0-0 3-3",
+                                           "B.T:2 0-0 3-3", "A.T:3 0-0 4-5", "4 4-4 6-6", "5 5-5 0-0 ?",
+                                           "6 6-6 7-7"}));
+  xref_test::StringWriter out;
+  x.write_listing(out, "P.T");
+  EXPECT_NE(out.text.find("\xBA   A.T:3                  compilatore: 4-5"), std::string::npos) << out.text;
+  EXPECT_NE(out.text.find("compilatore: - (file incluso illeggibile)"), std::string::npos) << out.text;
+}
+
 TEST(CrossReferenceFields, FourCharactersLastFourDigits) {
   EXPECT_EQ(reference_field(1), "   1");
   EXPECT_EQ(reference_field(999), " 999");

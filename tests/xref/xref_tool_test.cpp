@@ -56,8 +56,8 @@ TEST_F(XrefToolTest, ChooserDeviceAndTheListingInAFile) {
   EXPECT_EQ(console.keys_left(), 0u);
   EXPECT_EQ(console.screen().take_bells(), 0);
 
-  // Again over the old listing: replaced whole.
-  console.press(key::enter).type("out.lst").press(key::enter);
+  // Again over the old listing: asked first, then replaced whole.
+  console.press(key::enter).type("out.lst").press(key::enter).type("S");
   run_xref_tool(console);
   xref_test::expect_golden(Workspace::read("out.lst"), "forms.lst");
 

@@ -1,0 +1,128 @@
+// The keys reach R.I.R. whatever TERM says: under each terminal type the keys are sent
+// as raw bytes, in the forms of several terminals (xterm, vt220, the Linux console,
+// rxvt), since the terminal that really sends them is often not the one TERM names.
+// Ctrl+Q leaves the editor under each, and so does F10.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace tola::e2e {
+namespace {
+
+// A key in the forms that terminals send it; each terminal type takes another form.
+struct KeyForms {
+  std::vector<std::string> forms;
+  const std::string& for_terminal(std::size_t t) const { return forms[t % forms.size()]; }
+};
+
+const KeyForms f4{{"\x1bOS", "\x1b[[D", "\x1b[14~"}};
+const KeyForms f5{{"\x1b[15~", "\x1b[[E"}};
+const KeyForms f6{{"\x1b[17~"}};
+const KeyForms f9{{"\x1b[20~"}};
+const KeyForms f10{{"\x1b[21~"}};
+const KeyForms shift_f1{{"\x1b[1;2P", "\x1b[25~", "\x1b[23~"}};
+const KeyForms page_up{{"\x1b[5~", "\x1b[5$"}};
+const KeyForms page_down{{"\x1b[6~", "\x1b[6;2~"}};
+const KeyForms insert{{"\x1b[2~", "\x1b[2$"}};
+const KeyForms down{{"\x1b[B", "\x1bOB"}};
+const KeyForms home{{"\x1b[1~", "\x1bOH", "\x1b[7~", "\x1b[H"}};
+
+const std::vector<std::string> terminals = {"vt100", "vt220", "linux", "xterm", "screen", "tmux-256color"};
+
+class KeysUnderEveryTerm : public TolaScreenTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(KeysUnderEveryTerm, FunctionAndEditingKeysReachTheEditor) {
+  const std::size_t t = GetParam();
+  const FakeSpooler spooler = fake_spooler();
+  {
+    std::ofstream doc(dir / "tasti.RIR", std::ios::binary);
+    doc << "PROGRAM TASTI\r\nBEGIN\r\n  PRINT(1)\r\n";
+    for (int i = 0; i < 36; ++i) doc << "  A=" << i << "\r\n";
+    doc << "END PROGRAM\r\n";
+  }
+  TmuxSession tmux(dir, tola_binary().string(),
+                   {terminals[t], {"PATH=" + spooler.bin.string() + ":/usr/bin:/bin"}});
+  const auto send = [&](const KeyForms& k) { tmux.text(k.for_terminal(t)); };
+  const auto open_editor = [&] {
+    ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+    tmux.keys({"Right", "Down", "Down", "Down", "Enter"});
+    ASSERT_TRUE(tmux.wait_for({"Nome del file [.RIR]"})) << tmux.screen();
+    tmux.text("tasti");
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for({"PROGRAM TASTI", "Riga :  1 "})) << tmux.screen();
+  };
+  open_editor();
+  send(page_down);
+  ASSERT_TRUE(tmux.wait_for({"Riga :  18 "})) << terminals[t] << "\n" << tmux.screen();
+  send(page_up);
+  ASSERT_TRUE(tmux.wait_for({"Riga :  1 "})) << terminals[t] << "\n" << tmux.screen();
+  send(down);
+  send(down);
+  ASSERT_TRUE(tmux.wait_for({"Riga :  3 "})) << terminals[t] << "\n" << tmux.screen();
+  send(f4);  // the edit line on "1"; Ins, then 2 goes in before it
+  ASSERT_TRUE(tmux.wait_for({"Riga :  3 "})) << tmux.screen();
+  send(insert);
+  tmux.text("2");
+  tmux.keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for({"  PRINT(21)"})) << terminals[t] << "\n" << tmux.screen();
+  send(f5);
+  ASSERT_TRUE(tmux.wait_for_key_wait({"Il sorgente TOLA"})) << terminals[t] << "\n" << tmux.screen();
+  tmux.text("x");
+  ASSERT_TRUE(wait_for_file(dir / "tasti.T")) << terminals[t];
+  send(shift_f1);
+  ASSERT_TRUE(wait_for_file(spooler.printed)) << terminals[t] << "\n" << tmux.screen();
+  send(f9);
+  ASSERT_TRUE(tmux.wait_until([&](const std::string&) {
+    return read_file(dir / "tasti.RIR").find("PRINT(21)") != std::string::npos;
+  })) << terminals[t];
+  send(f6);
+  ASSERT_TRUE(tmux.wait_for({"Abbandonare il documento"})) << terminals[t] << "\n" << tmux.screen();
+  tmux.text("n");
+  send(home);
+  ASSERT_TRUE(tmux.wait_for({"Riga :  1 "})) << terminals[t] << "\n" << tmux.screen();
+  // Ctrl+Q: the question, N leaves without saving.
+  tmux.text("\x11");
+  ASSERT_TRUE(tmux.wait_for({"Salvare il documento? (S/N/Esc)"})) << terminals[t] << "\n" << tmux.screen();
+  tmux.text("N");
+  open_editor();
+  send(f10);
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << terminals[t] << "\n" << tmux.screen();
+  // Esc twice asks the same; S saves and leaves.
+  open_editor();
+  tmux.keys({"Escape"});
+  tmux.keys({"Escape"});
+  ASSERT_TRUE(tmux.wait_for({"Salvare il documento? (S/N/Esc)"})) << terminals[t] << "\n" << tmux.screen();
+  tmux.text("S");
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << terminals[t] << "\n" << tmux.screen();
+}
+
+// An unknown sequence is dropped whole: nothing of it is typed into the edit line.
+TEST_P(KeysUnderEveryTerm, UnknownSequencesTypeNothing) {
+  const std::size_t t = GetParam();
+  TmuxSession tmux(dir, tola_binary().string(), {terminals[t], {}});
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+  tmux.keys({"Right", "Down", "Down", "Down", "Enter"});
+  ASSERT_TRUE(tmux.wait_for({"Nome del file [.RIR]"})) << tmux.screen();
+  tmux.text("nuovo");
+  tmux.keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for({"libreria"})) << tmux.screen();
+  tmux.text("n");
+  ASSERT_TRUE(tmux.wait_for({"PROGRAM nome"})) << tmux.screen();
+  tmux.text("\x1b[3~");  // F3 on "nome", then Shift+F5, Alt+F3 and a pasted block around AB
+  tmux.text("\x1bOR");
+  ASSERT_TRUE(tmux.wait_for({"Che nome inserisci ?"})) << tmux.screen();
+  tmux.text("\x1b[15;2~\x1b[1;3R\x1b[200~AB\x1b[201~");
+  tmux.keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for({"PROGRAM AB"})) << terminals[t] << "\n" << tmux.screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, KeysUnderEveryTerm, ::testing::Range<std::size_t>(0, terminals.size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           std::string name = terminals[info.param];
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace tola::e2e

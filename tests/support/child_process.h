@@ -1,0 +1,86 @@
+// Runs one of the built programs (tcode, tola) as a child process for the tests that
+// hold the real binaries: standard output to a file, to /dev/full or closed, standard
+// error kept, an optional file-size limit, and the way the child ended.
+#pragma once
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tola::testing_support {
+
+enum class Stdout { file, dev_full, closed };
+
+struct ChildSetup {
+  Stdout out = Stdout::file;
+  std::string out_file = "child.out";  // for Stdout::file
+  std::string err_file = "child.err";
+  long file_limit = 0;                 // RLIMIT_FSIZE in bytes when above 0
+  std::vector<std::string> env;        // NAME=VALUE added to the environment
+};
+
+struct ChildEnd {
+  bool exited = false;
+  int status = -1;  // the exit status when exited
+  int signal = 0;   // the signal that ended it otherwise
+  std::string err;  // what it wrote to standard error
+};
+
+inline std::string read_all(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline pid_t start_child(const std::vector<std::string>& argv, const ChildSetup& setup = {}) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  if (setup.file_limit > 0) {
+    rlimit r{static_cast<rlim_t>(setup.file_limit), static_cast<rlim_t>(setup.file_limit)};
+    ::setrlimit(RLIMIT_FSIZE, &r);
+  }
+  const int in = ::open("/dev/null", O_RDONLY);
+  ::dup2(in, 0);
+  const int err = ::open(setup.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ::dup2(err, 2);
+  if (setup.out == Stdout::closed) {
+    ::close(1);
+  } else {
+    const int out = setup.out == Stdout::dev_full
+                        ? ::open("/dev/full", O_WRONLY)
+                        : ::open(setup.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+  }
+  for (const std::string& e : setup.env) ::putenv(const_cast<char*>(e.c_str()));
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ::execv(args[0], args.data());
+  ::_exit(127);
+}
+
+inline ChildEnd wait_child(pid_t pid, const ChildSetup& setup = {}) {
+  int st = 0;
+  while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  ChildEnd end;
+  end.exited = WIFEXITED(st);
+  if (end.exited) end.status = WEXITSTATUS(st);
+  if (WIFSIGNALED(st)) end.signal = WTERMSIG(st);
+  end.err = read_all(setup.err_file);
+  return end;
+}
+
+inline ChildEnd run_child(const std::vector<std::string>& argv, const ChildSetup& setup = {}) {
+  return wait_child(start_child(argv, setup), setup);
+}
+
+}  // namespace tola::testing_support
