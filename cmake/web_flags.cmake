@@ -14,6 +14,8 @@ else()
   add_compile_options(-fwasm-exceptions)
   add_link_options(-fwasm-exceptions)
 endif()
+# What its library lacks of C++20 (std::ranges::all_of, ...), supplied before every file.
+add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/web_compat.h")
 # clang warns where GCC, the native compiler the code is kept clean with, does not.
 add_compile_options(-Wno-missing-field-initializers -Wno-unused-private-field)
 if(CMAKE_BUILD_TYPE STREQUAL "Release" OR CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
