@@ -87,7 +87,9 @@ void Compiler::include_pass(const std::string& source_path) {
     const std::string& name = include_names[include_level];
     std::unique_ptr<TextReader> reader;
     try {
-      reader = std::make_unique<TextReader>(resolve_name(name));
+      // An include's name is text of the source (CP437): the file on disk has its UTF-8
+      // name, or the bytes as they stand (an old name); the source itself is a path.
+      reader = std::make_unique<TextReader>(resolve_name(include_level == 0 ? name : disk_name(name)));
     } catch (const Failure& f) {
       throw SourceOpenFailure{f.code(), name};
     }

@@ -45,6 +45,7 @@ Interpreter::~Interpreter() {
 void Interpreter::install(std::unique_ptr<Program> program) {
   prog_ = std::move(program);
   plain_ = prog_->paths == Paths::reference;
+  register_code_ = plain_ ? RegisterCode{} : compile_register_code(*prog_);
   nodes_ = prog_->nodes.data();
   args_ = prog_->args.data();
   reset_variables();
@@ -60,7 +61,10 @@ void Interpreter::reset_variables() {
     for (auto& b : binds)
       if (b.slot < static_cast<std::int32_t>(fielded_.size())) fielded_[b.slot] = 0;
   fields_.clear();
-  nums_.assign(prog_->num_names.size(), 0.0);
+  // the frame of the register code: the variables, then its constants and temporaries
+  nums_.assign(std::max<std::size_t>(prog_->num_names.size(), static_cast<std::size_t>(register_code_.frame_size)), 0.0);
+  std::copy(register_code_.constants.begin(), register_code_.constants.end(),
+            nums_.begin() + register_code_.first_constant);
   strs_.assign(prog_->str_names.size(), Text());
   fielded_.assign(prog_->str_names.size(), 0);
   num_arrays_.assign(prog_->num_array_names.size(), NumArray{});
@@ -151,8 +155,6 @@ int Interpreter::run(std::unique_ptr<Program> program) {
 // ---------------------------------------------------------------- errors
 
 void Interpreter::report(int code, std::int32_t line) {
-  reported_code_ = code;
-  reported_line_ = line;
   if (console_.screen().col() > 1) console_.write("\r");
   console_.write_line(error_message(code) + " in " + std::to_string(line));
 }
@@ -188,7 +190,7 @@ void Interpreter::execute() {
   for (;;) {
     try {
       // CHAIN has installed another program: it runs from its first statement
-      while ((plain_ ? run_statements<true>(pc_) : run_statements<false>(pc_)) == Exit::chained) pc_ = 0;
+      while ((plain_ ? run_statements<true>(pc_) : run_register_code(pc_)) == Exit::chained) pc_ = 0;
       return;
     } catch (const Failure& f) {
       if (!handle_error(f.code())) return;
@@ -205,9 +207,15 @@ void Interpreter::execute() {
   }
 }
 
-// Runs statements from pc: pc is the next statement, cur_ the running one.
 template <bool Plain>
-Interpreter::Exit Interpreter::run_statements(std::int32_t pc) {
+Interpreter::Exit Interpreter::run_statements(std::int32_t pc) { return statements<Plain, false>(pc); }
+
+Interpreter::Exit Interpreter::step_statement(std::int32_t& pc) { return statements<false, true>(pc); }
+
+// Runs statements from pc (only that one when One is set): pc is the next statement,
+// cur_ the running one.
+template <bool Plain, bool One>
+TCODE_STEP Interpreter::Exit Interpreter::statements(std::int32_t& pc) {
   const Stmt* const stmts = prog_->stmts.data();
   for (;;) {
     if (--budget_ == 0) {
@@ -293,6 +301,7 @@ Interpreter::Exit Interpreter::run_statements(std::int32_t pc) {
       case SOp::Call: raise(err::illegal_function_call);  // no machine code here
       case SOp::Chain: return do_chain(s);
     }
+    if constexpr (One) return Exit::stepped;
   }
 }
 

@@ -26,6 +26,7 @@
 #include "tcode/errors.h"
 #include "tcode/paths.h"
 #include "tcode/program.h"
+#include "tcode/register_code.h"
 #include "tcode/text.h"
 
 namespace tola::tcode {
@@ -38,6 +39,9 @@ struct Options {
   // Statements a run may execute before it is ended as if stopped (0: no limit); for
   // the fuzz target. Counted in steps of the keyboard look, so a run may go a little past.
   std::uint64_t step_limit = 0;
+  // Confined (--confine): the real path of the only directory whose files the program may
+  // name; a name that reaches outside it is error 75. Empty: every file the user may use.
+  std::string confine_root;
   // For tests: the fast paths the run takes are counted here (paths.h); null: not counted.
   PathCounts* counts = nullptr;
 };
@@ -82,9 +86,6 @@ class Interpreter {
   std::optional<std::string> text(const std::string& key) const;
   // For tests: every scalar and array with its exact value, one a line, in slot order.
   std::string variables() const;
-  // The error that ended the run and its line (0, 0: none ended it).
-  int error_code() const { return reported_code_; }
-  std::int32_t error_line() const { return reported_line_; }
 
  private:
   // An array: its bounds (one per dimension, each 0..bound) and its elements, row by row.
@@ -114,7 +115,8 @@ class Interpreter {
   class ConsoleWait;  // the files on disk while the program waits on the console
   class ParamScope;  // a user function's parameters, bound for one call (evaluator.cpp)
   // Why the statement loop returned.
-  enum class Exit { ended, chained };
+  // Why the statement loop returned (stepped: the one statement of step_statement ran).
+  enum class Exit { ended, chained, stepped };
 
   // ---- the run (interpreter.cpp)
   void install(std::unique_ptr<Program> program);
@@ -124,7 +126,13 @@ class Interpreter {
   // statement as parsed, without the loop's own shortcuts.
   template <bool Plain>
   Exit run_statements(std::int32_t pc);
+  Exit step_statement(std::int32_t& pc);  // the one statement pc; pc becomes the next one
+  template <bool Plain, bool One>
+  Exit statements(std::int32_t& pc);
+  // The register code of a program loaded with Paths::fast (run_register_code.cpp).
+  Exit run_register_code(std::int32_t pc);
   [[gnu::noinline]] void count_statement(const Stmt& s);
+  [[gnu::noinline]] void count_instruction(std::ptrdiff_t i);  // run_register_code.cpp
   bool handle_error(int code);
   void report(int code, std::int32_t line);
   void report_break(std::int32_t line);
@@ -277,6 +285,9 @@ class Interpreter {
   void do_put(const Stmt& s);
   void do_get(const Stmt& s);
   void do_kill(const Stmt& s);
+  // Confined: error 75 unless name reaches only the program's directory (a pattern,
+  // with "*" or "?", is refused where pattern is set).
+  void check_reach(const std::string& name, bool pattern = false) const;
   void do_name(const Stmt& s);
   void do_cls();
   void do_beep();
@@ -303,6 +314,7 @@ class Interpreter {
   PathCounts* counts_ = nullptr;  // options_.counts
   bool plain_ = false;            // the program was loaded with Paths::reference
   std::unique_ptr<Program> prog_;
+  RegisterCode register_code_;  // of prog_, unless it runs plain_
   const Node* nodes_ = nullptr;
   const std::int32_t* args_ = nullptr;
 
@@ -325,8 +337,6 @@ class Interpreter {
   std::int32_t erl_ = 0, err_pc_ = 0, resume_next_ = 0;
   int status_ = 0;
   std::optional<RunError> run_error_;
-  int reported_code_ = 0;
-  std::int32_t reported_line_ = 0;
 
   std::map<int, std::unique_ptr<Channel>> channels_;
   std::map<int, std::vector<FieldBinding>> fields_;

@@ -1,0 +1,396 @@
+// The compiler of the register code (register_code.h): each statement that assigns a
+// number, jumps, tests or calls a subroutine becomes a few typed instructions over the
+// frame; an expression node it has no instruction for is evaluated by the tree
+// evaluator into its slot (Evaluate), a statement it does not compile runs as the
+// statement loop runs it (RunStatement). Expressions keep their order of evaluation,
+// and every instruction raises the errors of the operation it stands for.
+#include <cstring>
+#include <unordered_map>
+
+#include "tcode/arith.h"
+#include "tcode/register_code.h"
+
+namespace tola::tcode {
+
+namespace {
+
+bool is_numeric_comparison(Op op) { return op >= Op::Eq && op <= Op::Ge; }
+
+// Operations whose result is a finished number: a 16-bit integer or a single or double
+// value that is finite (the tree evaluator raises an error for any other).
+bool finished_arithmetic(Op op) {
+  switch (op) {
+    case Op::Neg: case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::IDiv: case Op::Mod:
+    case Op::Pow: case Op::Not: case Op::And: case Op::Or: case Op::Xor: case Op::Eqv: case Op::Imp:
+    case Op::StepTest:
+      return true;
+    default:
+      return is_numeric_comparison(op);
+  }
+}
+
+class Compiler {
+ public:
+  explicit Compiler(const Program& p) : P(p) {}
+
+  RegisterCode compile() {
+    const auto variables = static_cast<std::int32_t>(P.num_names.size());
+    R.first_constant = variables;
+    for (const Node& n : P.nodes)
+      if (n.op == Op::ConstNum) constant_slot(n.num);
+    first_temporary = variables + static_cast<std::int32_t>(R.constants.size());
+    const auto count = static_cast<std::int32_t>(P.stmts.size());
+    R.entry.assign(static_cast<std::size_t>(count) + 1, 0);
+    for (statement = 0; statement < count; ++statement) {
+      R.entry[statement] = here();
+      temporaries = 0;
+      compile_statement(P.stmts[statement]);
+    }
+    R.entry[count] = here();
+    emit(Code::RunStatement, count - 1);  // not reached: the last statement is an END
+    for (const auto& [instruction, target] : jumps) R.code[instruction].a = R.entry[target];
+    R.frame_size = first_temporary + most_temporaries;
+    return std::move(R);
+  }
+
+ private:
+  std::int32_t here() const { return static_cast<std::int32_t>(R.code.size()); }
+
+  std::int32_t emit(Code code, std::int32_t a = 0, std::int32_t b = 0, std::int32_t c = 0, std::int32_t d = 0,
+                    std::int32_t node = -1) {
+    Instruction i;
+    i.code = code;
+    i.a = a;
+    i.b = b;
+    i.c = c;
+    i.d = d;
+    R.code.push_back(i);
+    R.statement_of.push_back(statement);
+    R.node_of.push_back(node);
+    return here() - 1;
+  }
+
+  // A jump whose field a is the first instruction of statement target.
+  void emit_jump(Code code, std::int32_t target, std::int32_t b = 0, std::int32_t c = 0) {
+    jumps.emplace_back(emit(code, 0, b, c), target);
+  }
+
+  std::int32_t constant_slot(double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    auto [it, added] = constant_slots.try_emplace(bits, R.first_constant + static_cast<std::int32_t>(R.constants.size()));
+    if (added) R.constants.push_back(v);
+    return it->second;
+  }
+
+  std::int32_t temporary() {
+    const std::int32_t t = first_temporary + temporaries++;
+    if (temporaries > most_temporaries) most_temporaries = temporaries;
+    return t;
+  }
+
+  // The type a numeric node's value has when it runs, where it is known at load time:
+  // the parser types a built-in function's node single whatever it returns (CDBL,
+  // VAL), so the type is worked out again here; unknown for those it cannot tell. An
+  // integer operation's value may have become single by overflow: its value is the
+  // same either way, which is all the instructions use.
+  static constexpr Ty unknown = Ty::Str;
+  Ty type_of(std::int32_t n) {
+    if (types.empty()) types.assign(P.nodes.size(), static_cast<std::int8_t>(-1));
+    if (types[n] >= 0) return static_cast<Ty>(types[n]);
+    const Node& nd = P.nodes[n];
+    auto both = [&] {
+      const Ty x = type_of(nd.a), y = type_of(nd.b);
+      return x == unknown || y == unknown ? unknown : wider(x, y);
+    };
+    Ty t = unknown;
+    switch (nd.op) {
+      case Op::ConstNum: case Op::VarNum: case Op::ArrNum: t = nd.ty; break;
+      case Op::Add: case Op::Sub: case Op::Mul: t = both(); break;
+      case Op::Div: case Op::Pow: t = both(); if (t == Ty::Int) t = Ty::Sng; break;
+      case Op::Neg: t = type_of(nd.a); break;
+      case Op::UserFn: t = P.functions[nd.c].ty; break;
+      case Op::Builtin:
+        if (nd.c != 0) break;
+        switch (nd.fn) {
+          case Fn::Abs: case Fn::Int: case Fn::Fix: if (nd.b == 1) t = type_of(P.args[nd.a]); break;
+          case Fn::Sgn: case Fn::Cint: case Fn::Len: case Fn::Asc: t = Ty::Int; break;
+          case Fn::Csng: case Fn::Rnd: t = Ty::Sng; break;
+          case Fn::Cdbl: t = Ty::Dbl; break;
+          default: break;
+        }
+        break;
+      case Op::Mismatch: case Op::ConstStr: case Op::VarStr: case Op::ArrStr: case Op::Concat: break;
+      default: t = Ty::Int; break;  // comparisons, logic, \, MOD, the step test
+    }
+    if (t == Ty::Str) t = unknown;
+    types[n] = static_cast<std::int8_t>(t);
+    return t;
+  }
+
+  // A subscript the element instructions take as it is: a variable or a constant.
+  bool leaf(std::int32_t n) const { return P.nodes[n].op == Op::VarNum || P.nodes[n].op == Op::ConstNum; }
+
+  // I+c in single precision (A(J+1)): the element instructions that add it themselves.
+  bool plus_constant(std::int32_t n) const {
+    const Node& nd = P.nodes[n];
+    return nd.op == Op::Add && P.nodes[nd.a].op == Op::VarNum && P.nodes[nd.b].op == Op::ConstNum &&
+           wider(P.nodes[nd.a].ty, P.nodes[nd.b].ty) == Ty::Sng;
+  }
+
+  // The slot holding the value of numeric node n once the code emitted here has run;
+  // into, when not -1, is where the caller wants a computed value.
+  std::int32_t value(std::int32_t n, std::int32_t into = -1) {
+    const Node& nd = P.nodes[n];
+    if (nd.op == Op::VarNum) return nd.a;
+    if (nd.op == Op::ConstNum) return constant_slot(nd.num);
+    const std::int32_t mark = temporaries;
+    std::int32_t result = into;
+    auto done = [&](Code code, std::int32_t b, std::int32_t c = 0, std::int32_t d = 0) {
+      temporaries = mark;  // the operands' temporaries are free again
+      if (result < 0) result = temporary();
+      emit(code, result, b, c, d, n);
+      return result;
+    };
+    const Ty type = type_of(n);
+    auto typed = [&](Code integer, Code single, Code dbl) {
+      return type == Ty::Int ? integer : type == Ty::Sng ? single : dbl;
+    };
+    if (type == unknown) return done(Code::Evaluate, n);
+    switch (nd.op) {
+      case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::IDiv: case Op::Mod: case Op::Pow:
+      case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
+      case Op::And: case Op::Or: case Op::Xor: case Op::Eqv: case Op::Imp: {
+        const std::int32_t x = value(nd.a);
+        const std::int32_t y = value(nd.b);
+        switch (nd.op) {
+          case Op::Add: return done(typed(Code::AddInteger, Code::AddSingle, Code::AddDouble), x, y);
+          case Op::Sub: return done(typed(Code::SubtractInteger, Code::SubtractSingle, Code::SubtractDouble), x, y);
+          case Op::Mul: return done(typed(Code::MultiplyInteger, Code::MultiplySingle, Code::MultiplyDouble), x, y);
+          case Op::Div: return done(type == Ty::Dbl ? Code::DivideDouble : Code::DivideSingle, x, y);
+          case Op::Pow: return done(type == Ty::Dbl ? Code::PowerDouble : Code::PowerSingle, x, y);
+          case Op::IDiv: return done(Code::IntegerDivide, x, y);
+          case Op::Mod: return done(Code::Modulo, x, y);
+          case Op::Eq: return done(Code::Equal, x, y);
+          case Op::Ne: return done(Code::NotEqual, x, y);
+          case Op::Lt: return done(Code::Less, x, y);
+          case Op::Le: return done(Code::LessEqual, x, y);
+          case Op::Gt: return done(Code::Greater, x, y);
+          case Op::Ge: return done(Code::GreaterEqual, x, y);
+          case Op::And: return done(Code::And, x, y);
+          case Op::Or: return done(Code::Or, x, y);
+          case Op::Xor: return done(Code::Xor, x, y);
+          case Op::Eqv: return done(Code::Eqv, x, y);
+          default: return done(Code::Imp, x, y);
+        }
+      }
+      case Op::Neg: {
+        const std::int32_t x = value(nd.a);
+        return done(typed(Code::NegateInteger, Code::NegateSingle, Code::NegateDouble), x);
+      }
+      case Op::Not: {
+        const std::int32_t x = value(nd.a);
+        return done(Code::Not, x);
+      }
+      case Op::StepTest: {
+        const std::int32_t i = value(nd.a);
+        const std::int32_t limit = value(nd.b);
+        const std::int32_t step = value(nd.c);
+        return done(Code::StepTest, i, limit, step);
+      }
+      case Op::Builtin:
+        if (nd.c == 0 && nd.b == 1) {
+          const std::int32_t arg = P.args[nd.a];
+          if (nd.fn == Fn::Int) {
+            const std::int32_t x = value(arg);
+            return done(Code::Floor, x);
+          }
+          if (nd.fn == Fn::Abs) {
+            const bool integer = type_of(arg) == Ty::Int;
+            const std::int32_t x = value(arg);
+            return done(integer ? Code::AbsoluteInteger : Code::Absolute, x);
+          }
+          if (nd.fn == Fn::Len && P.nodes[arg].op == Op::VarStr) return done(Code::Length, P.nodes[arg].a);
+        }
+        break;
+      case Op::ArrNum:
+        if (nd.b == 1) {
+          const std::int32_t s = P.args[nd.a];
+          if (leaf(s)) return done(Code::LoadElement, nd.c, value(s));
+          if (plus_constant(s)) {
+            const Node& sum = P.nodes[s];
+            return done(Code::LoadElementPlus, nd.c, value(sum.a), value(sum.b));
+          }
+        } else if (nd.b == 2 && leaf(P.args[nd.a]) && leaf(P.args[nd.a + 1])) {
+          return done(Code::LoadElement2, nd.c, value(P.args[nd.a]), value(P.args[nd.a + 1]));
+        }
+        break;
+      default:
+        break;
+    }
+    return done(Code::Evaluate, n);
+  }
+
+  // Whether storing the value of node n converted to t leaves it as it is, whatever it is.
+  bool kept_by_store(std::int32_t n, Ty t) {
+    const Node& nd = P.nodes[n];
+    const Ty type = type_of(n);
+    if (t == Ty::Dbl) return true;
+    if (t == Ty::Sng) {
+      if (type != Ty::Int && type != Ty::Sng) return false;
+      return nd.op == Op::VarNum || nd.op == Op::ConstNum || nd.op == Op::ArrNum || finished_arithmetic(nd.op);
+    }
+    // not a constant: -0 becomes 0 in an integer
+    if (type != Ty::Int) return false;
+    switch (nd.op) {
+      case Op::VarNum: case Op::ArrNum: case Op::IDiv: case Op::Mod: case Op::Not:
+      case Op::And: case Op::Or: case Op::Xor: case Op::Eqv: case Op::Imp: case Op::StepTest:
+        return true;
+      default:
+        return is_numeric_comparison(nd.op);
+    }
+  }
+
+  // variable := expression n, converted as the statement of type t does.
+  void assign(std::int32_t variable, std::int32_t n, Ty t) {
+    const Node& nd = P.nodes[n];
+    const Ty type = type_of(n);
+    bool direct;  // the value computed into the variable needs no conversion
+    Code convert = Code::Move;
+    switch (t) {
+      case Ty::Dbl:
+        direct = true;
+        break;
+      case Ty::Sng:  // a single-precision LET refuses a value that is no number
+        direct = (type == Ty::Int || type == Ty::Sng) &&
+                 (finished_arithmetic(nd.op) || nd.op == Op::ConstNum || (nd.op == Op::VarNum && type == Ty::Int));
+        convert = Code::ToSingleChecked;
+        break;
+      default:
+        direct = kept_by_store(n, Ty::Int);
+        convert = Code::ToInteger;
+    }
+    if (direct) {
+      const std::int32_t slot = value(n, variable);
+      if (slot != variable) emit(Code::Move, variable, slot);
+      return;
+    }
+    const std::int32_t slot = value(n);
+    emit(convert, variable, slot);
+  }
+
+  // numeric array element lvalues[lv] := expression n: the value first, then the element.
+  bool assign_element(std::int32_t lv, std::int32_t n) {
+    const LValue& l = P.lvalues[lv];
+    const bool one = l.nsubs == 1 && (leaf(P.args[l.subs]) || plus_constant(P.args[l.subs]));
+    const bool two = l.nsubs == 2 && leaf(P.args[l.subs]) && leaf(P.args[l.subs + 1]);
+    if (!one && !two) return false;
+    std::int32_t v = value(n);
+    if (!kept_by_store(n, l.ty)) {
+      const std::int32_t t = temporary();
+      emit(l.ty == Ty::Int ? Code::ToInteger : Code::ToSingle, t, v);
+      v = t;
+    }
+    if (two) {
+      emit(Code::StoreElement2, l.slot, value(P.args[l.subs]), value(P.args[l.subs + 1]), v, lv);
+    } else if (leaf(P.args[l.subs])) {
+      emit(Code::StoreElement, l.slot, value(P.args[l.subs]), v, 0, lv);
+    } else {
+      const Node& sum = P.nodes[P.args[l.subs]];
+      emit(Code::StoreElementPlus, l.slot, value(sum.a), value(sum.b), v, lv);
+    }
+    return true;
+  }
+
+  // A jump to target when the truth of n is when_true; n as IF tests it (a numeric
+  // comparison without its -1/0 value).
+  void branch(std::int32_t n, bool when_true, std::int32_t target) {
+    const Node& nd = P.nodes[n];
+    if (is_numeric_comparison(nd.op)) {
+      const std::int32_t x = value(nd.a);
+      const std::int32_t y = value(nd.b);
+      static constexpr Code yes[] = {Code::IfEqual, Code::IfNotEqual, Code::IfLess,
+                                     Code::IfLessEqual, Code::IfGreater, Code::IfGreaterEqual};
+      static constexpr Code no[] = {Code::IfNotEqual, Code::IfEqual, Code::UnlessLess,
+                                    Code::UnlessLessEqual, Code::UnlessGreater, Code::UnlessGreaterEqual};
+      const int k = static_cast<int>(nd.op) - static_cast<int>(Op::Eq);
+      emit_jump(when_true ? yes[k] : no[k], target, x, y);
+      return;
+    }
+    const std::int32_t v = value(n);
+    emit_jump(when_true ? Code::IfNotZero : Code::IfZero, target, v);
+  }
+
+  void compile_statement(const Stmt& s) {
+    switch (s.op) {
+      case SOp::Nop: case SOp::Data:
+        return;
+      case SOp::LetSng: assign(s.a, s.b, Ty::Sng); return;
+      case SOp::LetDbl: assign(s.a, s.b, Ty::Dbl); return;
+      case SOp::LetInt: assign(s.a, s.b, Ty::Int); return;
+      case SOp::LetArr:
+        if (!P.lvalues[s.a].is_string && assign_element(s.a, s.b)) return;
+        break;
+      case SOp::AddConst: case SOp::ForTail: {
+        // I=I+c; the IF of a ForTail is the next statement, reached by falling through
+        const std::int32_t c = value(s.c);
+        const auto t = static_cast<Ty>(s.flag);
+        if (t == Ty::Int) emit(Code::AddConstantInteger, s.a, c);
+        else emit(t == Ty::Sng ? Code::AddSingle : Code::AddDouble, s.a, s.a, c);
+        return;
+      }
+      case SOp::AddSng: {  // S=S+X as the LET of the sum
+        if (type_of(s.b) != Ty::Int && type_of(s.b) != Ty::Sng) {
+          const std::int32_t x = value(s.b);
+          const std::int32_t t = temporary();
+          emit(Code::AddDouble, t, s.a, x);
+          emit(Code::ToSingleChecked, s.a, t);
+        } else {
+          const std::int32_t x = value(s.b);
+          emit(Code::AddSingle, s.a, s.a, x);
+        }
+        return;
+      }
+      case SOp::IfTrue: case SOp::IfFalse:
+        if (s.b < 0) break;
+        branch(s.a, s.op == SOp::IfTrue, s.b);
+        return;
+      case SOp::Goto:
+        if (s.a < 0) break;
+        emit_jump(Code::Jump, s.a);
+        return;
+      case SOp::Gosub:
+        if (s.a < 0) break;
+        emit_jump(Code::Gosub, s.a, statement + 1);
+        return;
+      case SOp::Return:
+        emit(Code::Return);
+        return;
+      case SOp::While:
+        if (s.b < 0) break;
+        branch(s.a, false, s.b);
+        return;
+      case SOp::Wend:
+        if (s.a < 0) break;
+        emit_jump(Code::Jump, s.a);
+        return;
+      default:
+        break;
+    }
+    emit(Code::RunStatement, statement);
+  }
+
+  const Program& P;
+  RegisterCode R;
+  std::int32_t statement = 0;
+  std::int32_t first_temporary = 0, temporaries = 0, most_temporaries = 0;
+  std::unordered_map<std::uint64_t, std::int32_t> constant_slots;
+  std::vector<std::pair<std::int32_t, std::int32_t>> jumps;  // instruction, target statement
+  std::vector<std::int8_t> types;  // type_of of each node, -1 not yet known
+};
+
+}  // namespace
+
+RegisterCode compile_register_code(const Program& p) { return Compiler(p).compile(); }
+
+}  // namespace tola::tcode

@@ -1,0 +1,117 @@
+// The register code: a program's statements compiled at load time into one flat run of
+// instructions over a frame of numeric slots. The frame holds the program's numeric
+// variables first (their slots as the parser gave them), then the constants, then the
+// temporaries of expressions; every operand is a slot index or an instruction index.
+// Each operation is typed from what the parser knows: an integer operation whose result
+// leaves the 16-bit range gives the single-precision value there, as the tree evaluator
+// does, so every slot holds exactly the value the tree evaluator would compute.
+// Statements the register code does not do itself run as the statement loop runs them
+// (RunStatement). The compiler is compile_expressions.cpp, the run run_register_code.cpp.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "tcode/program.h"
+
+namespace tola::tcode {
+
+// Operations. f[x] is frame slot x; "go to a" names an instruction index; a taken jump
+// to an earlier instruction, GOSUB and RunStatement count towards the next look at the
+// keyboard. Errors are those of the tree evaluator for the same operation.
+enum class Code : std::uint16_t {
+  // ---- moves and the conversions of a store
+  Move,               // a b       f[a] := f[b]
+  ToSingle,           // a b       f[a] := single(f[b]); error 6 past the single range (an element's store)
+  ToSingleChecked,    // a b       the same, and error 6 for a value that is no number (LET)
+  ToInteger,          // a b       f[a] := f[b] rounded to a 16-bit integer; error 6 past it
+  // ---- arithmetic: Integer results past 16 bits are the single-precision value
+  AddInteger,         // a b c     f[a] := f[b] + f[c]
+  AddSingle,          // a b c
+  AddDouble,          // a b c
+  SubtractInteger,    // a b c     f[a] := f[b] - f[c]
+  SubtractSingle,     // a b c
+  SubtractDouble,     // a b c
+  MultiplyInteger,    // a b c     f[a] := f[b] * f[c]
+  MultiplySingle,     // a b c
+  MultiplyDouble,     // a b c
+  DivideSingle,       // a b c     f[a] := f[b] / f[c]; error 11 when f[c] is 0
+  DivideDouble,       // a b c
+  NegateInteger,      // a b       f[a] := -f[b]
+  NegateSingle,       // a b
+  NegateDouble,       // a b
+  IntegerDivide,      // a b c     f[a] := f[b] \ f[c] on 16-bit integers
+  Modulo,             // a b c     f[a] := f[b] MOD f[c] on 16-bit integers
+  PowerSingle,        // a b c     f[a] := f[b] ^ f[c]
+  PowerDouble,        // a b c
+  AddConstantInteger, // a b       f[a] := f[a] + f[b] into an integer variable; error 6 past 16 bits
+  // ---- comparisons and logic: truth values are -1 and 0
+  Equal,              // a b c     f[a] := f[b] = f[c]
+  NotEqual,           // a b c     f[a] := f[b] <> f[c]
+  Less,               // a b c     f[a] := f[b] < f[c]
+  LessEqual,          // a b c     f[a] := f[b] <= f[c]
+  Greater,            // a b c     f[a] := f[b] > f[c]
+  GreaterEqual,       // a b c     f[a] := f[b] >= f[c]
+  StepTest,           // a b c d   f[a] := f[d] >= 0 ? f[b] <= f[c] : f[b] >= f[c] (a FOR's test)
+  Not,                // a b       f[a] := NOT f[b] (16-bit)
+  And,                // a b c     f[a] := f[b] AND f[c] (16-bit)
+  Or,                 // a b c
+  Xor,                // a b c
+  Eqv,                // a b c
+  Imp,                // a b c
+  // ---- built-in functions done here
+  Floor,              // a b       f[a] := INT(f[b])
+  AbsoluteInteger,    // a b       f[a] := ABS(f[b]) (ABS(-32768) is single)
+  Absolute,           // a b       f[a] := ABS(f[b]) of a single or double
+  Length,             // a b       f[a] := LEN of string variable b
+  Evaluate,           // a b       f[a] := the value of expression node b, by the tree evaluator
+  // ---- array elements; node(i) is the ArrNum node, lvalue(i) the LValue, of instruction i,
+  //      taken by the tree evaluator when the array has not the dimensions written
+  LoadElement,        // a b c     f[a] := numeric array b at f[c]
+  LoadElementPlus,    // a b c d   f[a] := numeric array b at f[c] + f[d] (single precision sum)
+  LoadElement2,       // a b c d   f[a] := numeric array b at f[c], f[d]
+  StoreElement,       // a b c     numeric array a at f[b] := f[c]
+  StoreElementPlus,   // a b c d   numeric array a at f[b] + f[c] := f[d] (single precision sum)
+  StoreElement2,      // a b c d   numeric array a at f[b], f[c] := f[d]
+  // ---- jumps
+  Jump,               // a         go to a
+  IfZero,             // a b       go to a when f[b] = 0
+  IfNotZero,          // a b       go to a when f[b] <> 0
+  IfEqual,            // a b c     go to a when f[b] = f[c]
+  IfNotEqual,         // a b c     go to a when f[b] <> f[c]
+  IfLess,             // a b c     go to a when f[b] < f[c]
+  IfLessEqual,        // a b c     go to a when f[b] <= f[c]
+  IfGreater,          // a b c     go to a when f[b] > f[c]
+  IfGreaterEqual,     // a b c     go to a when f[b] >= f[c]
+  UnlessLess,         // a b c     go to a unless f[b] < f[c] (so also when one is no number)
+  UnlessLessEqual,    // a b c     go to a unless f[b] <= f[c]
+  UnlessGreater,      // a b c     go to a unless f[b] > f[c]
+  UnlessGreaterEqual, // a b c     go to a unless f[b] >= f[c]
+  Gosub,              // a b       push the return to statement b, go to a
+  Return,             //           pop the return and go back to its statement
+  // ---- everything else
+  RunStatement,       // a         statement a, run as the statement loop runs it
+};
+
+inline constexpr int code_count = static_cast<int>(Code::RunStatement) + 1;
+
+struct Instruction {
+  const void* handler = nullptr;  // the label of code (threaded dispatch), set on the first run
+  std::int32_t a = 0, b = 0, c = 0, d = 0;
+  Code code = Code::RunStatement;
+};
+
+struct RegisterCode {
+  std::vector<Instruction> code;
+  std::vector<std::int32_t> statement_of;  // per instruction: the statement it belongs to
+  std::vector<std::int32_t> node_of;       // per instruction: its expression node or LValue, or -1
+  std::vector<std::int32_t> entry;         // per statement (and one past the last): its first instruction
+  std::vector<double> constants;           // the values of slots first_constant...
+  std::int32_t first_constant = 0;
+  std::int32_t frame_size = 0;             // variables, constants and temporaries
+  bool threaded = false;                   // handlers set
+};
+
+// Compiles the statements of p; every slot of a numeric variable of p keeps its index.
+RegisterCode compile_register_code(const Program& p);
+
+}  // namespace tola::tcode

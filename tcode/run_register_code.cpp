@@ -1,0 +1,370 @@
+// The run of the register code (register_code.h): one loop over the instructions, each
+// ending in the jump to the next one's label (GCC and Clang), or a switch elsewhere.
+// The current statement is not kept while the code runs: an error takes it from the
+// instruction that raised it. The keyboard is looked at on jumps back, GOSUB and the
+// statements run as the statement loop runs them.
+#include <cfloat>
+#include <cmath>
+
+#include "tcode/arith.h"
+#include "tcode/errors.h"
+#include "tcode/interpreter.h"
+
+#if defined(__GNUC__) || defined(__clang__)
+#define TCODE_THREADED 1
+#else
+#define TCODE_THREADED 0
+#endif
+
+namespace tola::tcode {
+
+namespace {
+
+[[noreturn, gnu::cold, gnu::noinline]] void number_fault(double r) {
+  raise(std::isnan(r) ? err::illegal_function_call : err::overflow);
+}
+
+// The results of the operations of each precision, as the tree evaluator finishes them.
+inline double single_result(double r) {
+  if (!(std::fabs(r) <= FLT_MAX)) number_fault(r);
+  return static_cast<float>(r);
+}
+inline double integer_result(double r) {
+  if (r >= -32768.0 && r <= 32767.0) return r;
+  return single_result(r);
+}
+inline double double_result(double r) {
+  if (!std::isfinite(r)) number_fault(r);
+  return r;
+}
+inline double truth_number(bool b) { return b ? -1.0 : 0.0; }
+
+[[noreturn, gnu::cold, gnu::noinline]] void out_of_range() { raise(err::subscript_out_of_range); }
+
+// The index of a subscript in 0..bound.
+inline std::size_t index_of(double subscript, std::int32_t bound) {
+  const double v = round_half_away(subscript);
+  if (!(v >= 0 && v <= bound)) out_of_range();
+  return static_cast<std::size_t>(v);
+}
+
+}  // namespace
+
+Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
+  RegisterCode& rc = register_code_;
+  Instruction* const code = rc.code.data();
+  const Instruction* ip = code + rc.entry[pc];
+  double* f = nums_.data();
+
+#if TCODE_THREADED
+  // in the order of Code
+  static const void* const labels[] = {
+      &&Move, &&ToSingle, &&ToSingleChecked, &&ToInteger,
+      &&AddInteger, &&AddSingle, &&AddDouble, &&SubtractInteger, &&SubtractSingle, &&SubtractDouble,
+      &&MultiplyInteger, &&MultiplySingle, &&MultiplyDouble, &&DivideSingle, &&DivideDouble,
+      &&NegateInteger, &&NegateSingle, &&NegateDouble, &&IntegerDivide, &&Modulo, &&PowerSingle, &&PowerDouble,
+      &&AddConstantInteger,
+      &&Equal, &&NotEqual, &&Less, &&LessEqual, &&Greater, &&GreaterEqual, &&StepTest,
+      &&Not, &&And, &&Or, &&Xor, &&Eqv, &&Imp,
+      &&Floor, &&AbsoluteInteger, &&Absolute, &&Length, &&Evaluate,
+      &&LoadElement, &&LoadElementPlus, &&LoadElement2, &&StoreElement, &&StoreElementPlus, &&StoreElement2,
+      &&Jump, &&IfZero, &&IfNotZero, &&IfEqual, &&IfNotEqual, &&IfLess, &&IfLessEqual, &&IfGreater,
+      &&IfGreaterEqual, &&UnlessLess, &&UnlessLessEqual, &&UnlessGreater, &&UnlessGreaterEqual,
+      &&Gosub, &&Return, &&RunStatement,
+  };
+  static_assert(sizeof labels / sizeof labels[0] == code_count, "a label for every Code");
+  if (!rc.threaded) {
+    // with counts every instruction goes through Counted first
+    for (Instruction& i : rc.code) i.handler = counts_ ? &&Counted : labels[static_cast<int>(i.code)];
+    rc.threaded = true;
+  }
+#define CASE(name) name:
+#define NEXT goto* ip->handler
+#define DISPATCH \
+  NEXT;          \
+  Counted:       \
+  count_instruction(ip - code); \
+  goto* labels[static_cast<int>(ip->code)];
+#define END_DISPATCH
+#else
+#define CASE(name) case Code::name:
+#define NEXT goto dispatch
+#define DISPATCH \
+  dispatch:      \
+  if (counts_) [[unlikely]] count_instruction(ip - code); \
+  switch (ip->code) {
+#define END_DISPATCH }
+#endif
+
+  // A taken jump to target: back to an earlier instruction it counts towards the look
+  // at the keyboard.
+#define JUMP_TO(target)                                           \
+  do {                                                            \
+    const Instruction* const to = code + (target);                \
+    if (to <= ip && --budget_ == 0) {                             \
+      cur_ = rc.statement_of[static_cast<std::size_t>(ip - code)]; \
+      periodic();                                                 \
+    }                                                             \
+    ip = to;                                                      \
+  } while (0)
+#define BINARY(name, expression)      \
+  CASE(name) {                        \
+    const double x = f[ip->b];        \
+    const double y = f[ip->c];        \
+    f[ip->a] = (expression);          \
+    ++ip;                             \
+    NEXT;                             \
+  }
+#define UNARY(name, expression)       \
+  CASE(name) {                        \
+    const double x = f[ip->b];        \
+    f[ip->a] = (expression);          \
+    ++ip;                             \
+    NEXT;                             \
+  }
+#define BRANCH(name, condition)       \
+  CASE(name) {                        \
+    const double x = f[ip->b];        \
+    const double y = f[ip->c];        \
+    if (condition) JUMP_TO(ip->a);    \
+    else ++ip;                        \
+    NEXT;                             \
+  }
+
+  try {
+    DISPATCH
+    UNARY(Move, x)
+    UNARY(ToSingle, convert_to(x, Ty::Sng))
+    CASE(ToSingleChecked) {
+      const double x = f[ip->b];
+      if (!(std::fabs(x) <= FLT_MAX)) raise(err::overflow);
+      f[ip->a] = static_cast<float>(x);
+      ++ip;
+      NEXT;
+    }
+    UNARY(ToInteger, to_int16(x))
+    BINARY(AddInteger, integer_result(x + y))
+    BINARY(AddSingle, single_result(x + y))
+    BINARY(AddDouble, double_result(x + y))
+    BINARY(SubtractInteger, integer_result(x - y))
+    BINARY(SubtractSingle, single_result(x - y))
+    BINARY(SubtractDouble, double_result(x - y))
+    BINARY(MultiplyInteger, integer_result(x * y))
+    BINARY(MultiplySingle, single_result(x * y))
+    BINARY(MultiplyDouble, double_result(x * y))
+    BINARY(DivideSingle, y == 0 ? (raise(err::division_by_zero), 0.0) : single_result(x / y))
+    BINARY(DivideDouble, y == 0 ? (raise(err::division_by_zero), 0.0) : double_result(x / y))
+    UNARY(NegateInteger, integer_result(-x))
+    UNARY(NegateSingle, single_result(-x))
+    UNARY(NegateDouble, double_result(-x))
+    BINARY(IntegerDivide, arith_idiv({x, Ty::Int}, {y, Ty::Int}).v)
+    BINARY(Modulo, arith_mod({x, Ty::Int}, {y, Ty::Int}).v)
+    BINARY(PowerSingle, arith_pow({x, Ty::Sng}, {y, Ty::Sng}).v)
+    BINARY(PowerDouble, arith_pow({x, Ty::Dbl}, {y, Ty::Dbl}).v)
+    CASE(AddConstantInteger) {
+      const double r = f[ip->a] + f[ip->b];
+      if (!(r >= -32768.0 && r <= 32767.0)) raise(err::overflow);
+      f[ip->a] = r;
+      ++ip;
+      NEXT;
+    }
+    BINARY(Equal, truth_number(x == y))
+    BINARY(NotEqual, truth_number(x != y))
+    BINARY(Less, truth_number(x < y))
+    BINARY(LessEqual, truth_number(x <= y))
+    BINARY(Greater, truth_number(x > y))
+    BINARY(GreaterEqual, truth_number(x >= y))
+    CASE(StepTest) {
+      const double i = f[ip->b], limit = f[ip->c], step = f[ip->d];
+      f[ip->a] = truth_number(step >= 0 ? i <= limit : i >= limit);
+      ++ip;
+      NEXT;
+    }
+    UNARY(Not, logic_not({x, Ty::Int}).v)
+    BINARY(And, logic_and({x, Ty::Int}, {y, Ty::Int}).v)
+    BINARY(Or, logic_or({x, Ty::Int}, {y, Ty::Int}).v)
+    BINARY(Xor, logic_xor({x, Ty::Int}, {y, Ty::Int}).v)
+    BINARY(Eqv, logic_eqv({x, Ty::Int}, {y, Ty::Int}).v)
+    BINARY(Imp, logic_imp({x, Ty::Int}, {y, Ty::Int}).v)
+    UNARY(Floor, std::floor(x))
+    UNARY(AbsoluteInteger, integer_result(std::fabs(x)))
+    UNARY(Absolute, double_result(std::fabs(x)))
+    CASE(Length) {
+      f[ip->a] = static_cast<double>(strs_[ip->b].size());
+      ++ip;
+      NEXT;
+    }
+    CASE(Evaluate) {
+      f[ip->a] = eval(ip->b).v;
+      ++ip;
+      NEXT;
+    }
+    CASE(LoadElement) {
+      const NumArray& a = num_arrays_[ip->b];
+      if (a.bounds.size() == 1) [[likely]]
+        f[ip->a] = a.data[index_of(f[ip->c], a.bounds[0])];
+      else
+        f[ip->a] = eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+      ++ip;
+      NEXT;
+    }
+    CASE(LoadElementPlus) {
+      const NumArray& a = num_arrays_[ip->b];
+      if (a.bounds.size() == 1) [[likely]]
+        f[ip->a] = a.data[index_of(single_result(f[ip->c] + f[ip->d]), a.bounds[0])];
+      else
+        f[ip->a] = eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+      ++ip;
+      NEXT;
+    }
+    CASE(LoadElement2) {
+      const NumArray& a = num_arrays_[ip->b];
+      if (a.bounds.size() == 2) [[likely]] {
+        const std::size_t i = index_of(f[ip->c], a.bounds[0]);
+        const std::size_t j = index_of(f[ip->d], a.bounds[1]);
+        f[ip->a] = a.data[i * (static_cast<std::size_t>(a.bounds[1]) + 1) + j];
+      } else {
+        f[ip->a] = eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+      }
+      ++ip;
+      NEXT;
+    }
+    CASE(StoreElement) {
+      NumArray& a = num_arrays_[ip->a];
+      const double v = f[ip->c];
+      if (a.bounds.size() == 1) [[likely]] {
+        a.data[index_of(f[ip->b], a.bounds[0])] = v;
+      } else {
+        const LValue& lv = prog_->lvalues[rc.node_of[static_cast<std::size_t>(ip - code)]];
+        num_element(lv.slot, lv.subs, lv.nsubs) = v;
+      }
+      ++ip;
+      NEXT;
+    }
+    CASE(StoreElementPlus) {
+      NumArray& a = num_arrays_[ip->a];
+      const double v = f[ip->d];
+      if (a.bounds.size() == 1) [[likely]] {
+        a.data[index_of(single_result(f[ip->b] + f[ip->c]), a.bounds[0])] = v;
+      } else {
+        const LValue& lv = prog_->lvalues[rc.node_of[static_cast<std::size_t>(ip - code)]];
+        num_element(lv.slot, lv.subs, lv.nsubs) = v;
+      }
+      ++ip;
+      NEXT;
+    }
+    CASE(StoreElement2) {
+      NumArray& a = num_arrays_[ip->a];
+      const double v = f[ip->d];
+      if (a.bounds.size() == 2) [[likely]] {
+        const std::size_t i = index_of(f[ip->b], a.bounds[0]);
+        const std::size_t j = index_of(f[ip->c], a.bounds[1]);
+        a.data[i * (static_cast<std::size_t>(a.bounds[1]) + 1) + j] = v;
+      } else {
+        const LValue& lv = prog_->lvalues[rc.node_of[static_cast<std::size_t>(ip - code)]];
+        num_element(lv.slot, lv.subs, lv.nsubs) = v;
+      }
+      ++ip;
+      NEXT;
+    }
+    CASE(Jump) {
+      JUMP_TO(ip->a);
+      NEXT;
+    }
+    CASE(IfZero) {
+      if (f[ip->b] == 0) JUMP_TO(ip->a);
+      else ++ip;
+      NEXT;
+    }
+    CASE(IfNotZero) {
+      if (f[ip->b] != 0) JUMP_TO(ip->a);
+      else ++ip;
+      NEXT;
+    }
+    BRANCH(IfEqual, x == y)
+    BRANCH(IfNotEqual, x != y)
+    BRANCH(IfLess, x < y)
+    BRANCH(IfLessEqual, x <= y)
+    BRANCH(IfGreater, x > y)
+    BRANCH(IfGreaterEqual, x >= y)
+    BRANCH(UnlessLess, !(x < y))
+    BRANCH(UnlessLessEqual, !(x <= y))
+    BRANCH(UnlessGreater, !(x > y))
+    BRANCH(UnlessGreaterEqual, !(x >= y))
+    CASE(Gosub) {
+      if (gosubs_.size() >= max_gosub_depth) raise(err::out_of_memory);
+      gosubs_.push_back({ip->b, fors_.size()});
+      if (--budget_ == 0) {
+        cur_ = rc.statement_of[static_cast<std::size_t>(ip - code)];
+        periodic();
+      }
+      ip = code + ip->a;
+      NEXT;
+    }
+    CASE(Return) {
+      if (gosubs_.empty()) raise(err::return_without_gosub);
+      const GosubFrame g = gosubs_.back();
+      gosubs_.pop_back();
+      if (fors_.size() > g.for_depth) fors_.resize(g.for_depth);
+      ip = code + rc.entry[g.ret];
+      NEXT;
+    }
+    CASE(RunStatement) {
+      std::int32_t next = ip->a;
+      const Exit e = step_statement(next);
+      if (e != Exit::stepped) return e;
+      f = nums_.data();  // CLEAR may have made the variables again
+      ip = code + rc.entry[next];
+      NEXT;
+    }
+    END_DISPATCH
+  } catch (...) {
+    // a statement of the statement loop has set the current one itself (READ sets the
+    // line of its DATA)
+    if (ip->code != Code::RunStatement) cur_ = rc.statement_of[static_cast<std::size_t>(ip - code)];
+    throw;
+  }
+#undef CASE
+#undef NEXT
+#undef DISPATCH
+#undef END_DISPATCH
+#undef JUMP_TO
+#undef BINARY
+#undef UNARY
+#undef BRANCH
+  return Exit::ended;  // not reached
+}
+
+// With Options::counts: the fast paths instruction i stands for. The first instruction
+// of a statement counts the statement's own (a ForTail, an IF's comparison, ...).
+void Interpreter::count_instruction(std::ptrdiff_t i) {
+  const RegisterCode& rc = register_code_;
+  const Instruction& in = rc.code[static_cast<std::size_t>(i)];
+  if (in.code == Code::RunStatement) return;  // the statement loop counts it
+  const std::int32_t s = rc.statement_of[static_cast<std::size_t>(i)];
+  if (rc.entry[s] == i) count_statement(prog_->stmts[s]);
+  counts_->met(FastPath::register_code);
+  switch (in.code) {
+    case Code::IfEqual: case Code::IfNotEqual: case Code::IfLess: case Code::IfLessEqual: case Code::IfGreater:
+    case Code::IfGreaterEqual: case Code::UnlessLess: case Code::UnlessLessEqual: case Code::UnlessGreater:
+    case Code::UnlessGreaterEqual:
+      counts_->met(FastPath::compare_branch);
+      break;
+    case Code::StepTest:
+      counts_->met(FastPath::step_test);
+      break;
+    case Code::LoadElementPlus: case Code::StoreElementPlus:
+      counts_->met(FastPath::subscript_add);
+      [[fallthrough]];
+    case Code::LoadElement:
+      if (in.code != Code::StoreElementPlus) counts_->met(FastPath::element_inline);
+      [[fallthrough]];
+    case Code::LoadElement2: case Code::StoreElement: case Code::StoreElement2:
+      counts_->met(FastPath::element_access);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace tola::tcode

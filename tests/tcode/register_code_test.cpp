@@ -1,0 +1,70 @@
+// The register code against the reference way of running: small programs of the forms
+// it compiles, each run both ways and compared (output, error and line, variables).
+// The cases are those where a typed instruction could part from the tree evaluator.
+#include <gtest/gtest.h>
+
+#include "differential.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  const char* program;
+};
+
+const Case cases[] = {
+    // a constant -0 stored into an integer becomes 0
+    {"minus_zero_integer", "10 B%=-0:DIM A%(2):A%(1)=-0:C#=-0:D=-0"},
+    // built-in functions whose result is not single: the operation above them is typed
+    // by what they return (CDBL is double, so -CDBL(1D+100) is no overflow)
+    {"double_builtin", "10 E#=1D+100:IF -CDBL(E#) THEN PRINT \"Y\"\n20 X=1:Y#=CDBL(X)/3:Z#=CDBL(X)/3#:PRINT Y#;Z#"},
+    {"val_type", "10 A#=VAL(\"1.1#\")*3:B=VAL(\"1.1\")*3:C#=VAL(\"1D+200\")*2:PRINT A#;B;C#"},
+    // integer operations past 16 bits give the single value; stored back they overflow
+    {"integer_overflow", "10 ON ERROR GOTO 90:A%=32767:B%=A%+A%-A%:C=A%*A%:D=A%*A%-A%*A%+1\n"
+                         "20 E%=A%+1\n30 PRINT B%;C;D:END\n90 PRINT ERR;ERL:RESUME NEXT"},
+    {"negate_integer", "10 A%=-32768:B=-A%:C%=ABS(A%+0)\n20 PRINT B"},
+    // stores to single: a double past the single range is error 6
+    {"single_store", "10 ON ERROR GOTO 90:X#=1D+300:S=X#:DIM A(3):A(1)=X#:S=S+X#\n20 END\n90 PRINT ERR;ERL:RESUME NEXT"},
+    // elements: out of range, arrays of another rank, arrays used before DIM
+    {"elements", "10 ON ERROR GOTO 90:DIM A(5),M(2,2):J=5:A(J)=1:X=A(J+1):A(J+1)=2\n"
+                 "20 Y=B(3):B(4)=B(3)+1:Z=M(1):M(1,2)=3:W=M(2,2)+M(3,1)\n30 PRINT X;Y;Z;W:END\n"
+                 "90 PRINT ERR;ERL:RESUME NEXT"},
+    {"element_subscripts_round", "10 DIM A(5):FOR I=0 TO 5:A(I)=I:NEXT:J=1.5:K=2.5:PRINT A(J);A(K);A(J+1);A(-0.4)"},
+    // division by zero, IDIV and MOD on 16 bits, powers
+    {"division", "10 ON ERROR GOTO 90:Z=0:A=1/Z:B=5\\Z:C=7 MOD Z:D=0^-1:E=(-8)^(1/3)\n20 F=40000\\2\n"
+                 "30 PRINT A;B;C;D;E:END\n90 PRINT ERR;ERL:RESUME NEXT"},
+    // IF with comparisons, negated (IF NOT), and plain truth values
+    {"branches", "10 X=1:Y=2\n20 IF X<Y THEN PRINT 1\n30 IF NOT (X>=Y) THEN PRINT 2\n40 IF X THEN PRINT 3\n"
+                 "50 IF NOT X THEN PRINT 4\n60 IF X=1 AND Y=2 THEN PRINT 5\n70 IF \"A\"<\"B\" THEN PRINT 6"},
+    // a jump to a line that does not exist is error 8 only when taken
+    {"missing_target", "10 ON ERROR GOTO 90:X=1:IF X>2 GOTO 55\n20 IF X<2 GOTO 55\n30 GOTO 55\n40 GOSUB 55\n"
+                       "50 END\n90 PRINT ERR;ERL:RESUME NEXT"},
+    // GOSUB/RETURN, RETURN without GOSUB, FOR loops closed by RETURN
+    {"subroutines", "10 ON ERROR GOTO 90:FOR I=1 TO 3:GOSUB 50:NEXT:RETURN\n20 PRINT S:END\n"
+                    "50 FOR J=1 TO 2:S=S+I*J:IF J=2 THEN RETURN\n60 NEXT:RETURN\n90 PRINT ERR;ERL:RESUME NEXT"},
+    // the compiled FOR tail, the step test with a step variable, WHILE and WEND
+    {"loops", "10 I=1\n20 S=S+I:I=I+1:IF (I<=10 AND 1>=0) OR (I>=10 AND 1<0) GOTO 20\n"
+              "30 ST=-2:I=10\n40 T=T+I:I=I+ST:IF (I<=1 AND ST>=0) OR (I>=1 AND ST<0) GOTO 40\n"
+              "50 WHILE K<5:K=K+1:WEND:PRINT S;T;I;K"},
+    // the values an error leaves: the statement's target keeps its old value
+    {"error_keeps_target", "10 ON ERROR GOTO 90:X=5:X=X/0:Y%=7:Y%=Y%*10000\n20 PRINT X;Y%:END\n"
+                           "90 RESUME NEXT"},
+    // a user function whose parameter is a variable of the expression
+    {"user_function", "10 DEF FNL(X)=X*2:X=3:Y=X+FNL(4)+X:PRINT Y;X"},
+    // numbers that are no number (CVS of such bytes) stored by LET and by an element
+    {"not_a_number", "10 ON ERROR GOTO 90:N$=MKS$(0):MID$(N$,1)=CHR$(0)+CHR$(0)+CHR$(192)+CHR$(127)\n"
+                     "20 DIM A(2):A(1)=CVS(N$):X=A(1):Y=CVS(N$)+1:Z#=CVD(MKD$(0))\n30 END\n"
+                     "90 PRINT ERR;ERL:RESUME NEXT"},
+};
+
+class RegisterCode : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RegisterCode, RunsAsTheReference) {
+  auto r = tcode_test::compare_ways(GetParam().program);
+  EXPECT_TRUE(r.difference.empty()) << tcode_test::describe(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RegisterCode, ::testing::ValuesIn(cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
