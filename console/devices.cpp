@@ -58,7 +58,7 @@ class PrinterWriter : public TextWriter {
     return {};  // the page's printer: the printout is offered as a download
 #endif
     auto lp = find_on_path("lp");
-    if (!lp) fail(code::device_unavailable, "LPT1:", FailureContext::device);
+    if (!lp) fail(code::device_unavailable, "LPT1:", FailureContext::device, reason_no_spooler);
     return *lp;
   }
 
