@@ -1,5 +1,7 @@
 #include "rir/document.h"
 
+#include <algorithm>
+
 #include "console/failure.h"
 #include "console/files.h"
 
@@ -71,7 +73,9 @@ Document read_document(const std::string& path) {
   while (!in.eof()) {
     if (doc.line_count() >= max_doc_lines) fail(code::table_bound, path, FailureContext::reading_file);
     doc.lines.push_back(in.read_line());
-    if (in.disk_line() != doc.lines.back()) doc.disk_lines.emplace(doc.lines.back(), in.disk_line());
+    const std::string& disk = in.disk_line();
+    if (std::any_of(disk.begin(), disk.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+      doc.disk_lines.emplace(doc.lines.back(), disk);
   }
   doc.form = in.form();
   // Only the lines that the form would not write back as they were stay noted.

@@ -155,8 +155,6 @@ int Interpreter::run(std::unique_ptr<Program> program) {
 // ---------------------------------------------------------------- errors
 
 void Interpreter::report(int code, std::int32_t line) {
-  reported_code_ = code;
-  reported_line_ = line;
   if (console_.screen().col() > 1) console_.write("\r");
   console_.write_line(error_message(code) + " in " + std::to_string(line));
 }

@@ -83,9 +83,6 @@ class Interpreter {
   std::optional<std::string> text(const std::string& key) const;
   // For tests: every scalar and array with its exact value, one a line, in slot order.
   std::string variables() const;
-  // The error that ended the run and its line (0, 0: none ended it).
-  int error_code() const { return reported_code_; }
-  std::int32_t error_line() const { return reported_line_; }
 
  private:
   // An array: its bounds (one per dimension, each 0..bound) and its elements, row by row.
@@ -334,8 +331,6 @@ class Interpreter {
   std::int32_t erl_ = 0, err_pc_ = 0, resume_next_ = 0;
   int status_ = 0;
   std::optional<RunError> run_error_;
-  int reported_code_ = 0;
-  std::int32_t reported_line_ = 0;
 
   std::map<int, std::unique_ptr<Channel>> channels_;
   std::map<int, std::vector<FieldBinding>> fields_;

@@ -46,6 +46,50 @@ TEST(TextReader, LineEndsOfEveryKind) {
   }
 }
 
+// The form a reader finds is what a writer needs to give the same bytes back.
+TEST(TextReader, FormFoundAndWrittenBack) {
+  TempDir dir;
+  const std::string cases[] = {
+      "a\r\nperch\xC3\xA9\r\n", "a\nperch\xC3\xA9\n", "\xEF\xBB\xBFa\nb", "perch\x82\rold\r",
+      "caf\xE9\r\n", "plain\n",
+  };
+  for (const std::string& bytes : cases) {
+    TempDir::put("t.txt", bytes);
+    std::vector<std::string> lines;
+    TextForm form;
+    {
+      TextReader in("t.txt");
+      while (!in.eof()) lines.push_back(in.read_line());
+      form = in.form();
+    }
+    FileWriter out("t.txt", FileWriter::Mode::create, true, form);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      out.write(lines[i]);
+      if (form.last_line_ended || i + 1 < lines.size()) out.write("\r\n");
+    }
+    out.close();
+    EXPECT_EQ(TempDir::get("t.txt"), bytes);
+  }
+  // a new file: UTF-8 and CR LF
+  FileWriter fresh("n.txt");
+  fresh.write_line("perch\x82");
+  fresh.close();
+  EXPECT_EQ(TempDir::get("n.txt"), "perch\xC3\xA9\r\n");
+}
+
+TEST(TextReader, MissingCharactersOfTheLastLineRead) {
+  TempDir dir;
+  TempDir::put("t.txt", "PI\xC3\x99\r\nok\r\n");
+  TextReader in("t.txt");
+  EXPECT_EQ(in.read_line(), "PIU'");
+  ASSERT_EQ(in.missing().size(), 1u);
+  EXPECT_EQ(in.missing()[0].code, U'Ù');
+  EXPECT_EQ(in.missing()[0].column, 3u);
+  EXPECT_EQ(in.disk_line(), "PI\xC3\x99");
+  EXPECT_EQ(in.read_line(), "ok");
+  EXPECT_TRUE(in.missing().empty());
+}
+
 TEST(TextReader, LinesLongerThanTheReadBuffer) {
   TempDir dir;
   std::string big(200000, 'x');

@@ -122,6 +122,7 @@ inline std::vector<std::vector<int>> backgrounds(const std::string& capture) {
 struct TmuxOptions {
   std::string terminal;          // the pane's TERM (tmux's default when empty)
   std::vector<std::string> env;  // NAME=VALUE for the program's environment
+  std::vector<std::string> args; // the program's arguments
   int columns = 80, rows = 25;
 };
 
@@ -157,6 +158,7 @@ class TmuxSession {
       argv.insert(argv.end(), options.env.begin(), options.env.end());
     }
     argv.push_back(program);
+    argv.insert(argv.end(), options.args.begin(), options.args.end());
     run(argv);
   }
   ~TmuxSession() { run({"tmux", "-S", socket_, "kill-server"}); }

@@ -104,6 +104,50 @@ TEST(DocumentRead, EmptyLongAndOddFiles) {
   EXPECT_EQ(read_document("max.RIR").line_count(), 4000);
 }
 
+// A document opened and saved again unchanged is the same bytes, whatever its form.
+TEST(DocumentSave, UnchangedDocumentsComeBackByteForByte) {
+  Workspace ws;
+  const std::string cases[] = {
+      "PROGRAM A\r\nPRINT(\"perch\xC3\xA9\")\r\nEND PROGRAM\r\n",   // UTF-8, CR LF
+      "PROGRAM A\nPRINT(\"perch\xC3\xA9\")\nEND PROGRAM\n",             // UTF-8, LF
+      "\xEF\xBB\xBFPROGRAM A\r\nPRINT(\"\xC3\xA8\")\r\n",              // with a BOM
+      "PROGRAM A\r\nPRINT(\"perch\x82 \x8a\")\r\nEND PROGRAM\r\n",      // PC code page
+      "PROGRAM A\r\nPRINT(\"caf\xE9\")\r\n",                             // Latin-1
+      "PROGRAM A\r\nPRINT(\"PI\xC3\x99 \xE2\x82\xAC\")\r\nEND PROGRAM",  // Ù €, no last end
+      "PROGRAM A\r\nA$=\"\x82\"\r\nB$=\"\xC3\xA9\"\r\n",              // mixed lines
+      "PROGRAM A\rEND PROGRAM\r",                                        // CR alone
+      "",
+  };
+  for (const std::string& bytes : cases) {
+    Workspace::write("D.RIR", bytes);
+    const Document d = read_document("D.RIR");
+    write_document(d, "D.RIR");
+    EXPECT_EQ(Workspace::read("D.RIR"), bytes);
+  }
+}
+
+TEST(DocumentSave, ChangedLinesKeepTheFilesCodingAndNewDocumentsAreUtf8) {
+  Workspace ws;
+  Workspace::write("D.RIR", "PROGRAM A\nX$=\"\x82\"\nEND PROGRAM\n");
+  Document d = read_document("D.RIR");
+  d.set_line(2, "X$=\"\x8a\"");  // è, typed in the editor
+  write_document(d, "D.RIR");
+  EXPECT_EQ(Workspace::read("D.RIR"), "PROGRAM A\nX$=\"\x8a\"\nEND PROGRAM\n");
+
+  // the substitute of a character the PC set lacks, changed: written as it now reads
+  Workspace::write("E.RIR", "X$=\"PI\xC3\x99\"\r\nY=1\r\n");
+  d = read_document("E.RIR");
+  EXPECT_EQ(d.line(1), "X$=\"PIU'\"");
+  d.set_line(1, d.line(1) + "!");
+  write_document(d, "E.RIR");
+  EXPECT_EQ(Workspace::read("E.RIR"), "X$=\"PIU'\"!\r\nY=1\r\n");
+
+  Document fresh = program_skeleton();
+  fresh.set_line(1, "PROGRAM perch\x82");
+  write_document(fresh, "N.RIR");
+  EXPECT_EQ(Workspace::read("N.RIR").substr(0, 18), "PROGRAM perch\xC3\xA9\r\n{");
+}
+
 TEST(MenuTexts, ItemsByLinesCommasAndQuotes) {
   Workspace ws;
   std::string s = "  UNO, DUE ,\"TRE, E QUATTRO\"  ,CINQUE\r\n\r\n\"SEI\"\r\n";

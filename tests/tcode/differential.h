@@ -47,8 +47,10 @@ inline WayResult run_way(std::string_view program, tola::tcode::Paths paths, std
         counts->n[static_cast<std::size_t>(f)] += loaded->formed[f];
     }
     r.status = interpreter.run(std::move(loaded));
-    r.error = interpreter.error_code();
-    r.line = interpreter.error_line();
+    if (auto e = interpreter.run_error()) {
+      r.error = e->code;
+      r.line = e->line;
+    }
     r.variables = interpreter.variables();
   }
   std::fflush(out);
@@ -89,7 +91,8 @@ inline std::string describe(const Comparison& c) {
     return std::string(name) + ": status " + std::to_string(r.status) + ", error " + std::to_string(r.error) +
            " in " + std::to_string(r.line) + "\n--- output\n" + r.out + "--- variables\n" + r.variables;
   };
-  return c.difference + " differs\n" + way("fast", c.fast) + way("reference", c.reference);
+  return (c.difference.empty() ? std::string("no difference") : c.difference + " differs") + "\n" +
+         way("fast", c.fast) + way("reference", c.reference);
 }
 
 }  // namespace tcode_test

@@ -57,6 +57,27 @@ TEST_F(Files, AccentedTextIsUtf8OnDiskAndReadsBackTheSame) {
             " 138  130 \n");
 }
 
+TEST_F(Files, CharactersThePcSetLacksComeAsVisibleSubstitutes) {
+  // CITTÀ € and È in UTF-8: À is A', È is E', € is "?": two characters for À, so
+  // LEN grows by one for it.
+  write_file("dati.txt", "CITT\xC3\x80 \xE2\x82\xAC\r\n\xC3\x88\r\n\xC3\x99!");
+  EXPECT_EQ(output_of("10 OPEN \"I\",1,\"dati.txt\":INPUT #1,A$:LINE INPUT #1,B$\n"
+                      "20 PRINT A$;LEN(A$);B$;LEN(B$);INPUT$(3,#1)"),
+            "CITTA' ? 8 E' 2 U'!\n");
+  // the keyboard (standard input) alike
+  EXPECT_EQ(output_of("10 INPUT A$:PRINT A$;LEN(A$)", "PI\xC3\x99\n"), "? PIU' 4 \n");
+}
+
+TEST_F(Files, RandomRecordsAreBytesNeverConverted) {
+  // a record holds bytes as they are: the upper half is never turned into UTF-8
+  EXPECT_EQ(output_of("10 OPEN \"R\",1,\"b.dat\",4:FIELD #1,4 AS F$\n"
+                      "20 LSET F$=CHR$(200)+CHR$(130)+CHR$(195)+CHR$(128):PUT 1,1:CLOSE\n"
+                      "30 OPEN \"R\",1,\"b.dat\",4:FIELD #1,4 AS F$:GET 1,1\n"
+                      "40 PRINT ASC(F$);ASC(MID$(F$,2));ASC(MID$(F$,3));ASC(MID$(F$,4));LOF(1)"),
+            " 200  130  195  128  4 \n");
+  EXPECT_EQ(read_file("b.dat"), "\xC8\x82\xC3\x80");
+}
+
 TEST_F(Files, LongFilesAcrossChunkBoundaries) {
   // Lines of 200 bytes, and one placed so that a CR ends the first 64 KiB and its LF
   // starts the next: it is one line end, not two.
