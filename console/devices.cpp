@@ -52,7 +52,7 @@ class PrinterWriter : public TextWriter {
  private:
   static std::string spooler() {
     auto lp = find_on_path("lp");
-    if (!lp) fail(code::device_unavailable, "LPT1:", FailureContext::device);
+    if (!lp) fail(code::device_unavailable, "LPT1:", FailureContext::device, reason_no_spooler);
     return *lp;
   }
 

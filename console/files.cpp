@@ -69,7 +69,8 @@ std::string join(const std::string& dir, const std::string& base) {
 }
 
 [[noreturn]] void fail_errno(const std::string& name, FailureContext context) {
-  fail(failure_code_from_errno(errno), name, context);
+  const int err = errno;
+  fail(failure_code_from_errno(err), name, context, err == EISDIR ? reason_is_a_folder : "");
 }
 
 // Temporary files beside a target are named ".<start of the target's name>.tola-<pid>-XXXXXX":
@@ -420,7 +421,8 @@ TextReader::TextReader(const std::string& name, std::size_t max_line) : name_(na
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    fail(code::path_access_error, name, FailureContext::opening_file);
+    fail(code::path_access_error, name, FailureContext::opening_file,
+         S_ISDIR(st.st_mode) ? reason_is_a_folder : reason_not_a_regular_file);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   file_ = ::fdopen(fd, "rb");
@@ -722,7 +724,8 @@ std::string read_whole_file(const std::string& name) {
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    fail(code::path_access_error, name, FailureContext::opening_file);
+    fail(code::path_access_error, name, FailureContext::opening_file,
+         S_ISDIR(st.st_mode) ? reason_is_a_folder : reason_not_a_regular_file);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* f = ::fdopen(fd, "rb");
