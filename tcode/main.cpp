@@ -191,7 +191,11 @@ int main(int argc, char** argv) {
   // of the signal ending the program with its files unwritten
   ignore_file_size_signal();
   std::unique_ptr<Console> console;
+#ifndef __EMSCRIPTEN__
   bool terminal = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
+#else
+  bool terminal = false;  // under node its standard streams only look like terminals
+#endif
   if (terminal) {
     try {
       console = make_terminal_console();
