@@ -109,7 +109,9 @@ void CommandLine::usage_error(const std::string& what) {
 
 void CommandLine::report_failure(const ToolFailure& failure, const std::string& file) {
   const std::string where = failure.kind == ToolFailure::Kind::other ? file + ": " : std::string();
-  say("tola: " + where + cp437_to_utf8(failure_text(catalogue_, failure)) + "\n");
+  const std::string reason = failure_reason_text(failure);
+  say("tola: " + where + cp437_to_utf8(failure_text(catalogue_, failure)) +
+      (reason.empty() ? std::string() : " (" + cp437_to_utf8(reason) + ")") + "\n");
 }
 
 // With several files, each listing is headed by its file's name.
@@ -246,8 +248,8 @@ int CommandLine::list_one(const std::string& file, List list) {
     list(source, listing, source_name);
     listing.close();
     return exit_status::ok;
-  } catch (const Failure&) {
-    report_failure(opening_source ? ToolFailure::cannot_open(source_name) : current_failure(), source_name);
+  } catch (const Failure& f) {
+    report_failure(opening_source ? ToolFailure::cannot_open(source_name, f) : current_failure(), source_name);
   } catch (const std::bad_alloc&) {
     report_failure(current_failure(), source_name);
   }

@@ -168,8 +168,12 @@ int main(int argc, char** argv) {
   std::string path = resolve_name(file);
   try {
     program = load_program_file(path);
-  } catch (const Failure&) {
-    std::cerr << "tcode: file non trovato: " << file << "\n";
+  } catch (const Failure& f) {
+    // what happened: a missing file, a folder, a file that cannot be read
+    const std::string reason = f.code() == code::file_not_found && f.reason().empty()
+                                   ? std::string("file non trovato")
+                                   : failure_reason(f.code(), {}, f.reason());
+    std::cerr << "tcode: " << file << ": " << cp437_to_utf8(reason) << " (errore " << f.code() << ")\n";
     return 2;
   } catch (const NotTCode& e) {
     std::cerr << "tcode: " << file << " non è un programma T-Code (" << e.what() << ")\n";
@@ -187,7 +191,11 @@ int main(int argc, char** argv) {
   // of the signal ending the program with its files unwritten
   ignore_file_size_signal();
   std::unique_ptr<Console> console;
+#ifndef __EMSCRIPTEN__
   bool terminal = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
+#else
+  bool terminal = false;  // under node its standard streams only look like terminals
+#endif
   if (terminal) {
     try {
       console = make_terminal_console();

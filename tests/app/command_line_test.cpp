@@ -115,7 +115,7 @@ TEST(CommandLineCompile, SeveralFilesOneAfterTheOtherWithTheWorstStatus) {
   // A missing file among them is a failure, and the others are still compiled.
   const Outcome m = run({"compile", "NESSUNO.T", "A.T", "-o", "A2.BAS"});
   EXPECT_EQ(m.status, exit_status::failure);
-  EXPECT_EQ(m.err, "tola: Il file NESSUNO.T non può essere aperto.\n");
+  EXPECT_EQ(m.err, "tola: Il file NESSUNO.T non può essere aperto. (file non trovato)\n");
   EXPECT_TRUE(Workspace::exists("A2.BAS"));
 }
 
@@ -125,7 +125,7 @@ TEST(CommandLineCompile, FailuresAreStatusTwoWithTheSystemsMessage) {
   Workspace::write("I.T", "PROGRAM I\n!$I=\"MANCA.T\"\nBEGIN\nEND PROGRAM\n");
   const Outcome inc = run({"compile", "I.T"});
   EXPECT_EQ(inc.status, exit_status::failure);
-  EXPECT_EQ(inc.err, "tola: Il file MANCA.T non può essere aperto.\n");
+  EXPECT_EQ(inc.err, "tola: Il file MANCA.T non può essere aperto. (file non trovato)\n");
   // An output that would replace the source is refused; the source stays whole.
   const Outcome same = run({"compile", "A.T", "-o", "./A.T"});
   EXPECT_EQ(same.status, exit_status::failure);
@@ -150,7 +150,7 @@ TEST(CommandLineCompile, FailuresAreStatusTwoWithTheSystemsMessage) {
 TEST(CommandLineCompile, FailuresAreNamedWithoutTheCatalogue) {
   Workspace ws;
   Workspace::write("tola.msg", "");
-  EXPECT_EQ(run({"compile", "NO.T"}).err, "tola: NO.T: impossibile aprire il file\n");
+  EXPECT_EQ(run({"compile", "NO.T"}).err, "tola: NO.T: impossibile aprire il file (file non trovato)\n");
   Workspace::write("key.dat", "");
   EXPECT_EQ(run({"compile", "NO.T"}).err, "tola: key.dat, tavcomp.dat: tabelle illeggibili\n");
 }
@@ -166,7 +166,7 @@ TEST(CommandLineFormat, ListingIsTheDevicesTextInUtf8WithLineFeeds) {
   EXPECT_EQ(r.out, expected);
   const Outcome missing = run({"format", "NO.T"});
   EXPECT_EQ(missing.status, exit_status::failure);
-  EXPECT_EQ(missing.err, "tola: Il file NO.T non può essere aperto.\n");
+  EXPECT_EQ(missing.err, "tola: Il file NO.T non può essere aperto. (file non trovato)\n");
 }
 
 // The same table as on a file device (the golden listing), in UTF-8 with line feeds.
@@ -181,7 +181,7 @@ TEST(CommandLineXref, ListingIsTheDevicesTextInUtf8WithLineFeeds) {
   EXPECT_EQ(r.out, expected);
   const Outcome missing = run({"xref", "order.t", "NO.T"});
   EXPECT_EQ(missing.status, exit_status::failure);
-  EXPECT_EQ(missing.err, "tola: Il file NO.T non può essere aperto.\n");
+  EXPECT_EQ(missing.err, "tola: Il file NO.T non può essere aperto. (file non trovato)\n");
 }
 
 TEST(CommandLineUsage, HelpVersionAndWrongCommandLines) {

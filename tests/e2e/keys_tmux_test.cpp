@@ -20,7 +20,7 @@ const KeyForms f5{{"\x1b[15~", "\x1b[[E"}};
 const KeyForms f6{{"\x1b[17~"}};
 const KeyForms f9{{"\x1b[20~"}};
 const KeyForms f10{{"\x1b[21~"}};
-const KeyForms shift_f1{{"\x1b[1;2P", "\x1b[25~", "\x1b[23~"}};
+const KeyForms shift_f1{{"\x1b[1;2P", "\x1b[23~", "\x1bO2P"}};
 const KeyForms page_up{{"\x1b[5~", "\x1b[5$"}};
 const KeyForms page_down{{"\x1b[6~", "\x1b[6;2~"}};
 const KeyForms insert{{"\x1b[2~", "\x1b[2$"}};
