@@ -109,7 +109,9 @@ void CommandLine::usage_error(const std::string& what) {
 
 void CommandLine::report_failure(const ToolFailure& failure, const std::string& file) {
   const std::string where = failure.kind == ToolFailure::Kind::other ? file + ": " : std::string();
-  say("tola: " + where + cp437_to_utf8(failure_text(catalogue_, failure)) + "\n");
+  const std::string reason = failure_reason_text(failure);
+  say("tola: " + where + cp437_to_utf8(failure_text(catalogue_, failure)) +
+      (reason.empty() ? std::string() : " (" + cp437_to_utf8(reason) + ")") + "\n");
 }
 
 // With several files, each listing is headed by its file's name.
@@ -246,8 +248,8 @@ int CommandLine::list_one(const std::string& file, List list) {
     list(source, listing, source_name);
     listing.close();
     return exit_status::ok;
-  } catch (const Failure&) {
-    report_failure(opening_source ? ToolFailure::cannot_open(source_name) : current_failure(), source_name);
+  } catch (const Failure& f) {
+    report_failure(opening_source ? ToolFailure::cannot_open(source_name, f) : current_failure(), source_name);
   } catch (const std::bad_alloc&) {
     report_failure(current_failure(), source_name);
   }
@@ -304,9 +306,14 @@ int CommandLine::xref_all(const std::vector<std::string>& files) {
 std::optional<CompileOptions> parse_compile(const std::vector<std::string>& args, std::string& problem) {
   CompileOptions options;
   std::vector<Job>& jobs = options.jobs;
+  bool only_files = false;  // after "--" every word is a file, "-NAME.T" too
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "-o" || a == "-l") {
+    if (only_files) {
+      jobs.push_back({a, {}, {}});
+    } else if (a == "--") {
+      only_files = true;
+    } else if (a == "-o" || a == "-l") {
       std::string* slot = jobs.empty() ? nullptr : a == "-o" ? &jobs.back().output : &jobs.back().listing;
       if (!slot || !slot->empty() || i + 1 >= args.size()) {
         problem = a == "-o" ? "-o va scritto dopo un file sorgente, una volta, seguito dal nome del file .BAS"
@@ -350,6 +357,8 @@ int run_command(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   }
   if (command == "format" || command == "xref") {
     std::vector<std::string> files(args.begin() + 1, args.end());
+    // every word is a file; "--" before them is accepted as for compile
+    if (const auto dashes = std::find(files.begin(), files.end(), "--"); dashes != files.end()) files.erase(dashes);
     if (files.empty()) {
       cli.usage_error("manca il file sorgente");
       return exit_status::failure;

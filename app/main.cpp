@@ -25,6 +25,9 @@
 #include "shell/shell.h"
 #include "shell/tool_failure.h"
 #include "xref/xref_tool.h"
+#ifdef __EMSCRIPTEN__
+#include "web/programs.h"
+#endif
 
 namespace {
 
@@ -66,7 +69,12 @@ int main(int argc, char** argv) {
   try {
     std::vector<std::string> notices_shown;  // a start-up notice appears once per run
     for (;;) {
+#ifdef __EMSCRIPTEN__
+      // no processes in a browser: tcode runs in this module, Edit in the page
+      tola::ToolChoice tool = tola::Shell(*console, tola::web::program_services()).run(&notices_shown);
+#else
       tola::ToolChoice tool = tola::Shell(*console).run(&notices_shown);
+#endif
       if (tool == tola::ToolChoice::exit) break;
       try {
         run_tool(tool, *console);

@@ -328,6 +328,7 @@ struct CompileResult {
   CompileFailure failure = CompileFailure::none;
   int failure_code = 0;
   std::string failure_file;      // for source_open: the include level's file name
+  std::string failure_reason;    // what happened, in plain Italian (console/failure.h)
   int entry_count = 0;
   std::vector<ErrorReport> reports;  // every compile error, with its origin
 };

@@ -92,7 +92,7 @@ void run_compiler_tool(Console& console) {
   try {
     choice = choose_source_file(session);
   } catch (const Failure& f) {
-    return report_tool_failure(session, ToolFailure::other(f.code()));
+    return report_tool_failure(session, ToolFailure::of(f));
   }
   if (!choice.chosen) return;
   compile_to_device(session, tables, choice.source_file, choice.output_device);

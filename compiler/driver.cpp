@@ -25,6 +25,7 @@ namespace {
 struct SourceOpenFailure {
   int code;
   std::string name;
+  std::string reason;
 };
 
 // Esc during the include pass.
@@ -41,6 +42,10 @@ struct DeviceRefused {
 constexpr long max_expanded_lines = 65535;
 constexpr long long max_expanded_bytes = 32LL * 1024 * 1024;
 constexpr long esc_poll_lines = 64;  // the include pass looks at the keyboard this often
+constexpr const char* too_many_lines_reason = "il sorgente con i file inclusi supera 65.535 righe";
+constexpr const char* too_large_reason = "il sorgente con i file inclusi supera 32 MB";
+constexpr const char* too_many_statements_reason =
+    "il programma ha pi\x97 di 2.499 istruzioni, quante il compilatore ne pu\x95 tradurre";
 
 // An output (the T-Code file or its line map) would replace a file the compilation needs.
 struct OutputRefused {
@@ -87,9 +92,11 @@ void Compiler::include_pass(const std::string& source_path) {
     const std::string& name = include_names[include_level];
     std::unique_ptr<TextReader> reader;
     try {
-      reader = std::make_unique<TextReader>(resolve_name(name));
+      // An include's name is text of the source (CP437): the file on disk has its UTF-8
+      // name, or the bytes as they stand (an old name); the source itself is a path.
+      reader = std::make_unique<TextReader>(resolve_name(include_level == 0 ? name : disk_name(name)));
     } catch (const Failure& f) {
-      throw SourceOpenFailure{f.code(), name};
+      throw SourceOpenFailure{f.code(), name, failure_reason(f.code(), {}, f.reason())};
     }
     // A file of no lines fails with the read past its end; the chosen source itself
     // counts as an empty program instead (which the first-entry check reports).
@@ -103,7 +110,9 @@ void Compiler::include_pass(const std::string& source_path) {
     do {
       const std::string line = read_source_line(*reader, missing);
       ++line_number;
-      if (++lines > max_expanded_lines) fail(code::table_bound, temp_path);
+      // A text file holds no NUL byte: this is a program, an image, an archive.
+      if (line.find('\0') != std::string::npos) fail(code::bad_file_mode, name, FailureContext::reading_file, reason_not_text);
+      if (++lines > max_expanded_lines) fail(code::table_bound, name, FailureContext::none, too_many_lines_reason);
       if (lines % esc_poll_lines == 0 && hooks && hooks->abandon_requested()) throw IncludeAbandoned{};
       if (begins(line, "!$I=") && include_level < max_include_level) {
         for (const MissingChar& m : missing)
@@ -113,7 +122,7 @@ void Compiler::include_pass(const std::string& source_path) {
         read_level();
       } else {
         bytes += static_cast<long long>(line.size()) + 2;
-        if (bytes > max_expanded_bytes) fail(code::table_bound, temp_path);
+        if (bytes > max_expanded_bytes) fail(code::table_bound, name, FailureContext::none, too_large_reason);
         temp.write_line(line);
         note_temp_line(origin, line_number);
         const int first_new = entry_count + 1;
@@ -269,7 +278,8 @@ CompileResult compile(const CompileInput& input) {
   c.hooks = input.hooks;
   std::unique_ptr<TextWriter> listing;
   std::unique_ptr<ScratchFile> expanded;
-  auto fill_failure = [&](CompileFailure kind, int code, std::string file) {
+  auto fill_failure = [&](CompileFailure kind, int code, std::string file, std::string reason = {}) {
+    result.failure_reason = std::move(reason);
     result.failure = kind;
     result.failure_code = code;
     result.failure_file = std::move(file);
@@ -316,7 +326,7 @@ CompileResult compile(const CompileInput& input) {
     if (listing) listing->close();
     c.listing = nullptr;
   } catch (const SourceOpenFailure& f) {
-    fill_failure(CompileFailure::source_open, f.code, f.name);
+    fill_failure(CompileFailure::source_open, f.code, f.name, f.reason);
   } catch (const IncludeAbandoned&) {
     result.abandoned = true;
   } catch (const DeviceRefused& d) {
@@ -325,9 +335,11 @@ CompileResult compile(const CompileInput& input) {
     fill_failure(CompileFailure::output_refused, code::file_already_exists, o.file);
     result.refused_output = o.output;
   } catch (const Failure& f) {
-    fill_failure(CompileFailure::other, f.code(), f.file());
+    // The entry table holds 2,499 statements with the lines the compiler adds.
+    const bool too_many = f.code() == code::table_bound && f.reason().empty() && c.entry_count >= max_entries;
+    fill_failure(CompileFailure::other, f.code(), f.file(), too_many ? too_many_statements_reason : failure_reason(f));
   } catch (const std::bad_alloc&) {
-    fill_failure(CompileFailure::other, code::out_of_memory, {});
+    fill_failure(CompileFailure::other, code::out_of_memory, {}, failure_reason(code::out_of_memory));
   }
   c.listing = nullptr;
   listing.reset();

@@ -11,9 +11,9 @@ namespace tola {
 std::optional<ToolFailure> tool_failure_of(const CompileResult& result, const std::string& listing_device) {
   switch (result.failure) {
     case CompileFailure::none: return std::nullopt;
-    case CompileFailure::source_open: return ToolFailure::cannot_open(result.failure_file);
+    case CompileFailure::source_open: return ToolFailure::cannot_open(result.failure_file, result.failure_reason);
     case CompileFailure::tables: return ToolFailure::tables_unreadable();
-    case CompileFailure::other: return ToolFailure::other(result.failure_code);
+    case CompileFailure::other: return ToolFailure::other(result.failure_code, result.failure_reason);
     case CompileFailure::device_refused: return ToolFailure::refused(listing_device, result.failure_file);
     case CompileFailure::output_refused: return ToolFailure::refused(result.refused_output, result.failure_file);
   }

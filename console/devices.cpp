@@ -12,6 +12,9 @@
 #include "console/cp437.h"
 #include "console/failure.h"
 #include "console/process.h"
+#ifdef __EMSCRIPTEN__
+#include "console/web_console.h"
+#endif
 
 namespace tola {
 namespace {
@@ -51,8 +54,11 @@ class PrinterWriter : public TextWriter {
 
  private:
   static std::string spooler() {
+#ifdef __EMSCRIPTEN__
+    return {};  // the page's printer: the printout is offered as a download
+#endif
     auto lp = find_on_path("lp");
-    if (!lp) fail(code::device_unavailable, "LPT1:", FailureContext::device);
+    if (!lp) fail(code::device_unavailable, "LPT1:", FailureContext::device, reason_no_spooler);
     return *lp;
   }
 
@@ -72,6 +78,10 @@ class PrinterWriter : public TextWriter {
         out += c;
       }
     }
+#ifdef __EMSCRIPTEN__
+    offer_download("STAMPA.TXT", out);
+    return;
+#endif
     char tmpl[] = "/tmp/tola-print-XXXXXX";
     int fd = ::mkstemp(tmpl);
     if (fd < 0) fail(failure_code_from_errno(errno), "LPT1:", FailureContext::device);

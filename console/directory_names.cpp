@@ -68,6 +68,10 @@ class DirectoryNames {
 
   // Whether names_ holds the names of the directory at path, read again if need be.
   bool watching(const std::string& path, const struct stat& st) {
+#ifdef __EMSCRIPTEN__
+    (void)path, (void)st;
+    return false;  // the browser's file system has no inotify: every look reads the directory
+#else
     if (fd_ == -2) fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) return false;
     const bool changed = st.st_ctim.tv_sec != ctime_.tv_sec || st.st_ctim.tv_nsec != ctime_.tv_nsec ||
@@ -88,6 +92,7 @@ class DirectoryNames {
     ino_ = st.st_ino;
     valid_ = true;
     return true;
+#endif
   }
 
   // Applies the queued events to names_; false when they cannot be followed.

@@ -40,19 +40,36 @@ enum class FailureContext { none, opening_file, reading_file, writing_file, devi
 
 class Failure : public std::runtime_error {
  public:
-  Failure(int failure_code, std::string file = {}, FailureContext context = FailureContext::none);
+  Failure(int failure_code, std::string file = {}, FailureContext context = FailureContext::none,
+          std::string reason = {});
   int code() const { return code_; }
   const std::string& file() const { return file_; }  // the file or device involved, if any
   FailureContext context() const { return context_; }
+  // What happened, in plain Italian (CP437), where the place that failed knows better
+  // than its code ("è una cartella"); empty otherwise (see failure_reason).
+  const std::string& reason() const { return reason_; }
 
  private:
   int code_;
   std::string file_;
   FailureContext context_;
+  std::string reason_;
 };
 
 [[noreturn]] void fail(int failure_code, std::string file = {},
-                       FailureContext context = FailureContext::none);
+                       FailureContext context = FailureContext::none, std::string reason = {});
+
+// What a failure means, in plain Italian (CP437) for the user, beside its number: its
+// own reason when it has one, else the meaning of its code with the file where it
+// helps ("la cartella /x non esiste" for 76, "permesso negato: f" for 70).
+std::string failure_reason(int failure_code, const std::string& file = {}, const std::string& reason = {});
+inline std::string failure_reason(const Failure& f) { return failure_reason(f.code(), f.file(), f.reason()); }
+
+// The reasons that several places give.
+inline constexpr const char* reason_is_a_folder = "\x8a una cartella";
+inline constexpr const char* reason_not_a_regular_file = "non \x8a un file normale (una FIFO o un dispositivo)";
+inline constexpr const char* reason_not_text = "non \x8a un file di testo";
+inline constexpr const char* reason_no_spooler = "nessun programma di stampa (lp) installato";
 
 // The one table from errno values to failure codes.
 int failure_code_from_errno(int err);

@@ -69,7 +69,8 @@ std::string join(const std::string& dir, const std::string& base) {
 }
 
 [[noreturn]] void fail_errno(const std::string& name, FailureContext context) {
-  fail(failure_code_from_errno(errno), name, context);
+  const int err = errno;
+  fail(failure_code_from_errno(err), name, context, err == EISDIR ? reason_is_a_folder : "");
 }
 
 // Temporary files beside a target are named ".<start of the target's name>.tola-<pid>-XXXXXX":
@@ -179,9 +180,13 @@ int create_temp_beside(const std::string& target, std::string& temp_name) {
   if (::stat(target.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;
   } else {
+#ifndef __EMSCRIPTEN__
     mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
+#else
+    mode = 0666;  // that library's umask() always answers 0777: a new file would get no permissions
+#endif
   }
   ::fchmod(fd, mode);
   return fd;
@@ -340,10 +345,12 @@ void rename_file(const std::string& old_name, const std::string& new_name) {
     if (::rename(from.c_str(), new_name.c_str()) != 0) fail_errno(old_name, FailureContext::none);
     return;
   }
+#ifndef __EMSCRIPTEN__  // the browser's file system has no renameat2: the check above holds there
   // No replacement even if the new name appeared since the check.
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
   if (errno == EEXIST) fail(code::file_already_exists, new_name);
   if (errno != EINVAL && errno != ENOSYS) fail_errno(old_name, FailureContext::none);
+#endif
   if (::rename(from.c_str(), to.c_str()) != 0) fail_errno(old_name, FailureContext::none);
 }
 
@@ -420,7 +427,8 @@ TextReader::TextReader(const std::string& name, std::size_t max_line) : name_(na
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    fail(code::path_access_error, name, FailureContext::opening_file);
+    fail(code::path_access_error, name, FailureContext::opening_file,
+         S_ISDIR(st.st_mode) ? reason_is_a_folder : reason_not_a_regular_file);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   file_ = ::fdopen(fd, "rb");
@@ -585,9 +593,33 @@ double TextReader::read_number() {
     item.remove_prefix(1);
   }
   double value = 0;
+#ifndef __EMSCRIPTEN__
   auto [ptr, ec] = std::from_chars(item.data(), item.data() + item.size(), value,
                                    std::chars_format::general);
   (void)ptr;
+#else
+  // That library has no from_chars for double: strtod on the same prefix (digits, a
+  // point, an exponent with its digits), so no hex, "inf" or "nan" is taken.
+  std::size_t end = 0, digits = 0;
+  while (end < item.size() && item[end] >= '0' && item[end] <= '9') ++end, ++digits;
+  if (end < item.size() && item[end] == '.')
+    for (++end; end < item.size() && item[end] >= '0' && item[end] <= '9'; ++end) ++digits;
+  if (digits && end < item.size() && (item[end] == 'e' || item[end] == 'E')) {
+    std::size_t e = end + 1;
+    if (e < item.size() && (item[e] == '+' || item[e] == '-')) ++e;
+    if (e < item.size() && item[e] >= '0' && item[e] <= '9') {
+      while (e < item.size() && item[e] >= '0' && item[e] <= '9') ++e;
+      end = e;
+    }
+  }
+  std::errc ec = digits ? std::errc() : std::errc::invalid_argument;
+  if (digits) {
+    const std::string prefix(item.substr(0, end));
+    errno = 0;
+    value = std::strtod(prefix.c_str(), nullptr);
+    if (errno == ERANGE) ec = std::errc::result_out_of_range;
+  }
+#endif
   if (ec == std::errc::result_out_of_range) fail(code::overflow, name_, FailureContext::reading_file);
   if (ec != std::errc()) value = 0;
   return negative ? -value : value;
@@ -722,7 +754,8 @@ std::string read_whole_file(const std::string& name) {
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    fail(code::path_access_error, name, FailureContext::opening_file);
+    fail(code::path_access_error, name, FailureContext::opening_file,
+         S_ISDIR(st.st_mode) ? reason_is_a_folder : reason_not_a_regular_file);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* f = ::fdopen(fd, "rb");

@@ -45,13 +45,11 @@ std::initializer_list<Entry> fixed_entries() {
       {"[15~", ext(key::fn(5))}, {"[17~", ext(key::fn(6))}, {"[18~", ext(key::fn(7))}, {"[19~", ext(key::fn(8))},
       {"[20~", ext(key::fn(9))}, {"[21~", ext(key::fn(10))},
       // Shift+F1, F2, F10: xterm and tmux (ESC [ 1 ; 2 P, ESC [ 21 ; 2 ~), old xterm and
-      // konsole (ESC O 2 P); the Linux console and vt220 send F13, F14 (ESC [ 25 ~, 26 ~);
-      // rxvt sends ESC [ 23 ~, 24 ~ and 34 ~ (xterm's F11 and F12, which this system
-      // does not use, and the Linux console's Shift+F8, likewise).
+      // konsole (ESC O 2 P); the Linux console, rxvt and PuTTY send Shift+Fn as F(n+10):
+      // ESC [ 23 ~, 24 ~ and 34 ~ (xterm's F11 and F12, which this system does not use).
       {"[1;2P", ext(key::shift_f1)}, {"[1;2Q", ext(key::shift_f2)}, {"[21;2~", ext(key::shift_f10)},
       {"O2P", ext(key::shift_f1)}, {"O2Q", ext(key::shift_f2)}, {"[11;2~", ext(key::shift_f1)},
       {"[12;2~", ext(key::shift_f2)},
-      {"[25~", ext(key::shift_f1)}, {"[26~", ext(key::shift_f2)},
       {"[23~", ext(key::shift_f1)}, {"[24~", ext(key::shift_f2)}, {"[34~", ext(key::shift_f10)},
       // The numeric keypad in application mode (vt100, xterm): its keys are what they show.
       {"OM", plain_key(key::enter)}, {"Op", plain_key('0')}, {"Oq", plain_key('1')}, {"Or", plain_key('2')},

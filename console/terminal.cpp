@@ -288,11 +288,13 @@ class TerminalConsole : public Console {
   // Keys arrive as the bytes the terminal sends; the sequences of every common terminal
   // are known (console/key_sequences.h) beside this terminal's own. The bytes of one
   // sequence arrive together, so after its first byte the rest is waited for briefly.
+  // A description names no shifted function key (its kf13 is Shift+F1 on an xterm,
+  // Shift+F3 on the Linux console), so those come from the table alone.
   static constexpr int sequence_gap_ms = 40;
   KeySequences sequences_;
 
   void add_described_keys() {
-    static const std::array<std::pair<const char*, Key>, 30> described = {{
+    static const std::array<std::pair<const char*, Key>, 27> described = {{
         {"kcuu1", extended_key(key::up)},       {"kcud1", extended_key(key::down)},
         {"kcub1", extended_key(key::left)},     {"kcuf1", extended_key(key::right)},
         {"khome", extended_key(key::home)},     {"ka1", extended_key(key::home)},
@@ -301,9 +303,8 @@ class TerminalConsole : public Console {
         {"kpp", extended_key(key::page_up)},    {"ka3", extended_key(key::page_up)},
         {"knp", extended_key(key::page_down)},  {"kc3", extended_key(key::page_down)},
         {"kich1", extended_key(key::insert)},   {"kdch1", extended_key(key::del)},
-        {"kent", plain_key(key::enter)},        {"kf13", extended_key(key::shift_f1)},
-        {"kf14", extended_key(key::shift_f2)},  {"kf22", extended_key(key::shift_f10)},
-        {"kf1", extended_key(key::fn(1))},      {"kf2", extended_key(key::fn(2))},
+        {"kent", plain_key(key::enter)},        {"kf1", extended_key(key::fn(1))},
+        {"kf2", extended_key(key::fn(2))},
         {"kf3", extended_key(key::fn(3))},      {"kf4", extended_key(key::fn(4))},
         {"kf5", extended_key(key::fn(5))},      {"kf6", extended_key(key::fn(6))},
         {"kf7", extended_key(key::fn(7))},      {"kf8", extended_key(key::fn(8))},

@@ -21,8 +21,10 @@ namespace {
 
 // The tool's error handler: message 11 with the source name (the source could not be
 // opened) or message 9 with the failure code, after an empty line.
-void report_failure(Session& session, bool opening_source, const std::string& source_name, int code) {
-  report_tool_failure(session, opening_source ? ToolFailure::cannot_open(source_name) : ToolFailure::other(code),
+void report_failure(Session& session, bool opening_source, const std::string& source_name, int code,
+                    const std::string& reason = {}) {
+  report_tool_failure(session,
+                      opening_source ? ToolFailure::cannot_open(source_name, reason) : ToolFailure::other(code, reason),
                       true);
 }
 
@@ -34,7 +36,7 @@ void run_formatter_tool(Console& console) {
   try {
     choice = choose_source_file(session);
   } catch (const Failure& f) {
-    report_failure(session, false, {}, f.code());
+    report_failure(session, false, {}, f.code(), failure_reason(f));
     return;
   }
   if (choice.chosen) format_chosen_source(session, choice);
@@ -44,6 +46,7 @@ void format_chosen_source(Session& session, const ChooserResult& choice) {
   Console& console = session.console();
   bool opening_source = false;
   int failure = 0;
+  std::string reason;
   try {
     console.screen().clear();
     const bool printer = pages_output(choice.output_device);
@@ -77,11 +80,12 @@ void format_chosen_source(Session& session, const ChooserResult& choice) {
     return;
   } catch (const Failure& f) {
     failure = f.code();
+    reason = opening_source ? failure_reason(f.code(), {}, f.reason()) : failure_reason(f);
   } catch (const std::bad_alloc&) {
     failure = code::out_of_memory;
   }
   // The source and the device are closed by now: they went with the try block.
-  report_failure(session, opening_source, choice.source_file, failure);
+  report_failure(session, opening_source, choice.source_file, failure, reason);
 }
 
 }  // namespace tola

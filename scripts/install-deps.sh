@@ -2,6 +2,8 @@
 # Installs the Debian packages that a use of this repository needs and the machine lacks.
 #   scripts/install-deps.sh build   what building tola and tcode needs
 #   scripts/install-deps.sh test    that, plus what the tests and benchmarks need
+#   scripts/install-deps.sh web     what the page needs: emscripten to build it, node and
+#                                   Chromium for its tests (npm ci in tests/browser after)
 # Packages already there are left alone; nothing runs when nothing is missing. Installing
 # needs root (or sudo); elsewhere the script says what to install and fails.
 set -euo pipefail
@@ -9,12 +11,18 @@ set -euo pipefail
 profile="${1:-build}"
 build_packages=(g++ cmake make pkg-config libncurses-dev ncurses-base)
 test_packages=(libgtest-dev libbenchmark-dev tmux lua5.4 luajit)
+web_packages=(emscripten nodejs chromium fonts-dejavu-core python3)
 
 case "$profile" in
   build) wanted=("${build_packages[@]}") ;;
   test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
+  web)
+    wanted=("${web_packages[@]}")
+    # npm comes with some builds of nodejs; Debian's own nodejs has it as a package
+    command -v npm >/dev/null 2>&1 || wanted+=(npm)
+    ;;
   *)
-    echo "usage: $0 build|test" >&2
+    echo "usage: $0 build|test|web" >&2
     exit 2
     ;;
 esac

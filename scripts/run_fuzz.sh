@@ -26,7 +26,7 @@ rm -rf "$probe"
 mkdir -p "$build"
 # Absolute paths: the targets work in a directory of their own.
 build=$(cd "$build" && pwd)
-targets=${TARGETS:-splitter scanner compiler formatter xref rir_document rir_keys tcode}
+targets=${TARGETS:-splitter scanner compiler formatter xref rir_document rir_keys tcode key_sequences}
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTOLA_FUZZ=ON -DTOLA_TESTS=OFF -DTOLA_BENCHMARKS=OFF >/dev/null
 build_targets=""
@@ -55,6 +55,7 @@ for target in $targets; do
   case $target in
     tcode) seeds="$root/tests/fixtures/statements/*.BAS $root/tests/fixtures/compiler/*.BAS" ;;
     rir_*) seeds="$root/examples/*.RIR $root/examples/*.T" ;;
+    key_sequences) seeds="" ;;
     *) seeds="$root/examples/*.T" ;;
   esac
   for f in $seeds; do
@@ -66,6 +67,11 @@ for target in $targets; do
       *) cp "$f" "$corpus/seed-$(basename "$f")" ;;
     esac
   done
+  if [ "$target" = key_sequences ]; then
+    # Keys as xterm, the Linux console and rxvt send them, an unknown one, a cut one.
+    printf '\033[15~\033OP\033[[A\033[1;2P\033[5$x\033[99;5~\033\033[1' > "$corpus/seed-keys"
+    printf '\001@\r\n\033[25~\000\001@\r\033[25~\001x' > "$corpus/seed-described"
+  fi
   if [ "$target" = compiler ]; then
     printf 'PROGRAM P\n!$I="INC.T"\nBEGIN\nEND PROGRAM\n%%%%%%\nVAR X:INTEGER\n' > "$corpus/seed-include"
   fi

@@ -32,8 +32,8 @@ ToolChoice Shell::run(std::vector<std::string>* shown) {
   for (;;) {
     try {
       if (auto tool = pass()) return *tool;
-    } catch (const Failure&) {
-      error_handler();
+    } catch (const Failure& f) {
+      error_handler(failure_reason(f));
     } catch (const std::exception&) {
       error_handler();
     }
@@ -50,13 +50,12 @@ void Shell::show_problems(std::vector<std::string>* shown) {
   if (shown) shown->insert(shown->end(), fresh.begin(), fresh.end());
 }
 
-void Shell::error_handler() {
-  session_.show_line(24, session_.message(msg::shell_error));
-  session_.key_wait();
-}
+void Shell::error_handler(const std::string& reason) { report(session_.message(msg::shell_error), reason); }
 
-void Shell::report(const std::string& text) {
+// The reason stays clear of the key wait's " T " at column 77.
+void Shell::report(const std::string& text, const std::string& reason) {
   session_.show_line(24, text);
+  if (!reason.empty()) session_.show_line(25, " " + reason.substr(0, 74));
   session_.key_wait();
 }
 
@@ -184,7 +183,7 @@ void Shell::edit(const std::string& name) {
     if (!name.empty()) argv.push_back(file_argument(resolve_name(name)));
     if (programs_.run(console_, argv).started) return;
   }
-  report(no_editor);
+  report(no_editor, no_editor_reason);
 }
 
 void Shell::run_tcode_program(const std::string& word) {
@@ -195,7 +194,7 @@ void Shell::run_tcode_program(const std::string& word) {
   console_.write_line(loading_tcode);
   std::optional<std::string> tcode = programs_.tcode();
   if (tcode && programs_.run(console_, {*tcode, file_argument(name), "/F:10"}).started) return;
-  report(no_tcode);
+  report(no_tcode, no_tcode_reason);
 }
 
 }  // namespace tola

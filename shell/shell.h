@@ -47,6 +47,8 @@ class Shell {
   static constexpr const char* loading_tcode = "Carico l'interprete di T-Code ....";
   static constexpr const char* no_tcode = "Interprete T-Code non trovato.";
   static constexpr const char* no_editor = "Impossibile avviare l'editor di testo.";
+  static constexpr const char* no_editor_reason = "nessun editor: installa nano o imposta EDITOR";
+  static constexpr const char* no_tcode_reason = "tcode non \x8a accanto a tola n\x82 sul PATH";
 
  private:
   // Words 1 and 2 of the command line, as file names on disk.
@@ -72,12 +74,13 @@ class Shell {
   std::optional<ToolChoice> command_ren(const Parameters&);
 
   void show_problems(std::vector<std::string>* shown);
-  void error_handler();
+  // Message 8 on row 24 and, on row 25, what happened (empty: nothing more is known).
+  void error_handler(const std::string& reason = {});
   void directory(const std::string& pattern);
   void listing_copy(const std::string& name, const std::string& device);
   void edit(const std::string& name);
   void run_tcode_program(const std::string& word);
-  void report(const std::string& text);  // row 24, then the key wait
+  void report(const std::string& text, const std::string& reason = {});  // rows 24 and 25, then the key wait
 
   Console& console_;
   Session session_;

@@ -15,11 +15,22 @@ ToolFailure current_failure() {
   try {
     throw;
   } catch (const Failure& f) {
-    return ToolFailure::other(f.code());
+    return ToolFailure::of(f);
   } catch (const std::bad_alloc&) {
     return ToolFailure::other(code::out_of_memory);
   }
 }
+
+namespace {
+
+// A reason on its row, clear of the key wait's " T " at column 77.
+std::string fit_reason(std::string reason) {
+  constexpr std::size_t room = 75;
+  if (reason.size() > room) reason = reason.substr(0, room - 3) + "...";
+  return reason;
+}
+
+}  // namespace
 
 std::string failure_text(const Catalogue& catalogue, const ToolFailure& failure) {
   switch (failure.kind) {
@@ -44,11 +55,20 @@ std::string failure_text(const Catalogue& catalogue, const ToolFailure& failure)
   return {};
 }
 
+std::string failure_reason_text(const ToolFailure& failure) {
+  if (!failure.reason.empty()) return failure.reason;
+  if (failure.kind == ToolFailure::Kind::other) return failure_reason(failure.code);
+  return {};
+}
+
 void report_tool_failure(Session& session, const ToolFailure& failure, bool empty_line_first) {
   Console& console = session.console();
   console.bell();
   if (empty_line_first) console.write("\r");
   console.write(failure_text(session.catalogue(), failure));
+  // What happened, on the row below the message.
+  if (const std::string reason = failure_reason_text(failure); !reason.empty())
+    console.write("\r" + fit_reason(reason));
   session.key_wait();
 }
 

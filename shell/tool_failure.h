@@ -8,6 +8,7 @@
 #pragma once
 #include <string>
 
+#include "console/failure.h"
 #include "shell/session.h"
 
 namespace tola {
@@ -23,14 +24,29 @@ struct ToolFailure {
   int code = 0;        // for other: the failure code
   std::string file;    // for file_open and device_refused: the name as on disk
   std::string device;  // for device_refused: the device as the user named it
+  // What happened in plain Italian (CP437), shown beside the message (the row below it
+  // in the menus, the same line on the command line); for other, the code's meaning
+  // when empty (failure_reason).
+  std::string reason;
 
-  static ToolFailure tables_unreadable() { return {Kind::tables, 0, {}, {}}; }
-  static ToolFailure cannot_open(std::string file) { return {Kind::file_open, 0, std::move(file), {}}; }
-  static ToolFailure other(int code) { return {Kind::other, code, {}, {}}; }
-  static ToolFailure refused(std::string device, std::string file) {
-    return {Kind::device_refused, 0, std::move(file), std::move(device)};
+  static ToolFailure tables_unreadable() { return {Kind::tables, 0, {}, {}, {}}; }
+  static ToolFailure cannot_open(std::string file, std::string reason = {}) {
+    return {Kind::file_open, 0, std::move(file), {}, std::move(reason)};
   }
+  static ToolFailure other(int code, std::string reason = {}) { return {Kind::other, code, {}, {}, std::move(reason)}; }
+  static ToolFailure refused(std::string device, std::string file) {
+    return {Kind::device_refused, 0, std::move(file), std::move(device), {}};
+  }
+  // A file that could not be opened, with what happened (the name is in the message).
+  static ToolFailure cannot_open(std::string file, const Failure& f) {
+    return cannot_open(std::move(file), failure_reason(f.code(), {}, f.reason()));
+  }
+  // A run-time failure: its code and what it means.
+  static ToolFailure of(const Failure& f) { return other(f.code(), failure_reason(f)); }
 };
+
+// The reason shown beside a failure's message, or empty.
+std::string failure_reason_text(const ToolFailure& failure);
 
 // The failure that the handler calling it is handling: a Failure gives its code, running
 // out of memory gives failure 7; any other exception is thrown on.

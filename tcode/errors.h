@@ -40,6 +40,7 @@ inline constexpr int bad_record_number = 63;
 inline constexpr int bad_file_name = code::bad_file_name;
 inline constexpr int direct_statement_in_file = 66;
 inline constexpr int too_many_files = code::too_many_files;
+inline constexpr int path_access_error = code::path_access_error;  // also a name out of reach
 }  // namespace err
 
 // Raises the running program's error `code`: throws tola::Failure(code), which the

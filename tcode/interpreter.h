@@ -39,6 +39,9 @@ struct Options {
   // Statements a run may execute before it is ended as if stopped (0: no limit); for
   // the fuzz target. Counted in steps of the keyboard look, so a run may go a little past.
   std::uint64_t step_limit = 0;
+  // Confined (--confine): the real path of the only directory whose files the program may
+  // name; a name that reaches outside it is error 75. Empty: every file the user may use.
+  std::string confine_root;
   // For tests: the fast paths the run takes are counted here (paths.h); null: not counted.
   PathCounts* counts = nullptr;
 };
@@ -282,6 +285,9 @@ class Interpreter {
   void do_put(const Stmt& s);
   void do_get(const Stmt& s);
   void do_kill(const Stmt& s);
+  // Confined: error 75 unless name reaches only the program's directory (a pattern,
+  // with "*" or "?", is refused where pattern is set).
+  void check_reach(const std::string& name, bool pattern = false) const;
   void do_name(const Stmt& s);
   void do_cls();
   void do_beep();

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 #include <new>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/confinement.h"
 #include "console/failure.h"
 #include "console/files.h"
 #include "console/line_map.h"
@@ -29,13 +31,17 @@ namespace {
 #endif
 
 constexpr const char* usage_text =
-    "Uso: tcode FILE.BAS [/F:n] [--echo]    esegue un programma T-Code\n"
+    "Uso: tcode FILE.BAS [/F:n] [--echo] [--confine]\n"
+    "                                       esegue un programma T-Code\n"
     "     tcode --help                      questo aiuto\n"
     "     tcode --version                   la versione\n"
     "\n"
     "  /F:n    file aperti insieme (da 1 a 255, 3 se non detto)\n"
     "  --echo  con l'ingresso da un file o da una pipe, ogni riga letta e' scritta\n"
     "          anche in uscita dopo la sua domanda, come appariva sullo schermo\n"
+    "  --confine  il programma raggiunge solo i file della sua cartella: nomi\n"
+    "          assoluti, \"..\", collegamenti che portano fuori, KILL con * o ? e la\n"
+    "          stampante danno l'errore 75 (anche con TOLA_CONFINE=1 nell'ambiente)\n"
     "\n"
     "Stato di uscita: 0 fine del programma, 1 un errore lo ha fermato, 2 file\n"
     "mancante, non T-Code o comando errato.\n";
@@ -117,6 +123,9 @@ int main(int argc, char** argv) {
   hold_closed_standard_streams();
   std::string file;
   Options options;
+  // a grader confines every program the shell's eXecute starts by the environment
+  const char* confine_env = std::getenv("TOLA_CONFINE");
+  bool confine = confine_env && *confine_env && std::string(confine_env) != "0";
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -129,6 +138,10 @@ int main(int argc, char** argv) {
     }
     if (a == "--echo") {
       options.echo_input = true;
+      continue;
+    }
+    if (a == "--confine") {
+      confine = true;
       continue;
     }
     if (a.size() > 3 && (a[0] == '/' || a[0] == '-') && (a[1] == 'F' || a[1] == 'f') && a[2] == ':') {
@@ -155,18 +168,34 @@ int main(int argc, char** argv) {
   std::string path = resolve_name(file);
   try {
     program = load_program_file(path);
-  } catch (const Failure&) {
-    std::cerr << "tcode: file non trovato: " << file << "\n";
+  } catch (const Failure& f) {
+    // what happened: a missing file, a folder, a file that cannot be read
+    const std::string reason = f.code() == code::file_not_found && f.reason().empty()
+                                   ? std::string("file non trovato")
+                                   : failure_reason(f.code(), {}, f.reason());
+    std::cerr << "tcode: " << file << ": " << cp437_to_utf8(reason) << " (errore " << f.code() << ")\n";
     return 2;
   } catch (const NotTCode& e) {
     std::cerr << "tcode: " << file << " non è un programma T-Code (" << e.what() << ")\n";
     return 2;
   }
+  if (confine) {
+    const std::size_t slash = path.find_last_of('/');
+    options.confine_root = real_directory(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+    if (options.confine_root.empty()) {
+      std::cerr << "tcode: la cartella del programma non si trova: " << file << "\n";
+      return 2;
+    }
+  }
   // past a file-size limit (ulimit -f) a write fails with error 61, disk full, instead
   // of the signal ending the program with its files unwritten
   ignore_file_size_signal();
   std::unique_ptr<Console> console;
+#ifndef __EMSCRIPTEN__
   bool terminal = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
+#else
+  bool terminal = false;  // under node its standard streams only look like terminals
+#endif
   if (terminal) {
     try {
       console = make_terminal_console();

@@ -22,8 +22,12 @@ namespace {
 // (std::to_chars with a precision gives what printf's "%.*e" gives, without its cost.)
 void decimal_digits(double v, int precision, std::string& digits, int& e) {
   char buf[64];
+#ifndef __EMSCRIPTEN__
   const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision - 1);
   *r.ptr = '\0';
+#else
+  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, v);  // no to_chars for double there
+#endif
   // buf: d.ddddde+XX
   digits.clear();
   const char* p = buf;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "console/confinement.h"
 #include "console/failure.h"
 #include "console/files.h"
 #include "tcode/arith.h"
@@ -285,6 +286,12 @@ void Interpreter::do_open(const Stmt& s) {
   }
   int number = channel_number(s.b);
   std::string name = eval_s(s.c);
+  if (!options_.confine_root.empty()) {
+    const std::string u = upper(name);
+    // the screen is no file; the printer is outside like any other place
+    if (u == "LPT1:" || u == "LPT1") raise(err::path_access_error);
+    if (u != "SCRN:") check_reach(name);
+  }
   int reclen = 128;
   if (s.d >= 0) {
     double r = std::round(eval(s.d).v);
@@ -417,8 +424,15 @@ void Interpreter::do_get(const Stmt& s) {
     for (const FieldBinding& b : f->second) strs_[b.slot] = std::string_view(ch.buffer()).substr(b.offset, b.width);
 }
 
+void Interpreter::check_reach(const std::string& name, bool pattern) const {
+  if (options_.confine_root.empty()) return;
+  if (pattern && name.find_first_of("*?") != std::string::npos) raise(err::path_access_error);
+  if (!stays_inside(options_.confine_root, name)) raise(err::path_access_error);
+}
+
 void Interpreter::do_kill(const Stmt& s) {
   std::string name = eval_s(s.a);
+  check_reach(name, true);
   for (auto& [n, ch] : channels_)
     if (!ch->is_device() && ch->path() == resolve_name(name)) raise(err::file_already_open);
   delete_files(name);
@@ -426,6 +440,8 @@ void Interpreter::do_kill(const Stmt& s) {
 
 void Interpreter::do_name(const Stmt& s) {
   std::string from = eval_s(s.a), to = eval_s(s.b);
+  check_reach(from);
+  check_reach(to);
   // an open file keeps its name until it is closed (one opened "O" takes it then)
   for (auto& [n, ch] : channels_)
     if (!ch->is_device() && (ch->path() == resolve_name(from) || ch->path() == resolve_name(to)))
@@ -498,6 +514,7 @@ Interpreter::Exit Interpreter::do_chain(const Stmt& s) {
     std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
     if (base.find('.') == std::string::npos) path = resolve_name(name + ".BAS");
   }
+  check_reach(path);
   std::unique_ptr<Program> next;
   try {
     next = load_program_file(path, prog_->paths);  // the chained program runs the same way

@@ -28,7 +28,7 @@ void run_xref_tool(Console& console) {
   try {
     choice = choose_source_file(session);
   } catch (const Failure& f) {
-    return report_tool_failure(session, ToolFailure::other(f.code()), true);
+    return report_tool_failure(session, ToolFailure::of(f), true);
   }
   if (choice.chosen) xref_chosen_source(session, keywords, choice);
 }
@@ -65,10 +65,10 @@ void xref_chosen_source(Session& session, const KeywordTable& keywords, const Ch
   } catch (const ListingAbandoned&) {
     console.write("\r");
     return;
-  } catch (const Failure&) {
-    if (phase == Phase::opening_source) failure = ToolFailure::cannot_open(choice.source_file);
-    else if (phase == Phase::opening_device) failure = ToolFailure::cannot_open(choice.output_device);
-    else failure = current_failure();
+  } catch (const Failure& f) {
+    failure = current_failure();
+    if (phase == Phase::opening_source) failure = ToolFailure::cannot_open(choice.source_file, f);
+    else if (phase == Phase::opening_device) failure = ToolFailure::cannot_open(choice.output_device, f);
   } catch (const std::bad_alloc&) {
     failure = current_failure();
   }

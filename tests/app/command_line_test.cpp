@@ -115,7 +115,7 @@ TEST(CommandLineCompile, SeveralFilesOneAfterTheOtherWithTheWorstStatus) {
   // A missing file among them is a failure, and the others are still compiled.
   const Outcome m = run({"compile", "NESSUNO.T", "A.T", "-o", "A2.BAS"});
   EXPECT_EQ(m.status, exit_status::failure);
-  EXPECT_EQ(m.err, "tola: Il file NESSUNO.T non può essere aperto.\n");
+  EXPECT_EQ(m.err, "tola: Il file NESSUNO.T non può essere aperto. (file non trovato)\n");
   EXPECT_TRUE(Workspace::exists("A2.BAS"));
 }
 
@@ -125,7 +125,7 @@ TEST(CommandLineCompile, FailuresAreStatusTwoWithTheSystemsMessage) {
   Workspace::write("I.T", "PROGRAM I\n!$I=\"MANCA.T\"\nBEGIN\nEND PROGRAM\n");
   const Outcome inc = run({"compile", "I.T"});
   EXPECT_EQ(inc.status, exit_status::failure);
-  EXPECT_EQ(inc.err, "tola: Il file MANCA.T non può essere aperto.\n");
+  EXPECT_EQ(inc.err, "tola: Il file MANCA.T non può essere aperto. (file non trovato)\n");
   // An output that would replace the source is refused; the source stays whole.
   const Outcome same = run({"compile", "A.T", "-o", "./A.T"});
   EXPECT_EQ(same.status, exit_status::failure);
@@ -150,7 +150,7 @@ TEST(CommandLineCompile, FailuresAreStatusTwoWithTheSystemsMessage) {
 TEST(CommandLineCompile, FailuresAreNamedWithoutTheCatalogue) {
   Workspace ws;
   Workspace::write("tola.msg", "");
-  EXPECT_EQ(run({"compile", "NO.T"}).err, "tola: NO.T: impossibile aprire il file\n");
+  EXPECT_EQ(run({"compile", "NO.T"}).err, "tola: NO.T: impossibile aprire il file (file non trovato)\n");
   Workspace::write("key.dat", "");
   EXPECT_EQ(run({"compile", "NO.T"}).err, "tola: key.dat, tavcomp.dat: tabelle illeggibili\n");
 }
@@ -166,7 +166,7 @@ TEST(CommandLineFormat, ListingIsTheDevicesTextInUtf8WithLineFeeds) {
   EXPECT_EQ(r.out, expected);
   const Outcome missing = run({"format", "NO.T"});
   EXPECT_EQ(missing.status, exit_status::failure);
-  EXPECT_EQ(missing.err, "tola: Il file NO.T non può essere aperto.\n");
+  EXPECT_EQ(missing.err, "tola: Il file NO.T non può essere aperto. (file non trovato)\n");
 }
 
 // The same table as on a file device (the golden listing), in UTF-8 with line feeds.
@@ -181,7 +181,7 @@ TEST(CommandLineXref, ListingIsTheDevicesTextInUtf8WithLineFeeds) {
   EXPECT_EQ(r.out, expected);
   const Outcome missing = run({"xref", "order.t", "NO.T"});
   EXPECT_EQ(missing.status, exit_status::failure);
-  EXPECT_EQ(missing.err, "tola: Il file NO.T non può essere aperto.\n");
+  EXPECT_EQ(missing.err, "tola: Il file NO.T non può essere aperto. (file non trovato)\n");
 }
 
 TEST(CommandLineUsage, HelpVersionAndWrongCommandLines) {
@@ -194,13 +194,40 @@ TEST(CommandLineUsage, HelpVersionAndWrongCommandLines) {
   EXPECT_EQ(version.out.rfind("tola ", 0), 0u);
   const std::vector<std::vector<std::string>> wrong = {
       {"compile"}, {"compile", "-o", "X.BAS", "A.T"}, {"compile", "A.T", "-o"},
-      {"compile", "A.T", "-o", "X", "-o", "Y"}, {"compile", "-x", "A.T"}, {"format"}, {"xref"}, {"nessuno"}};
+      {"compile", "A.T", "-o", "X", "-o", "Y"}, {"compile", "-x", "A.T"}, {"compile", "--"}, {"format"}, {"format", "--"}, {"xref"}, {"nessuno"}};
   for (const auto& args : wrong) {
     const Outcome r = run(args);
     EXPECT_EQ(r.status, exit_status::failure) << args.back();
     EXPECT_NE(r.err.find("Uso: tola"), std::string::npos) << args.back();
     EXPECT_EQ(r.out, "");
   }
+}
+
+// After "--" every word is a file, one whose name begins with "-" too; a hidden file a
+// killed compile left beside the output is removed by the next write of it.
+TEST(CommandLineCompile, DashesBeforeFilesAndStaleTemporariesOfDeadRuns) {
+  Workspace ws;
+  Workspace::write("-A.T", good_source);
+  const Outcome compiled = run({"compile", "--", "-A.T"});
+  EXPECT_EQ(compiled.status, exit_status::ok) << compiled.err;
+  EXPECT_TRUE(Workspace::exists("-A.BAS"));
+  EXPECT_EQ(run({"compile", "-A.T"}).status, exit_status::failure);  // without "--", an option
+  for (const char* command : {"format", "xref"}) {
+    const Outcome listed = run({command, "--", "-A.T"});
+    EXPECT_EQ(listed.status, exit_status::ok) << command << listed.err;
+    EXPECT_FALSE(listed.out.empty()) << command;
+  }
+  // a process that has ended: its pid is free
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string stale = ".-A.BAS.tola-" + std::to_string(dead) + "-abcdef";
+  const std::string alive = ".-A.BAS.tola-" + std::to_string(::getppid()) + "-abcdef";
+  Workspace::write(stale, "half");
+  Workspace::write(alive, "another run's");
+  EXPECT_EQ(run({"compile", "--", "-A.T"}).status, exit_status::ok);
+  EXPECT_FALSE(Workspace::exists(stale));
+  EXPECT_TRUE(Workspace::exists(alive));
 }
 
 TEST(StreamWriter, EveryLineEndBecomesOneLineFeedAndCp437BecomesUtf8) {

@@ -73,3 +73,12 @@ TEST(SourceCharacters, WhatThePcSetHasCompilesTheSameInEveryEncoding) {
   }
   EXPECT_NE(pc.tcode.find("perch\xC3\xA9 \xC3\xA8 cos\xC3\xAC"), std::string::npos) << pc.tcode;
 }
+
+TEST(SourceCharacters, AnIncludeNamedWithAccentsIsFoundByItsUtf8Name) {
+  CompileOptions o;
+  o.files["perch\xC3\xA9.inc"] = "PRINT(\"OK\")\n";  // perché.inc as Debian's tools name it
+  auto r = compile_text("PROGRAM X\nBEGIN\n!$I=\"perch\xC3\xA9.inc\"\nEND PROGRAM\n", o);
+  EXPECT_EQ(r.errors, 0) << r.listing;
+  EXPECT_EQ(r.result.failure, CompileFailure::none);
+  EXPECT_NE(r.tcode.find("PRINT \"OK\""), std::string::npos) << r.tcode;
+}

@@ -38,9 +38,9 @@ const std::vector<Case> cases = {
     {"xterm app", "\x1bOA", extended_key(key::up)},       {"xterm app", "\x1bOH", extended_key(key::home)},
     {"xterm app", "\x1bOM", plain_key(key::enter)},       {"xterm app", "\x1bOx", plain_key('8')},
     {"vt100", "\x1bOQ", extended_key(key::fn(2))},        {"vt220", "\x1b[1~", extended_key(key::home)},
-    {"vt220", "\x1b[4~", extended_key(key::end)},         {"vt220", "\x1b[25~", extended_key(key::shift_f1)},
-    {"vt220", "\x1b[26~", extended_key(key::shift_f2)},   {"linux", "\x1b[[A", extended_key(key::fn(1))},
-    {"linux", "\x1b[[E", extended_key(key::fn(5))},       {"linux", "\x1b[25~", extended_key(key::shift_f1)},
+    {"vt220", "\x1b[4~", extended_key(key::end)},         {"linux", "\x1b[24~", extended_key(key::shift_f2)},
+    {"konsole", "\x1bO2P", extended_key(key::shift_f1)},  {"linux", "\x1b[[A", extended_key(key::fn(1))},
+    {"linux", "\x1b[[E", extended_key(key::fn(5))},       {"linux", "\x1b[23~", extended_key(key::shift_f1)},
     {"rxvt", "\x1b[11~", extended_key(key::fn(1))},       {"rxvt", "\x1b[14~", extended_key(key::fn(4))},
     {"rxvt", "\x1b[7~", extended_key(key::home)},         {"rxvt", "\x1b[8~", extended_key(key::end)},
     {"rxvt", "\x1b[23~", extended_key(key::shift_f1)},    {"rxvt", "\x1b[34~", extended_key(key::shift_f10)},
@@ -60,7 +60,7 @@ TEST(KeySequences, EveryTerminalsKeysAreKnownAtOnce) {
 
 TEST(KeySequences, UnknownSequencesAreDroppedWhole) {
   const KeySequences k;
-  for (const std::string bytes : {"\x1b[15;2~", "\x1b[1;3P", "\x1b[99~", "\x1b[[Z", "\x1bO5Z", "\x1b[200~", "\x1b[Z"}) {
+  for (const std::string bytes : {"\x1b[15;2~", "\x1b[1;3P", "\x1b[99~", "\x1b[[Z", "\x1bO5Z", "\x1b[200~", "\x1b[Z", "\x1b[25~"}) {
     const KeySequences::Result r = decode(k, bytes);
     EXPECT_EQ(r.match, Match::dropped) << bytes.substr(1);
     EXPECT_EQ(r.length, bytes.size()) << bytes.substr(1);
@@ -85,8 +85,8 @@ TEST(KeySequences, EscAloneOrBeforeACharacterIsTheEscKey) {
 
 TEST(KeySequences, TheTerminalDescriptionWinsAndMayAddItsOwn) {
   KeySequences k;
-  k.add("\x1b[25~", extended_key(key::fn(5)));  // a description that calls it F5
-  EXPECT_EQ(decode(k, "\x1b[25~").key, extended_key(key::fn(5)));
+  k.add("\x1b[23~", extended_key(key::fn(5)));  // a description that calls it F5
+  EXPECT_EQ(decode(k, "\x1b[23~").key, extended_key(key::fn(5)));
   k.add("\x01@\r", extended_key(key::fn(1)));  // a sequence without ESC
   EXPECT_TRUE(k.may_begin(1));
   EXPECT_EQ(decode(k, std::string("\x01@\r")).key, extended_key(key::fn(1)));

@@ -165,6 +165,37 @@ TEST(Terminal, DrawsCp437AndDecodesPcKeys) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// Raw mode: Ctrl+S, Ctrl+Q, Ctrl+Z and Ctrl+C are keys, not flow or job control; and
+// under TERM=vt100 the keys of an xterm arrive all the same, an unknown sequence
+// (Shift+F5) is dropped whole.
+TEST(Terminal, ControlKeysReachTheProgramAndForeignSequencesAreDecoded) {
+  PtyChild child(
+      80, 25,
+      [](int out) {
+        auto con = make_terminal_console();
+        con->flush();
+        say(out, "ready|");
+        for (int i = 0; i < 7; ++i) {
+          Key k = con->wait_key();
+          say(out, (k.extended ? "x" : "") + std::to_string(k.code) + " ");
+        }
+        return 0;
+      },
+      "vt100");
+  ASSERT_GT(child.pid, 0);
+  std::string seen;
+  read_until(child.master, "", seen);  // the screen is being set up
+  ::usleep(100000);
+  const char* keys[] = {"", "", "", "", "[15~", "[15;2~", "[[A", "z"};
+  for (const char* k : keys) {
+    say(child.master, k);
+    ::usleep(60000);
+  }
+  EXPECT_EQ(child.reported(), "ready|19 17 26 3 x63 x59 122 ");
+  int status = child.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 // On a terminal without colours the highlights (black on white: the current menu
 // entry, the chooser's name) differ from the menu and bar colours around them.
 TEST(Terminal, HighlightsStandOutWithoutColours) {

@@ -20,7 +20,7 @@ const KeyForms f5{{"\x1b[15~", "\x1b[[E"}};
 const KeyForms f6{{"\x1b[17~"}};
 const KeyForms f9{{"\x1b[20~"}};
 const KeyForms f10{{"\x1b[21~"}};
-const KeyForms shift_f1{{"\x1b[1;2P", "\x1b[25~", "\x1b[23~"}};
+const KeyForms shift_f1{{"\x1b[1;2P", "\x1b[23~", "\x1bO2P"}};
 const KeyForms page_up{{"\x1b[5~", "\x1b[5$"}};
 const KeyForms page_down{{"\x1b[6~", "\x1b[6;2~"}};
 const KeyForms insert{{"\x1b[2~", "\x1b[2$"}};
@@ -41,7 +41,7 @@ TEST_P(KeysUnderEveryTerm, FunctionAndEditingKeysReachTheEditor) {
     doc << "END PROGRAM\r\n";
   }
   TmuxSession tmux(dir, tola_binary().string(),
-                   {terminals[t], {"PATH=" + spooler.bin.string() + ":/usr/bin:/bin"}});
+                   {terminals[t], {"PATH=" + spooler.bin.string() + ":/usr/bin:/bin"}, {}});
   const auto send = [&](const KeyForms& k) { tmux.text(k.for_terminal(t)); };
   const auto open_editor = [&] {
     ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
@@ -99,7 +99,7 @@ TEST_P(KeysUnderEveryTerm, FunctionAndEditingKeysReachTheEditor) {
 // An unknown sequence is dropped whole: nothing of it is typed into the edit line.
 TEST_P(KeysUnderEveryTerm, UnknownSequencesTypeNothing) {
   const std::size_t t = GetParam();
-  TmuxSession tmux(dir, tola_binary().string(), {terminals[t], {}});
+  TmuxSession tmux(dir, tola_binary().string(), {terminals[t], {}, {}});
   ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
   tmux.keys({"Right", "Down", "Down", "Down", "Enter"});
   ASSERT_TRUE(tmux.wait_for({"Nome del file [.RIR]"})) << tmux.screen();
@@ -114,6 +114,45 @@ TEST_P(KeysUnderEveryTerm, UnknownSequencesTypeNothing) {
   tmux.text("\x1b[15;2~\x1b[1;3R\x1b[200~AB\x1b[201~");
   tmux.keys({"Enter"});
   ASSERT_TRUE(tmux.wait_for({"PROGRAM AB"})) << terminals[t] << "\n" << tmux.screen();
+}
+
+class UndoInTmux : public TolaScreenTest {};
+
+// F2 on the slot above a filled WHILE deletes the block; Ctrl+Z gives the document back,
+// byte for byte once saved; Ctrl+Y deletes it again.
+TEST_F(UndoInTmux, CtrlZAfterF2OnAFilledWhile) {
+  const std::string original =
+      "PROGRAM W\r\nBEGIN\r\n  {istruzione}\r\n  WHILE A<10\r\n    A=A+1\r\n    PRINT(A)\r\n"
+      "    {istruzione}\r\n  END WHILE\r\n  {istruzione}\r\nEND PROGRAM\r\n";
+  write("w.RIR", original);
+  TmuxSession tmux(dir, tola_binary().string(), {"xterm", {}, {}});
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+  tmux.keys({"Right", "Down", "Down", "Down", "Enter"});
+  ASSERT_TRUE(tmux.wait_for({"Nome del file [.RIR]"})) << tmux.screen();
+  tmux.text("w");
+  tmux.keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for({"WHILE A<10", "Riga :  1 "})) << tmux.screen();
+  fs::remove(dir / "w.RIR");  // read: what F9 writes is the document in memory
+  tmux.keys({"Down", "Down"});
+  ASSERT_TRUE(tmux.wait_for({"Riga :  3 "})) << tmux.screen();
+  tmux.keys({"F2"});
+  ASSERT_TRUE(tmux.wait_until([](const std::string& s) { return s.find("WHILE A<10") == std::string::npos; }))
+      << tmux.screen();
+  tmux.keys({"Down"});  // the cursor elsewhere: the undo brings it back to line 3
+  tmux.keys({"C-z"});
+  ASSERT_TRUE(tmux.wait_for({"WHILE A<10", "PRINT(A)", "Riga :  3 "})) << tmux.screen();
+  tmux.keys({"F9"});
+  ASSERT_TRUE(wait_for_file(dir / "w.RIR")) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_until([&](const std::string&) { return read_file(dir / "w.RIR") == original; }, 5))
+      << read_file(dir / "w.RIR");
+  tmux.keys({"C-y"});
+  ASSERT_TRUE(tmux.wait_until([](const std::string& s) { return s.find("WHILE A<10") == std::string::npos; }))
+      << tmux.screen();
+  tmux.keys({"C-q"});
+  ASSERT_TRUE(tmux.wait_for({"Salvare il documento? (S/N/Esc)"})) << tmux.screen();
+  tmux.text("n");
+  ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
+  EXPECT_EQ(read_file(dir / "w.RIR"), original);  // left without saving the redone deletion
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, KeysUnderEveryTerm, ::testing::Range<std::size_t>(0, terminals.size()),

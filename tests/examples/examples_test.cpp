@@ -123,6 +123,17 @@ TEST_P(ExampleRun, PrintsTheExpectedOutputForItsInput) {
   EXPECT_EQ(e.out, read_file(expected));
 }
 
+// Confined to their directory the examples run the same: each keeps to its own files.
+TEST_P(ExampleRun, RunsTheSameConfinedToItsDirectory) {
+  if (!binaries_built()) GTEST_SKIP() << "tola or tcode is not built";
+  const std::string name = GetParam();
+  const fs::path input = fixtures_dir / (name + ".in");
+  const fs::path dir = compiled_examples();
+  const Exit e = run_in(dir, {tcode_binary.string(), "--confine", name + ".BAS"}, fs::exists(input) ? input : "/dev/null");
+  EXPECT_EQ(e.status, 0);
+  EXPECT_EQ(e.out, read_file(fixtures_dir / (name + ".out")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, ExampleRun, ::testing::ValuesIn(example_names()),
                          [](const auto& info) { return info.param; });
 

@@ -1,0 +1,24 @@
+# The page's tests in Debian's headless Chromium (ctest -L browser), driven by
+# puppeteer-core (npm ci in tests/browser): they load the page of the web build
+# (cmake --workflow --preset web) and compare it with this build's tola and tcode.
+# Without that page, chromium or the node modules they are skipped (exit 77), not
+# failed. Left out of the sanitizer build: they test the page, which that build
+# does not make, and the normal build runs them already.
+if(TOLA_SANITIZE OR EMSCRIPTEN)
+  return()
+endif()
+set(TOLA_WEB_PAGE_DIR "${CMAKE_SOURCE_DIR}/build-web/page" CACHE PATH
+    "The web build's page folder, for the browser tests")
+find_program(TOLA_NODE node)
+if(NOT TOLA_NODE)
+  message(STATUS "node not found: the browser tests are not built")
+  return()
+endif()
+foreach(scenario menus compile_run rir persist screen_match)
+  add_test(NAME browser_${scenario}
+           COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/run.mjs ${scenario})
+  set_tests_properties(browser_${scenario} PROPERTIES
+    LABELS browser SKIP_RETURN_CODE 77 TIMEOUT 180
+    RESOURCE_LOCK tola_browser  # one Chromium at a time: the machine is small
+    ENVIRONMENT "TOLA_PAGE_DIR=${TOLA_WEB_PAGE_DIR};TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TOLA_NATIVE_TOLA=$<TARGET_FILE:tola>;TOLA_NATIVE_TCODE=$<TARGET_FILE:tcode>")
+endforeach()

@@ -1,0 +1,17 @@
+// Confinement of a program's file names to one directory: the names a program may use
+// when it runs confined (tcode --confine) reach no file outside that directory.
+#pragma once
+#include <string>
+
+namespace tola {
+
+// The real path of a directory (links and ".." resolved); empty when it cannot be found.
+std::string real_directory(const std::string& dir);
+
+// Whether name, as the file layer resolves it from the current directory, reaches only
+// root (a real path) or what lies under it: no absolute name, no "..", and no link on
+// the way that leads outside (a link that leads nowhere is refused too, since a file
+// opened through it would be made where it points).
+bool stays_inside(const std::string& root, const std::string& name);
+
+}  // namespace tola

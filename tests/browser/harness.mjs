@@ -1,0 +1,122 @@
+// What the browser tests share: the page served by web/serve.py, Debian's Chromium in
+// headless mode driven by puppeteer-core (never a browser of its own), the screen read
+// through window.tola, and the native build beside it for comparisons.
+// A test that cannot run here (no page built, no chromium, no node modules) exits 77:
+// CTest counts it as skipped.
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+export const SKIP = 77;
+
+export function skip(why) {
+  console.log('skipped: ' + why);
+  process.exit(SKIP);
+}
+
+export function fail(why) {
+  throw new Error(why);
+}
+
+function findChromium() {
+  if (process.env.TOLA_CHROMIUM) return process.env.TOLA_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const p = path.join(dir || '.', name);
+      try { fs.accessSync(p, fs.constants.X_OK); return p; } catch (e) { /* not here */ }
+    }
+  }
+  return null;
+}
+
+export const pageDir = process.env.TOLA_PAGE_DIR;
+export const sourceDir = process.env.TOLA_SOURCE_DIR;
+
+export async function loadPuppeteer() {
+  try {
+    return (await import('puppeteer-core')).default;
+  } catch (e) {
+    skip('puppeteer-core is not installed (npm ci in tests/browser)');
+  }
+}
+
+export function freshDirectory(prefix) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
+// The page served on a free port of the loopback; stop() ends the server.
+export async function servePage() {
+  if (!pageDir || !fs.existsSync(path.join(pageDir, 'tola.wasm'))) skip('no web build at ' + pageDir);
+  const server = spawn('python3', [path.join(sourceDir, 'web', 'serve.py'), pageDir, '--port', '0'],
+                       { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    server.stdout.on('data', (d) => {
+      out += d;
+      const m = /http:\/\/\S+/.exec(out);
+      if (m) resolve(m[0]);
+    });
+    server.on('exit', () => reject(new Error('web/serve.py ended: ' + out)));
+  });
+  return { url, stop: () => server.kill() };
+}
+
+// Chromium with a profile of its own (kept across reloads of one test).
+export async function startBrowser() {
+  const puppeteer = await loadPuppeteer();
+  const chromium = findChromium();
+  if (!chromium) skip('no chromium on PATH (Debian package chromium, or TOLA_CHROMIUM)');
+  const profile = freshDirectory('tola-chromium-');
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--user-data-dir=' + profile];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium refuses to start as root without it
+  const browser = await puppeteer.launch({ executablePath: chromium, args, headless: true, pipe: true });
+  return { browser, close: async () => { await browser.close(); fs.rmSync(profile, { recursive: true, force: true }); } };
+}
+
+export class PageDriver {
+  constructor(page) { this.page = page; this.errors = []; page.on('pageerror', (e) => this.errors.push(e.message)); }
+
+  async open(url) {
+    await this.page.goto(url);
+    await this.waitFor(['Files', 'Comandi']);
+  }
+
+  screen() { return this.page.evaluate(() => window.tola.screenText()); }
+
+  async screenText() { return (await this.screen()).join('\n'); }
+
+  // Waits until every text is on the screen; fails with the screen when it does not come.
+  async waitFor(texts, timeoutMs = 20000) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      // rows without their trailing blanks, as a terminal capture gives them
+      const text = await this.page.evaluate(() => (window.tola && window.tola.screenText().map((r) => r.trimEnd()).join('\n')) || '');
+      // shown, and the program is waiting for a key: a key sent now is the one it reads
+      if (texts.every((t) => text.includes(t)) && await this.page.evaluate(() => window.tola.waitingForKey()))
+        return text;
+      if (Date.now() > deadline)
+        fail('screen never showed ' + JSON.stringify(texts) + ':\n' + text + '\n' + this.errors.join('\n'));
+      await new Promise((r) => setTimeout(r, 30));
+    }
+  }
+
+  async keys(names) { for (const k of names) await this.page.keyboard.press(k); }
+  async type(text) { await this.page.keyboard.type(text); }
+}
+
+// Runs a native program; its standard output.
+export function runNative(program, args, { cwd, input } = {}) {
+  const r = spawnSync(program, args, { cwd, input: input || '', encoding: 'utf8' });
+  if (r.error) fail(program + ': ' + r.error.message);
+  return { status: r.status, stdout: r.stdout, stderr: r.stderr };
+}
+
+export function copyExamples(dir) {
+  for (const name of fs.readdirSync(path.join(sourceDir, 'examples')))
+    fs.copyFileSync(path.join(sourceDir, 'examples', name), path.join(dir, name));
+}
+
+export function check(condition, why) { if (!condition) fail(why); }

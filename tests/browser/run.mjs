@@ -1,0 +1,276 @@
+// The page in headless Chromium: node run.mjs SCENARIO (the CTest tests labelled
+// browser run one each). Environment: TOLA_PAGE_DIR (the web build's page folder),
+// TOLA_SOURCE_DIR, TOLA_NATIVE_TOLA and TOLA_NATIVE_TCODE (the native build's programs).
+import fs from 'node:fs';
+import path from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { PageDriver, check, copyExamples, fail, freshDirectory, runNative, servePage, skip, startBrowser } from './harness.mjs';
+
+const nativeTola = process.env.TOLA_NATIVE_TOLA;
+const nativeTcode = process.env.TOLA_NATIVE_TCODE;
+
+const COMANDI_COMPIL = ['ArrowRight', 'Enter'];
+const COMANDI_RIR = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
+const COMANDI_EDIT = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
+const COMANDI_EXECUTE = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
+
+// The date the page's clock must show: the browser's own, day first.
+function pageDate(ms) {
+  const d = new Date(ms);
+  const two = (n) => String(n).padStart(2, '0');
+  return `${two(d.getDate())}-${two(d.getMonth() + 1)}-${d.getFullYear()}`;
+}
+
+// The rows a native run of a program prints (stream mode), without trailing blanks.
+function nativeOutput(dir, program) {
+  const compiled = runNative(nativeTola, ['compile', program + '.T'], { cwd: dir });
+  check(compiled.status === 0, 'native compile of ' + program + ' failed: ' + compiled.stderr);
+  const run = runNative(nativeTcode, [program + '.BAS'], { cwd: dir });
+  check(run.status === 0, 'native tcode failed: ' + run.stderr);
+  return run.stdout.replace(/\n$/, '').split('\n').map((l) => l.trimEnd());
+}
+
+const scenarios = {
+  // The menus come, the clock is the page's, Left/Right walk the menus and their entries.
+  async menus(d, url) {
+    const t0 = Date.now();
+    await d.open(url);
+    const ms = await d.page.evaluate(() => performance.now());
+    console.log(`menus shown ${Math.round(ms)} ms after the page's start (${Date.now() - t0} ms from goto)`);
+    const first = await d.screen();
+    const browserNow = await d.page.evaluate(() => Date.now());
+    check(first[0].includes(pageDate(browserNow)), 'clock row: ' + first[0]);
+    check(first.some((r) => r.includes('Directory')), 'Files menu not open');
+    await d.keys(['ArrowRight']);
+    await d.waitFor(['Compil', 'R.I.R.', 'eXecute']);
+    await d.keys(['ArrowRight']);
+    await d.waitFor(['Help', 'Colors']);
+    await d.keys(['ArrowLeft', 'ArrowLeft']);
+    await d.waitFor(['Directory', 'Rename']);
+    // Files, Directory: every file of the folder (the examples, given on the first visit)
+    await d.keys(['Enter']);
+    await d.waitFor(['Parametri:']);
+    await d.keys(['Enter']);
+    await d.waitFor(['CIAO.T', 'QUADRATI.RIR', 'UTILI.INC']);
+    await d.keys(['x']);
+    await d.waitFor(['Files', 'Comandi']);
+    // the on-screen function keys reach the program as F-keys: F1 opens the help
+    check(await d.page.$$eval('#keys button', (b) => b.length) >= 13, 'function key buttons missing');
+  },
+
+  // An example compiled through the menus and run: the same .BAS and output as native.
+  async compile_run(d, url) {
+    await d.open(url);
+    await d.keys(COMANDI_COMPIL);
+    await d.waitFor(['CIAO.T']);
+    await d.keys(['ArrowRight', 'Enter']);  // ARCHIVIO.T, CIAO.T
+    await d.waitFor(['SCRN:']);
+    await d.keys(['Enter']);
+    await d.waitFor(['Nessun errore']);
+    await d.keys(['x']);
+    await d.waitFor(['Files', 'Comandi']);
+    const dir = freshDirectory('tola-native-');
+    copyExamples(dir);
+    const expected = nativeOutput(dir, 'CIAO');
+    await waitForFile(d, 'CIAO.BAS');
+    const pageBas = await d.page.evaluate(() => window.tola.fileText('CIAO.BAS'));
+    check(pageBas === fs.readFileSync(path.join(dir, 'CIAO.BAS'), 'latin1'), 'CIAO.BAS differs from the native compile');
+    await d.keys(COMANDI_EXECUTE);
+    await d.waitFor(['Parametri:']);
+    await d.type('CIAO');
+    await d.keys(['Enter']);
+    await d.waitFor(['Premi un tasto per tornare']);
+    const rows = (await d.screen()).map((r) => r.trimEnd());
+    for (let i = 0; i < expected.length; ++i)
+      check(rows[i] === expected[i], `row ${i + 1}: page "${rows[i]}", native "${expected[i]}"`);
+    await d.keys(['x']);
+    await d.waitFor(['Files', 'Comandi']);
+    fs.rmSync(dir, { recursive: true, force: true });
+  },
+
+  // A program written in the R.I.R. editor, prepared, compiled and run, all in the page.
+  async rir(d, url) {
+    await d.open(url);
+    await d.keys(COMANDI_RIR);
+    await d.waitFor(['Nome del file [.RIR]']);
+    await d.type('prova');
+    await d.keys(['Enter']);
+    await d.waitFor(['libreria']);
+    await d.keys(['Enter']);  // a program
+    await d.waitFor(['PROGRAM nome', 'PRG']);
+    const phrase = async (question, text) => {
+      await d.keys(['F3']);
+      await d.waitFor(['Che ' + question + ' inserisci ?']);
+      await d.type(text);
+      await d.keys(['Enter']);
+    };
+    await phrase('nome', 'QUADRATI');
+    await d.waitFor(['PROGRAM QUADRATI']);
+    await d.keys(['ArrowDown', 'ArrowDown', 'ArrowDown', 'F1']);
+    await d.waitFor(['IF      FOR     WHILE']);
+    await d.keys(['ArrowRight', 'Enter']);
+    await d.waitFor(['  FOR var=espressione TO espressione STEP espressione']);
+    await phrase('var', 'I');
+    await phrase('espressione', '1');
+    await phrase('espressione', '3');
+    await d.waitFor(['  FOR I=1 TO 3 STEP espressione']);
+    await d.keys(['ArrowDown', 'F1', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'Enter']);
+    await d.waitFor(['    PRINT(lista)']);
+    await phrase('lista', 'I*I*111');
+    await d.waitFor(['    PRINT(I*I*111)']);
+    await d.keys(['F5']);
+    await d.waitFor(['creato in prova.T']);
+    await d.keys(['x']);
+    // F10 through the on-screen button, as on a laptop that keeps F10 for itself
+    await d.page.click('#keys button[data-key="10"]');
+    await d.waitFor(['Files', 'Comandi']);
+    await waitForFile(d, 'prova.T');
+    const source = await d.page.evaluate(() => window.tola.fileText('prova.T'));
+    check(source === 'PROGRAM QUADRATI\r\nBEGIN\r\n  FOR I=1 TO 3\r\n    PRINT(I*I*111)\r\n  END FOR\r\nEND PROGRAM\r\n',
+          'prova.T: ' + JSON.stringify(source));
+    await d.keys(COMANDI_COMPIL);
+    await d.waitFor(['prova.T']);
+    // the chooser's highlight to prova.T: it comes after the upper-case names
+    const names = (await d.screenText()).match(/\S+\.T\b/g);
+    for (let i = 0; i < names.indexOf('prova.T'); ++i) await d.keys(['ArrowRight']);
+    await d.keys(['Enter']);
+    await d.waitFor(['SCRN:']);
+    await d.keys(['Enter']);
+    await d.waitFor(['Nessun errore']);
+    await d.keys(['x']);
+    await d.waitFor(['Files', 'Comandi']);
+    await d.keys(COMANDI_EXECUTE);
+    await d.waitFor(['Parametri:']);
+    await d.type('prova');
+    await d.keys(['Enter']);
+    await d.waitFor([' 111\n 444\n 999\n']);
+    await d.keys(['x']);
+    await d.waitFor(['Files', 'Comandi']);
+  },
+
+  // A file written in the page's editor, and one uploaded, are there after a reload;
+  // Print offers the listing as a download.
+  async persist(d, url) {
+    await d.open(url);
+    await d.keys(COMANDI_EDIT);
+    await d.waitFor(['Parametri:']);
+    await d.type('NUOVO.T');
+    await d.keys(['Enter']);
+    await d.page.waitForFunction(() => window.tola.editorOpen());
+    await d.page.type('#editor textarea', 'PROGRAM NUOVO\nBEGIN\nPRINT("SALVATO")\nEND PROGRAM\n');
+    await d.page.keyboard.down('Control');
+    await d.page.keyboard.press('s');
+    await d.page.keyboard.up('Control');
+    await d.page.waitForFunction(() => document.querySelector('.editor-state').textContent.startsWith('Salvato'));
+    await d.page.keyboard.press('Escape');
+    await d.page.waitForFunction(() => !window.tola.editorOpen());
+    await waitForFile(d, 'NUOVO.T');
+    const upload = freshDirectory('tola-upload-');
+    fs.writeFileSync(path.join(upload, 'CARICATO.T'), 'PROGRAM CARICATO\r\nBEGIN\r\nEND PROGRAM\r\n');
+    const input = await d.page.$('#upload');
+    await input.uploadFile(path.join(upload, 'CARICATO.T'));
+    await waitForFile(d, 'CARICATO.T');
+    await d.page.reload();
+    await d.waitFor(['Files', 'Comandi']);
+    const files = await d.page.evaluate(() => window.tola.files());
+    check(files.includes('NUOVO.T') && files.includes('CARICATO.T') && files.includes('CIAO.T'), 'after reload: ' + files);
+    // the program sees them too: Files, Directory
+    await d.keys(['Enter']);
+    await d.waitFor(['Parametri:']);
+    await d.type('*.T');
+    await d.keys(['Enter']);
+    await d.waitFor(['NUOVO.T', 'CARICATO.T']);
+    await d.keys(['x']);
+    await d.waitFor(['Files', 'Comandi']);
+    check(await d.page.evaluate(() => window.tola.fileText('NUOVO.T')) ===
+          'PROGRAM NUOVO\nBEGIN\nPRINT("SALVATO")\nEND PROGRAM\n', 'NUOVO.T as saved');
+    // Files, Print of NUOVO.T: the printout is offered as a download
+    await d.keys(['ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter']);
+    await d.waitFor(['Parametri:']);
+    await d.type('NUOVO.T');
+    await d.keys(['Enter']);
+    await d.page.waitForFunction(() => window.tola.downloads.length > 0, { timeout: 20000 });
+    const printed = await d.page.evaluate(() => window.tola.downloads[0].text);
+    check(printed.includes('PRINT("SALVATO")'), 'printout: ' + printed);
+    fs.rmSync(upload, { recursive: true, force: true });
+  },
+
+  // The start screen and the compiler's chooser, cell for cell as the native tola
+  // shows them in an 80 x 25 tmux pane (the clock's place aside).
+  async screen_match(d, url) {
+    if (spawnSync('tmux', ['-V']).error) skip('no tmux');
+    const dir = freshDirectory('tola-tmux-');
+    copyExamples(dir);
+    const tmux = new Tmux(dir, nativeTola);
+    try {
+      await d.open(url);
+      await tmux.waitFor(['Files', 'Comandi']);
+      compareScreens(await d.screen(), tmux.capture(), 'start screen');
+      await d.keys(COMANDI_COMPIL);
+      await d.waitFor(['CIAO.T']);
+      tmux.keys(['Right', 'Enter']);
+      await tmux.waitFor(['CIAO.T']);
+      compareScreens(await d.screen(), tmux.capture(), 'chooser');
+    } finally {
+      tmux.stop();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  },
+};
+
+async function waitForFile(d, name) {
+  await d.page.waitForFunction((n) => window.tola.files().includes(n), { timeout: 20000 }, name);
+}
+
+function compareScreens(page, native, what) {
+  check(native.length >= 25, what + ': tmux gave ' + native.length + ' rows');
+  for (let r = 0; r < 25; ++r) {
+    const a = [...page[r]], b = [...native[r].padEnd(80, ' ')];
+    for (let c = 0; c < 80; ++c) {
+      if (r === 0 && c >= 48) continue;  // the clock
+      if (a[c] !== b[c])
+        fail(`${what}: row ${r + 1} column ${c + 1}: page "${page[r]}"\n${' '.repeat(22 + String(r + 1).length + String(c + 1).length)}native "${native[r]}"`);
+    }
+  }
+}
+
+class Tmux {
+  constructor(dir, program) {
+    this.home = freshDirectory('tola-tmux-home-');
+    this.socket = path.join(this.home, 'sock');
+    fs.writeFileSync(path.join(this.home, 'conf'), 'set -g status off\n');
+    this.run(['-f', path.join(this.home, 'conf'), 'new-session', '-d', '-x', '80', '-y', '25',
+      '-e', 'LANG=C.UTF-8', '-c', dir, program]);
+  }
+  run(args) { return spawnSync('tmux', ['-S', this.socket, ...args], { encoding: 'utf8' }); }
+  capture() { return this.run(['capture-pane', '-p', '-t', '0']).stdout.replace(/\n$/, '').split('\n'); }
+  keys(names) { this.run(['send-keys', '-t', '0', ...names]); }
+  async waitFor(texts) {
+    for (let i = 0; i < 400; ++i) {
+      const text = this.capture().join('\n');
+      if (texts.every((t) => text.includes(t))) return;
+      await new Promise((r) => setTimeout(r, 25));
+    }
+    fail('tmux never showed ' + texts + ':\n' + this.capture().join('\n'));
+  }
+  stop() { this.run(['kill-server']); fs.rmSync(this.home, { recursive: true, force: true }); }
+}
+
+const name = process.argv[2];
+if (!scenarios[name]) { console.error('usage: node run.mjs ' + Object.keys(scenarios).join('|')); process.exit(2); }
+const server = await servePage();
+const { browser, close } = await startBrowser();
+let status = 0;
+try {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(20000);
+  await scenarios[name](new PageDriver(page), server.url);
+  console.log(name + ': passed');
+} catch (e) {
+  console.error(name + ': ' + (e && e.stack || e));
+  status = 1;
+} finally {
+  await close();
+  server.stop();
+}
+process.exit(status);

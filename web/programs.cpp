@@ -1,0 +1,109 @@
+#include "web/programs.h"
+
+#include <emscripten.h>
+
+#include <memory>
+#include <new>
+
+#include "console/failure.h"
+#include "tcode/interpreter.h"
+#include "tcode/loader.h"
+
+// The page's editor (web/worker.js): returns when the user leaves it.
+EM_JS(void, tola_web_edit, (const char* path), { self.tolaWorker.edit(UTF8ToString(path)); });
+
+namespace tola::web {
+namespace {
+
+constexpr int default_files = 3;
+
+// "/F:n" as tcode takes it; anything else leaves the default.
+int files_option(const std::vector<std::string>& argv) {
+  for (std::size_t i = 2; i < argv.size(); ++i) {
+    const std::string& a = argv[i];
+    if (a.size() > 3 && (a[0] == '/' || a[0] == '-') && (a[1] == 'F' || a[1] == 'f') && a[2] == ':') {
+      try {
+        const int n = std::stoi(a.substr(3));
+        if (n >= 1 && n <= 255) return n;
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  return default_files;
+}
+
+// The last screen stays until a key is pressed (row 25, as tcode shows it).
+void wait_to_return(Console& console) {
+  Screen& s = console.screen();
+  s.locate(screen_rows, 1);
+  s.set_colour(0, 7);
+  console.write(std::string("Premi un tasto per tornare ...") + std::string(50, ' '));
+  console.wait_key();
+}
+
+}  // namespace
+
+int run_tcode(Console& console, const std::string& path, int max_files) {
+  Screen& s = console.screen();
+  const ScreenImage before = s.save();
+  const int row = s.row(), col = s.col();
+  const unsigned char attr = s.attribute();
+  const bool cursor = s.cursor_visible();
+  s.set_attribute_byte(7);
+  s.clear();
+  s.show_cursor(true);
+  int status = 0;
+  try {
+    std::unique_ptr<tcode::Program> program;
+    try {
+      program = tcode::load_program_file(path);
+    } catch (const tcode::NotTCode& e) {
+      console.write_line("tcode: " + path + " non \x8a un programma T-Code (" + e.what() + ")");
+      status = 2;
+    }
+    if (program) {
+      tcode::Options options;
+      options.max_files = max_files;
+      tcode::Interpreter interpreter(console, options);
+      status = interpreter.run(std::move(program));  // its files are closed when it returns
+    }
+  } catch (const std::bad_alloc&) {
+    console.write_line("tcode: memoria insufficiente");
+    status = 1;
+  } catch (const Failure& f) {
+    console.write_line(std::string("tcode: ") + f.what());
+    status = 2;
+  }
+  wait_to_return(console);
+  s.restore(before);
+  s.locate(row, col);
+  s.set_attribute_byte(attr);
+  s.show_cursor(cursor);
+  console.resume();
+  return status;
+}
+
+RunResult run_in_page(Console& console, const std::vector<std::string>& argv) {
+  if (argv.empty()) return {};
+  if (argv[0] == tcode_name && argv.size() >= 2) {
+    console.flush();
+    return {true, run_tcode(console, argv[1], files_option(argv))};
+  }
+  if (argv[0] == editor_name) {
+    console.flush();
+    tola_web_edit(argv.size() >= 2 ? argv[1].c_str() : "");
+    console.resume();
+    return {true, 0};
+  }
+  return {};
+}
+
+ProgramServices program_services() {
+  ProgramServices p;
+  p.run = run_in_page;
+  p.tcode = [] { return std::optional<std::string>(tcode_name); };
+  p.editor = [] { return std::optional<std::string>(editor_name); };
+  return p;
+}
+
+}  // namespace tola::web

@@ -1,0 +1,28 @@
+// The programs the shell starts, in the page (no processes in a browser): tcode runs
+// inside this module on the same console, Edit opens the page's own text editor.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/process.h"
+#include "shell/shell.h"
+
+namespace tola::web {
+
+// The names the shell is given for the interpreter and the editor.
+inline constexpr const char* tcode_name = "tcode";
+inline constexpr const char* editor_name = "editor";
+
+ProgramServices program_services();
+
+// Runs argv as the shell asks: {"tcode", FILE.BAS, "/F:n"} or {"editor", [FILE]};
+// any other program is not started.
+RunResult run_in_page(Console& console, const std::vector<std::string>& argv);
+
+// Runs a compiled program on the console, as tcode does on a terminal: a fresh
+// screen, its last screen kept until a key, then the caller's screen back.
+// Returns tcode's exit status (0 normal end, 1 stopped by an error, 2 not T-Code).
+int run_tcode(Console& console, const std::string& path, int max_files);
+
+}  // namespace tola::web
