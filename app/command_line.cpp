@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -163,11 +162,6 @@ void CommandLine::report_errors(const CompileResult& result, const std::string& 
   }
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec);
-}
-
 int CommandLine::compile_one(const CompilerTables& tables, const Job& job, bool listing_on_stdout) {
   const std::string source = resolve_name(job.source);
   if (!job.output.empty() && same_file(job.output, source)) {
@@ -306,9 +300,14 @@ int CommandLine::xref_all(const std::vector<std::string>& files) {
 std::optional<CompileOptions> parse_compile(const std::vector<std::string>& args, std::string& problem) {
   CompileOptions options;
   std::vector<Job>& jobs = options.jobs;
+  bool only_files = false;  // after "--" every word is a file, "-NAME.T" too
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "-o" || a == "-l") {
+    if (only_files) {
+      jobs.push_back({a, {}, {}});
+    } else if (a == "--") {
+      only_files = true;
+    } else if (a == "-o" || a == "-l") {
       std::string* slot = jobs.empty() ? nullptr : a == "-o" ? &jobs.back().output : &jobs.back().listing;
       if (!slot || !slot->empty() || i + 1 >= args.size()) {
         problem = a == "-o" ? "-o va scritto dopo un file sorgente, una volta, seguito dal nome del file .BAS"
@@ -352,6 +351,8 @@ int run_command(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   }
   if (command == "format" || command == "xref") {
     std::vector<std::string> files(args.begin() + 1, args.end());
+    // every word is a file; "--" before them is accepted as for compile
+    if (const auto dashes = std::find(files.begin(), files.end(), "--"); dashes != files.end()) files.erase(dashes);
     if (files.empty()) {
       cli.usage_error("manca il file sorgente");
       return exit_status::failure;

@@ -292,6 +292,25 @@ void Editor::last_line() {
 
 // ---- search, comments, abandon ----
 
+// Catalogue message 50 serves the failure report and the search prompt, written
+// "failure / prompt": each use shows its own part (the whole text when it has no " / ").
+namespace {
+constexpr std::string_view shared_separator = " / ";
+}
+
+std::string Editor::report_text(int k) const {
+  const std::string& text = session_.message(msg::rir_report_base + k);
+  if (msg::rir_report_base + k != msg::rir_search_text) return text;
+  const std::size_t cut = text.find(shared_separator);
+  return cut == std::string::npos ? text : text.substr(0, cut);
+}
+
+std::string Editor::search_prompt_text() const {
+  const std::string& text = session_.message(msg::rir_search_text);
+  const std::size_t cut = text.find(shared_separator);
+  return cut == std::string::npos ? text : text.substr(cut + shared_separator.size());
+}
+
 std::string Editor::prompt(int row, std::string_view text) {
   plain_colour();
   console_.screen().locate(row, 1);
@@ -300,7 +319,7 @@ std::string Editor::prompt(int row, std::string_view text) {
 }
 
 void Editor::search() {
-  const std::string text = prompt(3, session_.message(msg::rir_search_text));
+  const std::string text = prompt(3, search_prompt_text());
   put_text(4, 1, blank_line, plain_attribute);
   const std::string direction = prompt(4, session_.message(msg::rir_search_direction));
   if (!text.empty() && doc_.line_count() > 0) {
@@ -352,7 +371,7 @@ void Editor::message_report(int k, const std::string& insert, int position) {
   plain_colour();
   console_.screen().locate(3, 1);
   console_.bell();
-  const std::string& text = session_.message(msg::rir_report_base + k);
+  const std::string text = report_text(k);
   console_.write_line(insert.empty() ? text : replace_char_at(text, position, insert));
   session_.key_wait();  // its " T " stays on the key bar, which is drawn only once
   clear_message_area();

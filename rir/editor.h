@@ -103,6 +103,8 @@ class Editor {
   // Shared services.
   std::string edit_line(std::string text, int p);
   void message_report(int k, const std::string& insert = {}, int position = 0);
+  std::string report_text(int k) const;    // the catalogue text of report k, in its own words
+  std::string search_prompt_text() const;  // the search's first prompt
   std::string prompt(int row, std::string_view text);
   void report_failure(int failure_code);
 

@@ -130,6 +130,11 @@ TEST(CommandLineCompile, FailuresAreStatusTwoWithTheSystemsMessage) {
   const Outcome same = run({"compile", "A.T", "-o", "./A.T"});
   EXPECT_EQ(same.status, exit_status::failure);
   EXPECT_EQ(Workspace::read("A.T"), good_source);
+  // The same file in another case: DOS names are the same in any case.
+  const Outcome any_case = run({"compile", "A.T", "-o", "a.t"});
+  EXPECT_EQ(any_case.status, exit_status::failure);
+  EXPECT_EQ(any_case.err, "tola: a.t: il file di uscita sarebbe il sorgente stesso: non lo sovrascrivo.\n");
+  EXPECT_EQ(Workspace::read("A.T"), good_source);
   // Nor one that would replace an included file: failure 58, the include stays whole.
   Workspace::write("L.T", "PROGRAM L\n!$I=\"LIB.INC\"\nBEGIN\nEND PROGRAM\n");
   Workspace::write("LIB.INC", "DIM A[2]\n");
@@ -194,13 +199,40 @@ TEST(CommandLineUsage, HelpVersionAndWrongCommandLines) {
   EXPECT_EQ(version.out.rfind("tola ", 0), 0u);
   const std::vector<std::vector<std::string>> wrong = {
       {"compile"}, {"compile", "-o", "X.BAS", "A.T"}, {"compile", "A.T", "-o"},
-      {"compile", "A.T", "-o", "X", "-o", "Y"}, {"compile", "-x", "A.T"}, {"format"}, {"xref"}, {"nessuno"}};
+      {"compile", "A.T", "-o", "X", "-o", "Y"}, {"compile", "-x", "A.T"}, {"compile", "--"}, {"format"}, {"format", "--"}, {"xref"}, {"nessuno"}};
   for (const auto& args : wrong) {
     const Outcome r = run(args);
     EXPECT_EQ(r.status, exit_status::failure) << args.back();
     EXPECT_NE(r.err.find("Uso: tola"), std::string::npos) << args.back();
     EXPECT_EQ(r.out, "");
   }
+}
+
+// After "--" every word is a file, one whose name begins with "-" too; a hidden file a
+// killed compile left beside the output is removed by the next write of it.
+TEST(CommandLineCompile, DashesBeforeFilesAndStaleTemporariesOfDeadRuns) {
+  Workspace ws;
+  Workspace::write("-A.T", good_source);
+  const Outcome compiled = run({"compile", "--", "-A.T"});
+  EXPECT_EQ(compiled.status, exit_status::ok) << compiled.err;
+  EXPECT_TRUE(Workspace::exists("-A.BAS"));
+  EXPECT_EQ(run({"compile", "-A.T"}).status, exit_status::failure);  // without "--", an option
+  for (const char* command : {"format", "xref"}) {
+    const Outcome listed = run({command, "--", "-A.T"});
+    EXPECT_EQ(listed.status, exit_status::ok) << command << listed.err;
+    EXPECT_FALSE(listed.out.empty()) << command;
+  }
+  // a process that has ended: its pid is free
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string stale = ".-A.BAS.tola-" + std::to_string(dead) + "-abcdef";
+  const std::string alive = ".-A.BAS.tola-" + std::to_string(::getppid()) + "-abcdef";
+  Workspace::write(stale, "half");
+  Workspace::write(alive, "another run's");
+  EXPECT_EQ(run({"compile", "--", "-A.T"}).status, exit_status::ok);
+  EXPECT_FALSE(Workspace::exists(stale));
+  EXPECT_TRUE(Workspace::exists(alive));
 }
 
 TEST(StreamWriter, EveryLineEndBecomesOneLineFeedAndCp437BecomesUtf8) {

@@ -169,7 +169,7 @@ TEST_F(PrintTest, NoPrinterIsReported) {
   ::setenv("PATH", ws.path().c_str(), 1);  // no lp anywhere
   open("prova", 'n').ext(key::shift_f1).keys("k");
   EXPECT_FALSE(run());
-  EXPECT_TRUE(shows(console, "Errore:  68 /"));
+  EXPECT_TRUE(shows(console, "Errore:  68"));
   EXPECT_EQ(doc().lines, program_skeleton().lines);
 }
 

@@ -217,7 +217,7 @@ TEST_F(EditorTest, CommentPastFourThousandLinesIsRefused) {
   EXPECT_FALSE(run());
   EXPECT_EQ(doc().line_count(), 4000);
   EXPECT_EQ(doc().line(2), "L2");
-  EXPECT_NE(console.transcript().find("Errore:  9 /"), std::string::npos);
+  EXPECT_NE(console.transcript().find("Errore:  9"), std::string::npos);
   EXPECT_EQ(row(3), "");  // the report is cleared after its key
 }
 
@@ -277,7 +277,10 @@ TEST_F(EditorTest, FailedSaveLosesNothing) {
   EXPECT_EQ(Workspace::read("f.RIR"), old_bytes);
   EXPECT_EQ(doc().line_count(), 31);
   EXPECT_EQ(doc().line(2), "!" + std::string(30, 'C'));
-  EXPECT_NE(console.transcript().find("Errore: "), std::string::npos);
+  EXPECT_NE(console.transcript().find("Errore:  61"), std::string::npos);
+  // the failure in its own words: the search prompt that shares its catalogue line stays out
+  EXPECT_EQ(console.transcript().find("Testo da cercare"), std::string::npos);
+  EXPECT_EQ(console.transcript().find("Errore:  61 /"), std::string::npos);
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(ws.path())) files += e.is_regular_file();
   EXPECT_EQ(files, 1);  // no half-written file left beside it
@@ -293,7 +296,7 @@ TEST_F(EditorTest, UnreadableDataEndsTheEditor) {
     Session session(con);
     Editor e(session, {});
     e.run();
-    EXPECT_NE(con.transcript().find("Errore:  62 /"), std::string::npos) << file;
+    EXPECT_NE(con.transcript().find("Errore:  62"), std::string::npos) << file;
     EXPECT_EQ(con.keys_left(), 0u);
   }
 }
@@ -302,7 +305,7 @@ TEST_F(EditorTest, DocumentOverFourThousandLinesIsNotOpened) {
   Workspace::write("big.RIR", crlf(numbered(4001)));
   open("big").keys("k");
   EXPECT_TRUE(run());
-  EXPECT_NE(console.transcript().find("Errore:  9 /"), std::string::npos);
+  EXPECT_NE(console.transcript().find("Errore:  9"), std::string::npos);
 }
 
 TEST_F(EditorTest, SavedLibraryOpensWithTheSameBoundary) {

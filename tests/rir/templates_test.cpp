@@ -55,7 +55,7 @@ TEST_F(EditorTest, TemplatePastFourThousandLinesChangesNothing) {
   open("full").ext(key::end).ext(f1).ext(key::right, 2).keys("\r").keys("k");  // PROCEDURE: 4001
   ext(f1).ext(key::left, 2).keys("\r");                                         // DIM: 3999
   EXPECT_FALSE(run());
-  EXPECT_TRUE(shows(console, "Errore:  9 /"));
+  EXPECT_TRUE(shows(console, "Errore:  9"));
   EXPECT_EQ(doc().line_count(), 3999);
   EXPECT_EQ(doc().line(3998), "  DIM lista");
   EXPECT_EQ(doc().decl_boundary, 3998 + 2);
