@@ -108,6 +108,7 @@ class Editor {
   std::string report_text(int k) const;    // the catalogue text of report k, in its own words
   std::string search_prompt_text() const;  // the search's first prompt
   std::string prompt(int row, std::string_view text);
+  std::string typed_line();
   // Message 50 with the code, and on the row below what happened.
   void report_failure(int failure_code, const std::string& reason = {});
   void report_failure(const Failure& f) { report_failure(f.code(), failure_reason(f)); }
