@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -161,11 +160,6 @@ void CommandLine::report_errors(const CompileResult& result, const std::string& 
       say(where + ": " + std::string(capitals_hint) + "\n");
     }
   }
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec);
 }
 
 int CommandLine::compile_one(const CompilerTables& tables, const Job& job, bool listing_on_stdout) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "compiler/stmt_support.h"
 #include "compiler/structure.h"
 #include "compiler/translators.h"
 #include "language/statement_forms.h"
@@ -14,8 +15,7 @@ namespace tola {
 
 namespace {
 
-bool begins(std::string_view e, std::string_view prefix) { return e.starts_with(prefix); }
-bool opens_section(std::string_view e) { return begins(e, "PROCEDURE ") || e == "EXCEPTION"; }
+bool opens_section(std::string_view e) { return e.starts_with("PROCEDURE ") || e == "EXCEPTION"; }
 
 using Translator = void (*)(Compiler&);
 
@@ -87,14 +87,6 @@ std::vector<DispatchRow> dispatch_rows(Part part) {
 // procedure, and otherwise an assignment.
 const std::vector<DispatchRow> declaration_rows = dispatch_rows(Part::declaration);
 const std::vector<DispatchRow> statement_rows = dispatch_rows(Part::statement);
-
-// The declared procedure whose name is the word, from the last declared back to the
-// first; 0 when none.
-int procedure_named(const Compiler& c, const std::string& word) {
-  for (int p = std::min(c.st.proc_count, max_procedures); p >= 1; --p)
-    if (c.st.proc_names[static_cast<std::size_t>(p)] == word) return p;
-  return 0;
-}
 
 }  // namespace
 

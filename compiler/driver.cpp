@@ -52,8 +52,6 @@ struct OutputRefused {
   std::string output, file;
 };
 
-bool begins(std::string_view e, std::string_view prefix) { return e.starts_with(prefix); }
-
 void check_device(const std::string& device, const std::vector<std::string>& files) {
   if (device.empty()) return;
   if (auto file = device_names_kept_file(device, files)) throw DeviceRefused{*file};
@@ -114,7 +112,7 @@ void Compiler::include_pass(const std::string& source_path) {
       if (line.find('\0') != std::string::npos) fail(code::bad_file_mode, name, FailureContext::reading_file, reason_not_text);
       if (++lines > max_expanded_lines) fail(code::table_bound, name, FailureContext::none, too_many_lines_reason);
       if (lines % esc_poll_lines == 0 && hooks && hooks->abandon_requested()) throw IncludeAbandoned{};
-      if (begins(line, "!$I=") && include_level < max_include_level) {
+      if (line.starts_with("!$I=") && include_level < max_include_level) {
         for (const MissingChar& m : missing)
           missing_chars.push_back({std::max(1, entry_count), line, static_cast<int>(m.column), m, {name, line_number}});
         ++include_level;
@@ -239,7 +237,7 @@ bool Compiler::line_written(int i) const {
   if (owner == 0) return true;
   // The exception block is written in every case: the BEGIN line's trap names it,
   // even when it stands after a procedure that is never called.
-  if (begins(begin_text, "ON ERROR GOTO")) {
+  if (begin_text.starts_with("ON ERROR GOTO")) {
     int handler = 0;
     const std::string_view digits = std::string_view(begin_text).substr(13);
     const auto first = digits.find_first_not_of(' ');

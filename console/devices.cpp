@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "console/cp437.h"
+#include "console/directory_names.h"
 #include "console/failure.h"
 #include "console/process.h"
 #ifdef __EMSCRIPTEN__
@@ -18,16 +19,6 @@
 
 namespace tola {
 namespace {
-
-bool same_ignoring_case(const std::string& a, const char* b) {
-  std::size_t i = 0;
-  for (; i < a.size() && b[i]; ++i) {
-    char x = a[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (x != b[i]) return false;
-  }
-  return i == a.size() && !b[i];
-}
 
 class ScreenWriter : public TextWriter {
  public:

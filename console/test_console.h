@@ -28,7 +28,6 @@ class TestConsole : public Console {
   std::optional<Key> poll_key() override;
   std::optional<Key> wait_key_for(int timeout_ms) override;
   ClockReading clock() const override { return clock_; }
-  void set_clock(ClockReading c) { clock_ = std::move(c); }
 
   void suspend() override { ++suspends_; }
   void resume() override { ++resumes_; }

@@ -94,6 +94,8 @@ struct SlotFind {
 };
 SlotFind find_slot(const std::string& line, int from);
 bool holds_slot(const std::string& line);
+// Whether the text stands anywhere in the line.
+inline bool holds(std::string_view line, std::string_view text) { return line.find(text) != std::string_view::npos; }
 
 // 1-based position of what in s at or after position from; 0 when it is not there.
 int find_from(std::string_view s, std::string_view what, int from = 1);

@@ -13,8 +13,6 @@ namespace tola::rir {
 
 namespace {
 
-bool holds(std::string_view line, std::string_view text) { return line.find(text) != std::string_view::npos; }
-
 std::string_view trimmed(std::string_view s) {
   const std::size_t p = s.find_first_not_of(' ');
   return p == std::string_view::npos ? std::string_view{} : s.substr(p);

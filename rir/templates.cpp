@@ -74,8 +74,6 @@ static_assert(std::ranges::all_of(statement_menu, &MenuTemplate::given), "a stat
 constexpr int declaration_menu_width = 10;
 constexpr int statement_menu_width = 8;
 
-bool holds(std::string_view line, std::string_view text) { return line.find(text) != std::string_view::npos; }
-
 int first_non_blank(std::string_view line) {
   const std::size_t p = line.find_first_not_of(' ');
   return p == std::string_view::npos ? static_cast<int>(line.size()) + 1 : static_cast<int>(p) + 1;

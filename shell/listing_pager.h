@@ -43,7 +43,6 @@ class ListingPager : public TextWriter {
 
  private:
   void row_done();
-  void stop_if_full();
   void pause();
 
   Console& console_;

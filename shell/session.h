@@ -72,7 +72,6 @@ class Session {
     menu_attribute_ = menu_attribute;
     bar_attribute_ = bar_attribute;
   }
-  int video_segment() const { return 0xB800; }  // always a colour screen here
 
   // Applies an attribute byte as the current colour (bit 7 ignored) and records it.
   void set_attribute(int attribute);

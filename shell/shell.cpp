@@ -74,7 +74,7 @@ const Shell::Command Shell::commands[] = {
     {"format", &Shell::command_tool<ToolChoice::formatter>},
     {"rir", &Shell::command_tool<ToolChoice::rir>},
     {"help", &Shell::command_help},
-    {"colors", &Shell::command_colors},
+    {"colors", &Shell::command_colours},
     {"exit", &Shell::command_exit},
     {"edit", &Shell::command_edit},
     {"ren", &Shell::command_ren},
@@ -118,7 +118,7 @@ std::optional<ToolChoice> Shell::command_help(const Parameters&) {
   return std::nullopt;
 }
 
-std::optional<ToolChoice> Shell::command_colors(const Parameters&) {
+std::optional<ToolChoice> Shell::command_colours(const Parameters&) {
   colour_setup(session_, new_colours_);  // the menus of the next pass show a saved choice
   return std::nullopt;
 }

@@ -68,7 +68,7 @@ class Shell {
   template <ToolChoice tool>
   std::optional<ToolChoice> command_tool(const Parameters&) { return tool; }
   std::optional<ToolChoice> command_help(const Parameters&);
-  std::optional<ToolChoice> command_colors(const Parameters&);
+  std::optional<ToolChoice> command_colours(const Parameters&);
   std::optional<ToolChoice> command_exit(const Parameters&);
   std::optional<ToolChoice> command_edit(const Parameters&);
   std::optional<ToolChoice> command_ren(const Parameters&);

@@ -4,6 +4,7 @@
 // evaluator into its slot (Evaluate), a statement it does not compile runs as the
 // statement loop runs it (RunStatement). Expressions keep their order of evaluation,
 // and every instruction raises the errors of the operation it stands for.
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -41,14 +42,17 @@ class Compiler {
     first_temporary = variables + static_cast<std::int32_t>(R.constants.size());
     const auto count = static_cast<std::int32_t>(P.stmts.size());
     R.entry.assign(static_cast<std::size_t>(count) + 1, 0);
+    mark_targets();
     for (statement = 0; statement < count; ++statement) {
       R.entry[statement] = here();
       temporaries = 0;
+      copy_loop();
       compile_statement(P.stmts[statement]);
     }
     R.entry[count] = here();
     emit(Code::RunStatement, count - 1);  // not reached: the last statement is an END
-    for (const auto& [instruction, target] : jumps) R.code[instruction].a = R.entry[target];
+    for (const auto& [instruction, to] : jumps) R.code[instruction].a = R.entry[to];
+    for (const auto& [instruction, to] : jumps_d) R.code[instruction].d = R.entry[to];
     R.frame_size = first_temporary + most_temporaries;
     return std::move(R);
   }
@@ -321,6 +325,71 @@ class Compiler {
     emit_jump(when_true ? Code::IfNotZero : Code::IfZero, target, v);
   }
 
+  // The statements a jump, a RETURN or RESUME NEXT may go to, and the first of
+  // every line (RESUME goes back to the statement that failed, which is always run
+  // where it stands).
+  void mark_targets() {
+    const auto n = static_cast<std::int32_t>(P.stmts.size());
+    target.assign(static_cast<std::size_t>(n) + 1, false);
+    auto mark = [&](std::int32_t t) {
+      if (t >= 0 && t <= n) target[static_cast<std::size_t>(t)] = true;
+    };
+    for (const ProgramLine& l : P.lines) mark(l.first_stmt);
+    for (std::int32_t i = 0; i < n; ++i) {
+      const Stmt& s = P.stmts[i];
+      mark(s.next);
+      switch (s.op) {
+        case SOp::Goto: case SOp::Gosub: case SOp::ReturnTo: case SOp::OnError: case SOp::Wend: case SOp::Resume:
+          mark(s.a);
+          break;
+        case SOp::IfTrue: case SOp::IfFalse: case SOp::While:  // a is the condition
+          mark(s.b);
+          break;
+        case SOp::For: case SOp::ForTail:
+          mark(s.d);
+          break;
+        case SOp::OnGoto: case SOp::OnGosub:
+          for (std::int32_t k = 0; k < s.d; ++k) mark(P.args[s.c + k]);
+          break;
+        default:
+          break;
+      }
+      // the return of a subroutine (a FOR's NEXT goes back to its own body only)
+      if (s.op == SOp::Gosub || s.op == SOp::OnGosub) mark(i + 1);
+    }
+  }
+
+  // FOR v=start TO limit:A(v)=B(v):NEXT [v] (the compiler's copy of a whole array) at the
+  // statement being compiled: a CopyLoop before the loop's own code, which stays for the
+  // cases the block copy does not take.
+  void copy_loop() {
+    const std::int32_t i = statement;
+    if (i + 3 > static_cast<std::int32_t>(P.stmts.size())) return;
+    const Stmt& f = P.stmts[i];
+    if (f.op != SOp::For || f.d != i + 3 || P.args[f.c + 1] >= 0) return;
+    const Stmt& let = P.stmts[i + 1];
+    const Stmt& next = P.stmts[i + 2];
+    if (let.op != SOp::LetArr || next.op != SOp::Next || (next.a >= 0 && next.a != f.a)) return;
+    if (target[static_cast<std::size_t>(i + 1)] || target[static_cast<std::size_t>(i + 2)]) return;
+    const Node& start = P.nodes[f.b];
+    const Node& limit = P.nodes[P.args[f.c]];
+    if (start.op != Op::ConstNum || limit.op != Op::ConstNum) return;
+    const LValue& to = P.lvalues[let.a];
+    const Node& from = P.nodes[let.b];
+    auto the_variable = [&](std::int32_t n) { return P.nodes[n].op == Op::VarNum && P.nodes[n].a == f.a; };
+    if (to.is_string || to.nsubs != 1 || !the_variable(P.args[to.subs])) return;
+    if (from.op != Op::ArrNum || from.b != 1 || !the_variable(P.args[from.a])) return;
+    // values copied as they are: the element types agree or the target is wider
+    if (!(from.ty == to.ty || (from.ty == Ty::Int && to.ty != Ty::Int) || to.ty == Ty::Dbl)) return;
+    // whole subscripts from 0 whose last + 1 the variable holds as the loop leaves it
+    const auto t = static_cast<Ty>(f.flag);
+    const double a = start.num, b = limit.num;
+    if (a != std::floor(a) || b != std::floor(b) || a < 0 || a > b || b >= 32767) return;
+    R.copy_loops.push_back({a, b, t});
+    const auto k = static_cast<std::int32_t>(R.copy_loops.size() - 1);
+    jumps_d.emplace_back(emit(Code::CopyLoop, to.slot, from.c, f.a, 0, k), i + 3);
+  }
+
   void compile_statement(const Stmt& s) {
     switch (s.op) {
       case SOp::Nop: case SOp::Data:
@@ -387,6 +456,8 @@ class Compiler {
   std::unordered_map<std::uint64_t, std::int32_t> constant_slots;
   std::vector<std::pair<std::int32_t, std::int32_t>> jumps;  // instruction, target statement
   std::vector<std::int8_t> types;  // type_of of each node, -1 not yet known
+  std::vector<bool> target;        // of mark_targets
+  std::vector<std::pair<std::int32_t, std::int32_t>> jumps_d;  // the same for field d
 };
 
 }  // namespace

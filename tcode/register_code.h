@@ -88,6 +88,12 @@ enum class Code : std::uint16_t {
   UnlessGreaterEqual, // a b c     go to a unless f[b] >= f[c]
   Gosub,              // a b       push the return to statement b, go to a
   Return,             //           pop the return and go back to its statement
+  // ---- whole loops
+  CopyLoop,           // a b c d   the loop FOR v=start TO limit:A(v)=B(v):NEXT of statement
+                      //           statement_of as one block copy: numeric array a from array
+                      //           b, v in slot c, go to instruction d after it; where the
+                      //           copy is not plain (an array not dimensioned so, a conversion)
+                      //           it goes on with the next instruction, the loop as written
   // ---- everything else
   RunStatement,       // a         statement a, run as the statement loop runs it
 };
@@ -106,6 +112,11 @@ struct RegisterCode {
   std::vector<std::int32_t> node_of;       // per instruction: its expression node or LValue, or -1
   std::vector<std::int32_t> entry;         // per statement (and one past the last): its first instruction
   std::vector<double> constants;           // the values of slots first_constant...
+  struct CopyLoop {
+    double start, limit;  // the loop's bounds as its variable holds them
+    Ty type;              // of the loop's variable
+  };
+  std::vector<CopyLoop> copy_loops;        // of CopyLoop instructions: node_of is the index here
   std::int32_t first_constant = 0;
   std::int32_t frame_size = 0;             // variables, constants and temporaries
   bool threaded = false;                   // handlers set

@@ -5,6 +5,7 @@
 // statements run as the statement loop runs them.
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "tcode/arith.h"
 #include "tcode/errors.h"
@@ -70,7 +71,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       &&LoadElement, &&LoadElementPlus, &&LoadElement2, &&StoreElement, &&StoreElementPlus, &&StoreElement2,
       &&Jump, &&IfZero, &&IfNotZero, &&IfEqual, &&IfNotEqual, &&IfLess, &&IfLessEqual, &&IfGreater,
       &&IfGreaterEqual, &&UnlessLess, &&UnlessLessEqual, &&UnlessGreater, &&UnlessGreaterEqual,
-      &&Gosub, &&Return, &&RunStatement,
+      &&Gosub, &&Return, &&CopyLoop, &&RunStatement,
   };
   static_assert(sizeof labels / sizeof labels[0] == code_count, "a label for every Code");
   if (!rc.threaded) {
@@ -307,6 +308,34 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       gosubs_.pop_back();
       if (fors_.size() > g.for_depth) fors_.resize(g.for_depth);
       ip = code + rc.entry[g.ret];
+      NEXT;
+    }
+    CASE(CopyLoop) {
+      const RegisterCode::CopyLoop& loop = rc.copy_loops[static_cast<std::size_t>(rc.node_of[static_cast<std::size_t>(ip - code)])];
+      NumArray& to = num_arrays_[ip->a];
+      const NumArray& from = num_arrays_[ip->b];
+      if (to.bounds.size() == 1 && from.bounds.size() == 1 && loop.limit <= to.bounds[0] &&
+          loop.limit <= from.bounds[0]) {
+        // as the FOR does: a loop of the same variable open in this subroutine is closed,
+        // with the loops inside it
+        const std::size_t floor = gosubs_.empty() ? 0 : gosubs_.back().for_depth;
+        for (std::size_t i = fors_.size(); i > floor; --i) {
+          if (fors_[i - 1].slot == ip->c) {
+            fors_.resize(i - 1);
+            break;
+          }
+        }
+        if (fors_.size() < max_for_depth) {  // else the FOR as written raises the error
+          const auto first = static_cast<std::size_t>(loop.start);
+          const auto count = static_cast<std::size_t>(loop.limit) - first + 1;
+          std::memmove(to.data.data() + first, from.data.data() + first, count * sizeof(double));
+          f[ip->c] = loop.limit + 1;  // where the loop leaves its variable
+          if (counts_) [[unlikely]] counts_->met(FastPath::block_copy);
+          ip = code + ip->d;
+          NEXT;
+        }
+      }
+      ++ip;
       NEXT;
     }
     CASE(RunStatement) {

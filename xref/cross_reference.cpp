@@ -258,7 +258,7 @@ void CrossReference::write_source_lines(TextWriter& out) const {
   out.write_line(box_rule(box::double_left_tee, box::double_right_tee));
   for (const SourceLineNumbers& l : source_lines_) {
     std::string text = l.file.empty() ? " riga " + std::to_string(l.line) + ": " + range(l.first, l.last)
-                                      : "   " + decode_disk_line(l.file) + ":" + std::to_string(l.line);
+                                      : "   " + l.file + ":" + std::to_string(l.line);
     if (both) {
       text.resize(std::max<std::size_t>(text.size() + 1, 26), ' ');
       text += "compilatore: " + range(l.compiled_first, l.compiled_last);

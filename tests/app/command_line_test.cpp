@@ -130,6 +130,11 @@ TEST(CommandLineCompile, FailuresAreStatusTwoWithTheSystemsMessage) {
   const Outcome same = run({"compile", "A.T", "-o", "./A.T"});
   EXPECT_EQ(same.status, exit_status::failure);
   EXPECT_EQ(Workspace::read("A.T"), good_source);
+  // The same file in another case: DOS names are the same in any case.
+  const Outcome any_case = run({"compile", "A.T", "-o", "a.t"});
+  EXPECT_EQ(any_case.status, exit_status::failure);
+  EXPECT_EQ(any_case.err, "tola: a.t: il file di uscita sarebbe il sorgente stesso: non lo sovrascrivo.\n");
+  EXPECT_EQ(Workspace::read("A.T"), good_source);
   // Nor one that would replace an included file: failure 58, the include stays whole.
   Workspace::write("L.T", "PROGRAM L\n!$I=\"LIB.INC\"\nBEGIN\nEND PROGRAM\n");
   Workspace::write("LIB.INC", "DIM A[2]\n");

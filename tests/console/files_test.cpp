@@ -50,7 +50,7 @@ TEST(TextReader, LineEndsOfEveryKind) {
 TEST(TextReader, FormFoundAndWrittenBack) {
   TempDir dir;
   const std::string cases[] = {
-      "a\r\nperch\xC3\xA9\r\n", "a\nperch\xC3\xA9\n", "\xEF\xBB\xBFa\nb", "perch\x82\rold\r",
+      "a\r\nperch\xC3\xA9\r\n", "a\nperch\xC3\xA9\n", "\xEF\xBB\xBF" "a\nb", "perch\x82\rold\r",
       "caf\xE9\r\n", "plain\n",
   };
   for (const std::string& bytes : cases) {

@@ -38,7 +38,7 @@ TEST_F(CommandsInTmux, EditHandsTheFileToTheEditorAndComesBack) {
   }
   fs::permissions(bin / "editor", fs::perms::owner_all);
   write("-PROVA.T", "PROGRAM PROVA\r\n");
-  TmuxSession tmux(dir, tola_binary().string(), {"", {"VISUAL=" + (bin / "editor").string()}});
+  TmuxSession tmux(dir, tola_binary().string(), {"", {"VISUAL=" + (bin / "editor").string()}, {}});
 
   command(tmux, 2, "-PROVA.T");  // a name that looks like an option
   // The menus stay on the screen while this editor runs: its work is seen in the files.

@@ -51,29 +51,47 @@ TEST_P(KeysUnderEveryTerm, FunctionAndEditingKeysReachTheEditor) {
     tmux.keys({"Enter"});
     ASSERT_TRUE(tmux.wait_for({"PROGRAM TASTI", "Riga :  1 "})) << tmux.screen();
   };
+  // Each key in every form it has, starting from a different one under each TERM.
+  const auto form = [&](const KeyForms& k, std::size_t j) { return k.for_terminal(t + j); };
+  const auto gone = [&](const std::string& text) {
+    return tmux.wait_until([&](const std::string& s) { return s.find(text) == std::string::npos; });
+  };
   open_editor();
-  send(page_down);
-  ASSERT_TRUE(tmux.wait_for({"Riga :  18 "})) << terminals[t] << "\n" << tmux.screen();
-  send(page_up);
-  ASSERT_TRUE(tmux.wait_for({"Riga :  1 "})) << terminals[t] << "\n" << tmux.screen();
+  for (std::size_t j = 0; j < 2; ++j) {
+    tmux.text(form(page_down, j));
+    ASSERT_TRUE(tmux.wait_for({"Riga :  18 "})) << terminals[t] << " " << j << "\n" << tmux.screen();
+    tmux.text(form(page_up, j));
+    ASSERT_TRUE(tmux.wait_for({"Riga :  1 "})) << terminals[t] << " " << j << "\n" << tmux.screen();
+  }
   send(down);
   send(down);
   ASSERT_TRUE(tmux.wait_for({"Riga :  3 "})) << terminals[t] << "\n" << tmux.screen();
-  send(f4);  // the edit line on "1"; Ins, then 2 goes in before it
-  ASSERT_TRUE(tmux.wait_for({"Riga :  3 "})) << tmux.screen();
-  send(insert);
-  tmux.text("2");
-  tmux.keys({"Enter"});
-  ASSERT_TRUE(tmux.wait_for({"  PRINT(21)"})) << terminals[t] << "\n" << tmux.screen();
-  send(f5);
-  ASSERT_TRUE(tmux.wait_for_key_wait({"Il sorgente TOLA"})) << terminals[t] << "\n" << tmux.screen();
-  tmux.text("x");
-  ASSERT_TRUE(wait_for_file(dir / "tasti.T")) << terminals[t];
-  send(shift_f1);
-  ASSERT_TRUE(wait_for_file(spooler.printed)) << terminals[t] << "\n" << tmux.screen();
+  // The edit line on the number (F4); Ins, then a digit goes in before it.
+  const std::vector<std::string> edited = {"  PRINT(21)", "  PRINT(321)", "  PRINT(4321)"};
+  for (std::size_t j = 0; j < f4.forms.size(); ++j) {
+    tmux.text(form(f4, j));
+    ASSERT_TRUE(tmux.wait_for({"Riga :  3 "})) << tmux.screen();
+    tmux.text(form(insert, j));
+    tmux.text(std::to_string(j + 2));
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for({edited[j]})) << terminals[t] << " " << j << "\n" << tmux.screen();
+  }
+  for (std::size_t j = 0; j < f5.forms.size(); ++j) {
+    fs::remove(dir / "tasti.T");
+    tmux.text(form(f5, j));
+    ASSERT_TRUE(tmux.wait_for_key_wait({"Il sorgente TOLA"})) << terminals[t] << " " << j << "\n" << tmux.screen();
+    tmux.text("x");
+    ASSERT_TRUE(wait_for_file(dir / "tasti.T")) << terminals[t];
+    ASSERT_TRUE(gone("Il sorgente TOLA")) << tmux.screen();
+  }
+  for (std::size_t j = 0; j < shift_f1.forms.size(); ++j) {
+    fs::remove(spooler.printed);
+    tmux.text(form(shift_f1, j));
+    ASSERT_TRUE(wait_for_file(spooler.printed)) << terminals[t] << " " << j << "\n" << tmux.screen();
+  }
   send(f9);
   ASSERT_TRUE(tmux.wait_until([&](const std::string&) {
-    return read_file(dir / "tasti.RIR").find("PRINT(21)") != std::string::npos;
+    return read_file(dir / "tasti.RIR").find("PRINT(4321)") != std::string::npos;
   })) << terminals[t];
   send(f6);
   ASSERT_TRUE(tmux.wait_for({"Abbandonare il documento"})) << terminals[t] << "\n" << tmux.screen();

@@ -111,7 +111,7 @@ TEST_F(ListingsInTmux, FormatOnTheScreenAndIntoAFile) {
 TEST_F(ListingsInTmux, ListingsOnThePrinter) {
   copy_example("PRIMI.T");
   const FakeSpooler spooler = fake_spooler();
-  TmuxSession tmux(dir, tola_binary().string(), {"", {"PATH=" + spooler.bin.string()}});
+  TmuxSession tmux(dir, tola_binary().string(), {"", {"PATH=" + spooler.bin.string()}, {}});
 
   run_tool(tmux, 1, "PRIMI.T", 0, "LPT1:");
   ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();

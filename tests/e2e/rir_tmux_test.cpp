@@ -10,7 +10,7 @@ namespace {
 class RirInTmux : public TolaScreenTest {
  protected:
   // xterm-256color: Home and End arrive as ESC [ 1 ~ and ESC [ 4 ~.
-  TmuxSession start() { return TmuxSession(dir, tola_binary().string(), {"xterm-256color", {}}); }
+  TmuxSession start() { return TmuxSession(dir, tola_binary().string(), {"xterm-256color", {}, {}}); }
   // From the menus: Comandi, R.I.R.
   void open_editor(TmuxSession& tmux) {
     ASSERT_TRUE(tmux.wait_for({" Files ", " Comandi "})) << tmux.screen();

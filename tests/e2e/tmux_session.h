@@ -122,7 +122,7 @@ inline std::vector<std::vector<int>> backgrounds(const std::string& capture) {
 struct TmuxOptions {
   std::string terminal;          // the pane's TERM (tmux's default when empty)
   std::vector<std::string> env;  // NAME=VALUE for the program's environment
-  std::vector<std::string> args; // the program's arguments
+  std::vector<std::string> args{};  // the program's arguments
   int columns = 80, rows = 25;
 };
 

@@ -339,7 +339,12 @@ class ProgramGenerator {
         line(statements(2));
         return;
       case 6:  // the compiler's whole-array copies
-        line(chance(50) ? "FOR ZQ=0 TO 6:V%(ZQ)=V(ZQ):NEXT" : "FOR ZQ=0 TO 2:FOR ZR=0 TO 3:N$(ZQ,ZR)=W$(ZR):NEXT:NEXT");
+        // (numeric ones of agreeing types are one block copy: into an array not dimensioned
+        // yet, past the bounds, of another rank, within one array)
+        line(one_of({"FOR ZQ=0 TO 6:V%(ZQ)=V(ZQ):NEXT", "FOR ZQ=0 TO 2:FOR ZR=0 TO 3:N$(ZQ,ZR)=W$(ZR):NEXT:NEXT",
+                     "FOR ZQ=0 TO 10:U(ZQ)=V(ZQ):NEXT", "FOR ZQ=0 TO 6:V(ZQ)=V%(ZQ):NEXT",
+                     "FOR ZQ=2 TO 12:V(ZQ)=U(ZQ):NEXT", "FOR ZQ=0 TO 3:M(ZQ)=V(ZQ):NEXT",
+                     "FOR ZQ=1 TO 9:V(ZQ)=V(ZQ):NEXT"}));
         return;
       case 7:
         line(one_of({"A%=32767:A%=A%+1", "B%=-32768:B%=B%-1", "A%=A%*300", "C!=3.4E+38*10",

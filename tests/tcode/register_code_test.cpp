@@ -55,6 +55,22 @@ const Case cases[] = {
     {"not_a_number", "10 ON ERROR GOTO 90:N$=MKS$(0):MID$(N$,1)=CHR$(0)+CHR$(0)+CHR$(192)+CHR$(127)\n"
                      "20 DIM A(2):A(1)=CVS(N$):X=A(1):Y=CVS(N$)+1:Z#=CVD(MKD$(0))\n30 END\n"
                      "90 PRINT ERR;ERL:RESUME NEXT"},
+    // the compiler's copy of a whole array, FOR ZQ=0 TO n:A(ZQ)=V(ZQ):NEXT, as one block and
+    // where it cannot be one: bounds past the arrays, arrays not dimensioned, conversions,
+    // an open loop of the same variable, an integer variable
+    {"copy_loop", "10 DIM A(5),V(5):FOR I=0 TO 5:V(I)=I*1.5:NEXT\n20 FOR ZQ=0 TO 5:A(ZQ)=V(ZQ):NEXT:PRINT A(5);ZQ\n"
+                  "30 FOR ZQ=2 TO 4:A(ZQ)=A(ZQ):NEXT:FOR ZQ%=0 TO 3:A(ZQ%)=V(ZQ%):NEXT:PRINT ZQ%"},
+    {"copy_loop_bounds", "10 ON ERROR GOTO 90:DIM A(3),V(5):V(3)=7:V(4)=8\n20 FOR ZQ=0 TO 5:A(ZQ)=V(ZQ):NEXT\n"
+                         "30 FOR ZQ=0 TO 4:B(ZQ)=V(ZQ):NEXT:FOR ZQ=0 TO 4:C(ZQ)=W(ZQ):NEXT:PRINT A(3);B(4);ZQ:END\n"
+                         "90 PRINT ERR;ERL;ZQ:RESUME NEXT"},
+    {"copy_loop_conversion", "10 ON ERROR GOTO 90:DIM A(3),V#(3),K%(3):V#(2)=1D+300:V#(1)=2.5\n"
+                             "20 FOR ZQ=0 TO 3:A(ZQ)=V#(ZQ):NEXT\n30 FOR ZQ=0 TO 3:K%(ZQ)=A(ZQ):NEXT:END\n"
+                             "90 PRINT ERR;ERL;ZQ:RESUME NEXT"},
+    {"copy_loop_open_for", "10 DIM A(3),V(3),M(2,2):V(1)=4\n20 FOR ZQ=0 TO 9:FOR J=1 TO 2\n"
+                           "30 FOR ZQ=0 TO 3:A(ZQ)=V(ZQ):NEXT\n40 NEXT J:PRINT ZQ;J;A(1)\n"
+                           "50 FOR ZQ=0 TO 2:M(ZQ)=V(ZQ):NEXT"},
+    {"copy_loop_in_subroutine", "10 DIM A(3),V(3):V(3)=9:FOR ZQ=0 TO 1:GOSUB 50:NEXT:PRINT ZQ;A(3):END\n"
+                                "50 FOR ZQ=0 TO 3:A(ZQ)=V(ZQ):NEXT:RETURN"},
 };
 
 class RegisterCode : public ::testing::TestWithParam<Case> {};
