@@ -17,6 +17,7 @@
 //   build/bench/bench_workloads --keep=DIR       leaves the compiled programs in DIR
 //   build/bench/bench_workloads --instructions   also counts every engine's instructions
 //                                                once under callgrind
+//   build/bench/bench_workloads --tcode=PATH     measures another tcode (an older build)
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -241,6 +242,7 @@ struct Options {
   int runs = 7;
   bool growth = false;
   bool instructions = false;  // also count each engine's instructions once under callgrind
+  std::string tcode;          // another tcode to measure (an older build); default the built one
   std::string keep;
   std::vector<std::string> only;
 };
@@ -463,10 +465,11 @@ int main(int argc, char** argv) {
     if (a.rfind("--runs=", 0) == 0) o.runs = std::max(1, std::atoi(a.c_str() + 7));
     else if (a == "--growth") o.growth = true;
     else if (a == "--instructions") o.instructions = true;
+    else if (a.rfind("--tcode=", 0) == 0) o.tcode = a.substr(8);
     else if (a.rfind("--keep=", 0) == 0) o.keep = a.substr(7);
     else o.only.push_back(a);
   }
-  const std::string tcode = std::string(TOLA_BINARY_DIR) + "/tcode";
+  const std::string tcode = o.tcode.empty() ? std::string(TOLA_BINARY_DIR) + "/tcode" : o.tcode;
   if (::access(tcode.c_str(), X_OK) != 0) {
     std::fprintf(stderr, "tcode is not built: %s\n", tcode.c_str());
     return 2;
