@@ -89,7 +89,7 @@ void translate_while(Compiler& c) {
   if (++st.while_depth > max_loop_depth) return c.report_error(err::bad_nesting);
   c.push_structure(structure::while_loop);
   st.while_lines[level(st.while_depth)] = c.entry_index;
-  c.entry() = jump_unless(c.entry(), 7);
+  c.entry() = jump_unless(c.entry(), keyword_length(Statement::while_loop) + 1);
 }
 
 void translate_end_while(Compiler& c) {
@@ -126,7 +126,7 @@ void translate_until(Compiler& c) {
   }
   c.pop_structure(structure::repeat_loop);
   resolve_exits(c, 10 * structure::repeat_loop + st.repeat_depth);
-  c.entry() = jump_unless(c.entry(), 7) + number_text(st.repeat_lines[level(st.repeat_depth)]);
+  c.entry() = jump_unless(c.entry(), keyword_length(Statement::until) + 1) + number_text(st.repeat_lines[level(st.repeat_depth)]);
   --st.repeat_depth;
 }
 
@@ -136,9 +136,10 @@ void translate_if(Compiler& c) {
   StatementState& st = c.st;
   if (++st.if_depth > max_loop_depth) return c.report_error(err::bad_nesting);
   c.push_structure(structure::if_block);
-  if (c.entry_text(c.entry_index + 1) != "THEN") return c.report_error(err::not_allowed);
+  if (c.entry_text(c.entry_index + 1) != statement_form(Statement::then_branch).text)
+    return c.report_error(err::not_allowed);
   st.if_lines[level(st.if_depth)] = c.entry_index;
-  c.entry() = jump_unless(c.entry(), 4);
+  c.entry() = jump_unless(c.entry(), keyword_length(Statement::if_then) + 1);
 }
 
 void translate_then(Compiler& c) {

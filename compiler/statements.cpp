@@ -44,47 +44,47 @@ void translate_plain(Compiler& c, const std::string& keyword, long keyword_lengt
 
 }  // namespace
 
-void translate_print(Compiler& c) { translate_plain(c, "PRINT", 6); }
-void translate_data(Compiler& c) { translate_plain(c, "DATA", 5); }
+void translate_print(Compiler& c) { translate_plain(c, "PRINT", keyword_length(Statement::print)); }
+void translate_data(Compiler& c) { translate_plain(c, "DATA", keyword_length(Statement::data)); }
 
 void translate_read(Compiler& c) {
   if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
-  split_arguments(c, 5);
+  split_arguments(c, keyword_length(Statement::read));
   if (!all_names(c)) return c.report_error(err::not_allowed);
-  c.entry() = "READ " + argument_text(c.entry(), 5);
+  c.entry() = "READ " + argument_text(c.entry(), keyword_length(Statement::read));
 }
 
 void translate_input(Compiler& c) {
   if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
-  split_arguments(c, 6);
+  split_arguments(c, keyword_length(Statement::input));
   if (!is_channel(c.list_items[0]) && !all_names(c)) return c.report_error(err::not_allowed);
-  c.entry() = "INPUT " + argument_text(c.entry(), 6);
+  c.entry() = "INPUT " + argument_text(c.entry(), keyword_length(Statement::input));
 }
 
 void translate_close(Compiler& c) {
   if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
-  split_arguments(c, 6);
+  split_arguments(c, keyword_length(Statement::close));
   if (c.last_item != 0) return c.report_error(err::not_allowed);
-  c.entry() = "CLOSE " + argument_text(c.entry(), 6);
+  c.entry() = "CLOSE " + argument_text(c.entry(), keyword_length(Statement::close));
 }
 
 void translate_poke(Compiler& c) {
   if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
-  split_arguments(c, 5);
+  split_arguments(c, keyword_length(Statement::poke));
   if (c.last_item != 1) return c.report_error(err::not_allowed);
-  c.entry() = "POKE " + argument_text(c.entry(), 5);
+  c.entry() = "POKE " + argument_text(c.entry(), keyword_length(Statement::poke));
 }
 
 void translate_chain(Compiler& c) {
   if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
-  split_arguments(c, 6);
+  split_arguments(c, keyword_length(Statement::chain));
   if (c.last_item != 0) return c.report_error(err::not_allowed);
-  c.entry() = "CHAIN" + argument_text(c.entry(), 6);
+  c.entry() = "CHAIN" + argument_text(c.entry(), keyword_length(Statement::chain));
 }
 
 void translate_call(Compiler& c) {
   if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
-  split_arguments(c, 5);
+  split_arguments(c, keyword_length(Statement::call));
   if (!all_names(c, 0, false)) return c.report_error(err::not_allowed);
   std::string text = "CALL " + c.list_items[0];
   if (c.last_item > 0) {
@@ -129,12 +129,12 @@ void finish_record_lengths(Compiler& c) {
 
 void translate_open(Compiler& c) {
   if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
-  split_arguments(c, 5);
+  split_arguments(c, keyword_length(Statement::open));
   const std::string mode = c.list_items[0];
   const bool random = mode == "\"R\"";
   if (!random && mode != "\"I\"" && mode != "\"O\"" && mode != "\"A\"") return c.report_error(err::not_allowed);
   if (c.last_item != (random ? 3 : 2)) return c.report_error(err::not_allowed);
-  std::string text = "OPEN " + argument_text(c.entry(), 5);
+  std::string text = "OPEN " + argument_text(c.entry(), keyword_length(Statement::open));
   // A random file's records go through the buffer variable ZQ$.
   if (random) {
     const std::string& channel = c.list_items[1];
@@ -146,7 +146,7 @@ void translate_open(Compiler& c) {
 
 void translate_get(Compiler& c) {
   if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
-  split_arguments(c, 4);
+  split_arguments(c, keyword_length(Statement::get));
   const bool channel = is_channel(c.list_items[0]);
   if (!channel && !all_names(c)) return c.report_error(err::not_allowed);
   if (channel && c.get_keyboard_mode) return c.report_error(err::not_allowed);
@@ -165,7 +165,7 @@ void translate_get(Compiler& c) {
 // random-access record written from or read into a variable through ZQ$.
 void translate_seek(Compiler& c) {
   if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
-  split_arguments(c, 5);
+  split_arguments(c, keyword_length(Statement::seek));
   if (c.last_item != 1) return c.report_error(err::not_allowed);
   c.st.seek_channel = c.list_items[0];
   c.st.seek_record = c.list_items[1];
@@ -176,7 +176,7 @@ void translate_seek(Compiler& c) {
   if (!c.prepare_statement()) return;
   const std::string e = c.entry();
   if (c.ends_without_bracket()) return c.report_error(err::not_allowed);
-  split_arguments(c, 6);
+  split_arguments(c, keyword_length(Statement::print));  // PRINT( and INPUT( alike
   if (c.last_item != 1 || !is_channel(c.list_items[0])) return c.report_error(err::not_allowed);
   const std::string x = c.list_items[1];
   const std::string& channel = c.st.seek_channel;

@@ -59,8 +59,10 @@ std::vector<std::string> directory_listing(const std::string& pattern);
 // cannot fill the memory.
 inline constexpr std::size_t max_text_line = 1024 * 1024;
 
-// A text file opened for reading. Lines come decoded to CP437 (UTF-8 lines are
-// converted, other lines taken as they stand); CR LF, LF or a lone CR end a line.
+// A text file opened for reading. Lines come decoded to CP437 by the text policy of
+// cp437.h (UTF-8 lines are converted, a character CP437 lacks becomes its substitute
+// and is listed in missing(), other lines are taken as they stand); CR LF, LF or a
+// lone CR end a line, and a UTF-8 byte-order mark at the start is skipped.
 // Only a regular file is read: a FIFO, a device or a directory is failure 75, found
 // at once (never waited on). A line longer than max_line is failure 14 for read_line
 // and read_number; read_char takes such a line piece by piece, so reading characters

@@ -1,5 +1,8 @@
 #include "shell/menus.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "console/box.h"
 #include "language/utilities.h"
 #include "shell/input_line.h"
@@ -10,23 +13,30 @@ namespace tola {
 
 namespace {
 
-const std::array<MenuDefinition, menu_count> menu_table{{
-    {" Files ", 5,
-     {{{" Directory ", "dir ", true},
-       {" Rename ", "ren ", true},
-       {" Type ", "type ", true},
-       {" Print ", "print ", true},
-       {" Delete ", "del ", true},
-       {}}}},
-    {" Comandi ", 6,
-     {{{" Compil ", "compil", false},
-       {" Format ", "format", false},
-       {" Reference ", "xref", false},
-       {" R.I.R. ", "rir", false},
-       {" Edit ", "edit ", true},
-       {" eXecute ", "", true}}}},
-    {" Utilit\x85 ", 3,
-     {{{" Help ", "help", false}, {" Colors ", "colors", false}, {" Exit ", "exit", false}, {}, {}, {}}}},
+// A menu of its title and its entries, counted.
+constexpr MenuDefinition menu(std::string_view title, std::initializer_list<MenuEntry> entries) {
+  if (entries.size() > max_menu_entries) throw "a menu has at most max_menu_entries entries";
+  MenuDefinition m{title, static_cast<int>(entries.size()), {}};
+  std::copy(entries.begin(), entries.end(), m.entries.begin());
+  return m;
+}
+
+// The menus. To add an entry: its row here (the text as shown, the start of the command
+// line, whether the parameter box follows) and its command in the shell's command table
+// (shell/shell.cpp), unless it starts an existing one.
+constexpr std::array<MenuDefinition, menu_count> menu_table{{
+    menu(" Files ", {{" Directory ", "dir ", true},
+                     {" Rename ", "ren ", true},
+                     {" Type ", "type ", true},
+                     {" Print ", "print ", true},
+                     {" Delete ", "del ", true}}),
+    menu(" Comandi ", {{" Compil ", "compil", false},
+                       {" Format ", "format", false},
+                       {" Reference ", "xref", false},
+                       {" R.I.R. ", "rir", false},
+                       {" Edit ", "edit ", true},
+                       {" eXecute ", "", true}}),
+    menu(" Utilit\x85 ", {{" Help ", "help", false}, {" Colors ", "colors", false}, {" Exit ", "exit", false}}),
 }};
 
 }  // namespace

@@ -96,3 +96,48 @@ TEST(Cp437, WholeBufferDecodesEachLineByItself) {
 TEST(Cp437, TypedTextGetsSubstitutesForWhatCp437Lacks) {
   EXPECT_EQ(utf8_to_cp437("\xE2\x82\xAC" "a\xC3\xA0\xC3\x80"), "?a\x85" "A'");
 }
+
+// Lines made at random from pieces whose decoding is known: the line decodes to the
+// pieces' decodings one after the other, each missing character is listed where its
+// substitute stands, and one piece that is not UTF-8 makes the line PC bytes as it is.
+TEST(Cp437, RandomLinesDecodePieceByPiece) {
+  struct Piece { std::string disk, memory; char32_t missing; bool valid; } pieces[] = {
+      {"A", "A", 0, true},           {" ", " ", 0, true},
+      {"\xC3\xA9", "\x82", 0, true}, {"\xE2\x95\x90", "\xCD", 0, true},  // é ═
+      {"\xC3\x88", "E'", U'È', true}, {"\xE2\x82\xAC", "?", U'€', true},
+      {"\xF0\x9F\x98\x80", "?", 0x1F600, true},
+      {"\xFF", "", 0, false},        {"\xC3", "", 0, false},  // not UTF-8
+  };
+  unsigned seed = 12345;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 2000; ++round) {
+    std::string disk, memory;
+    std::vector<std::pair<std::size_t, char32_t>> expected;
+    bool valid = true;
+    const int n = static_cast<int>(next() % 12);
+    for (int k = 0; k < n; ++k) {
+      const Piece& p = pieces[next() % std::size(pieces)];
+      // (no piece begins with a continuation byte: a lone "\xC3" stays invalid)
+      if (p.missing) expected.push_back({memory.size() + 1, p.missing});
+      disk += p.disk;
+      memory += p.memory;
+      valid = valid && p.valid;
+    }
+    std::string out;
+    std::vector<MissingChar> missing;
+    const LineCoding coding = decode_disk_line_into(out, disk, &missing);
+    if (!valid) {
+      EXPECT_EQ(coding, LineCoding::pc_bytes);
+      EXPECT_EQ(out, disk);
+      EXPECT_TRUE(missing.empty());
+      continue;
+    }
+    EXPECT_EQ(out, memory) << disk;
+    ASSERT_EQ(missing.size(), expected.size()) << disk;
+    for (std::size_t k = 0; k < missing.size(); ++k) {
+      EXPECT_EQ(missing[k].column, expected[k].first);
+      EXPECT_EQ(missing[k].code, expected[k].second);
+      EXPECT_EQ(out.substr(missing[k].column - 1, pc_substitute(missing[k].code).size()), pc_substitute(missing[k].code));
+    }
+  }
+}
