@@ -493,6 +493,7 @@ bool TextReader::fill_line(bool may_cut) {
         end = LineEnd::crlf;
       }
       if (!saw_line_end_) line_end_ = end;
+      last_end_ = end;
       saw_line_end_ = true;
       line_ended_ = true;
       break;

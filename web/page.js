@@ -155,6 +155,19 @@ async function start() {
         'Cross-Origin-Embedder-Policy): servire la pagina con web/serve.py.');
     return;
   }
+  // One page of the folder at a time: a second one would store over the first one's files.
+  if (navigator.locks) {
+    const held = await new Promise((resolve) => {
+      navigator.locks.request('tola-folder', { ifAvailable: true }, (lock) => {
+        resolve(!!lock);
+        return lock ? new Promise(() => {}) : undefined;  // kept while the page is open
+      });
+    });
+    if (!held) {
+      say('TOLA è già aperto in un\'altra scheda di questo browser: chiuderla, poi ricaricare questa.');
+      return;
+    }
+  }
   store = await FileStore.open();
   const firstVisit = await store.load();
   refreshFileList();

@@ -97,8 +97,10 @@ export class PageDriver {
       // shown, and the program is waiting for a key: a key sent now is the one it reads
       if (texts.every((t) => text.includes(t)) && await this.page.evaluate(() => window.tola.waitingForKey()))
         return text;
-      if (Date.now() > deadline)
-        fail('screen never showed ' + JSON.stringify(texts) + ':\n' + text + '\n' + this.errors.join('\n'));
+      if (Date.now() > deadline) {
+        const status = await this.page.evaluate(() => document.getElementById('status').textContent);
+        fail('screen never showed ' + JSON.stringify(texts) + ':\n' + text + '\nstatus: ' + status + '\n' + this.errors.join('\n'));
+      }
       await new Promise((r) => setTimeout(r, 30));
     }
   }

@@ -195,6 +195,18 @@ const scenarios = {
     fs.rmSync(upload, { recursive: true, force: true });
   },
 
+  // A second page of the same folder is refused: it would store over the first one's files.
+  async second_tab(d, url) {
+    await d.open(url);
+    const second = await d.page.browser().newPage();
+    await second.goto(url);
+    await second.waitForFunction(() => document.getElementById('status').textContent.includes("un'altra scheda"));
+    check(!(await second.evaluate(() => window.tola.running())), 'the second page started tola');
+    await second.close();
+    await d.keys(['ArrowRight']);
+    await d.waitFor(['Compil']);  // the first one goes on
+  },
+
   // The start screen and the compiler's chooser, cell for cell as the native tola
   // shows them in an 80 x 25 tmux pane (the clock's place aside).
   async screen_match(d, url) {

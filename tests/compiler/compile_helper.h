@@ -16,6 +16,7 @@
 #include "compiler/compiler.h"
 #include "console/files.h"
 #include "shell/session.h"
+#include "tests/support/keep_tcode.h"
 #include "tests/support/workspace.h"
 
 namespace tola::test {
@@ -43,6 +44,7 @@ inline const Catalogue& test_catalogue() {
 }
 
 using testing_support::fresh_directory;
+using testing_support::keep_tcode;
 using testing_support::ScopedDirectory;
 
 inline void write_text_file(const std::filesystem::path& path, std::string_view text) {
@@ -85,6 +87,7 @@ inline Compiled compile_text(std::string_view source, const CompileOptions& opti
   out.result = compile(input);
   out.errors = out.result.error_count;
   out.tcode = std::filesystem::exists(out.result.output_path) ? read_whole_file(out.result.output_path) : no_file;
+  if (out.tcode != no_file) keep_tcode(out.tcode);  // for scripts/differential.sh --corpus
   out.temp_left = std::filesystem::exists("temp.tmp");
   return out;
 }

@@ -19,6 +19,7 @@ const std::filesystem::path tcode_binary = std::filesystem::path(TOLA_BINARY_DIR
 // "<timeout>" when it does not end within 10 seconds.
 std::string run_tcode(const std::filesystem::path& dir, const std::string& file, const std::string& input) {
   write_text_file(dir / "stdin.txt", input);
+  keep_tcode(read_whole_file((dir / file).string()), input);  // for scripts/differential.sh --corpus
   const std::string in_path = (dir / "stdin.txt").string(), out_path = (dir / "stdout.txt").string();
   const std::string binary = tcode_binary.string();
   const pid_t pid = fork();

@@ -24,9 +24,25 @@ struct WayResult {
   std::string variables;
 };
 
-// One run of program in the given way; counts (may be null) gathers the fast paths
+// What to run: the text of a program, or a T-Code file (in the current directory).
+struct Source {
+  std::string text;
+  bool is_file = false;
+  // NOLINTBEGIN: a text is the common case
+  Source(std::string_view program) : text(program) {}
+  Source(const char* program) : text(program) {}
+  Source(const std::string& program) : text(program) {}
+  // NOLINTEND
+  static Source file(const std::string& path) {
+    Source s(path);
+    s.is_file = true;
+    return s;
+  }
+};
+
+// One run of a program in the given way; counts (may be null) gathers the fast paths
 // formed at load and met while running.
-inline WayResult run_way(std::string_view program, tola::tcode::Paths paths, std::string_view input = "",
+inline WayResult run_way(const Source& program, tola::tcode::Paths paths, std::string_view input = "",
                          tola::tcode::PathCounts* counts = nullptr, std::uint64_t step_limit = 0) {
   std::FILE* in = std::tmpfile();
   std::FILE* out = std::tmpfile();
@@ -39,7 +55,8 @@ inline WayResult run_way(std::string_view program, tola::tcode::Paths paths, std
     options.counts = counts;
     options.step_limit = step_limit;
     tola::tcode::Interpreter interpreter(console, options);
-    auto loaded = tola::tcode::load_program_text(program, paths);
+    auto loaded = program.is_file ? tola::tcode::load_program_file(program.text, paths)
+                                  : tola::tcode::load_program_text(program.text, paths);
     if (counts) {
       // the forms that exist only at load time are counted as formed
       for (auto f : {tola::tcode::FastPath::fold, tola::tcode::FastPath::truth_reduce,
@@ -69,7 +86,7 @@ struct Comparison {
 };
 
 // Runs program both ways; the difference names the first thing that differs.
-inline Comparison compare_ways(std::string_view program, std::string_view input = "",
+inline Comparison compare_ways(const Source& program, std::string_view input = "",
                                tola::tcode::PathCounts* counts = nullptr, std::uint64_t step_limit = 0) {
   Comparison c;
   c.fast = run_way(program, tola::tcode::Paths::fast, input, counts, step_limit);

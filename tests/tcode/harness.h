@@ -16,6 +16,7 @@
 #include "console/test_console.h"
 #include "tcode/interpreter.h"
 #include "tcode/loader.h"
+#include "tests/support/keep_tcode.h"
 
 namespace tcode_test {
 
@@ -27,6 +28,7 @@ struct StreamRun {
 // Program lines are separated by "\n"; input is what standard input holds.
 inline StreamRun run_stream(std::string_view program, std::string_view input = "",
                             tola::tcode::Options options = {}) {
+  tola::testing_support::keep_tcode(program, input);
   std::FILE* in = std::tmpfile();
   std::FILE* out = std::tmpfile();
   std::fwrite(input.data(), 1, input.size(), in);
