@@ -20,7 +20,9 @@ std::string resolve_name(const std::string& name);
 bool file_exists(const std::string& name);  // after resolve_name
 // The name on disk for a name or pattern typed at the keyboard, which is CP437 like
 // every text in memory: its UTF-8 form, unless only the bytes as typed name an
-// existing file (a name on disk that is not UTF-8, shown as it stands).
+// existing file (a name on disk that is not UTF-8, shown as it stands). A name that
+// names no file and holds an apostrophe may be a substitute typed for a character
+// CP437 lacks: CITTA'.T reaches CITTÀ.T when that is the one file that reads so.
 std::string disk_name(const std::string& typed);
 
 // Whether two names reach one file as the file layer resolves them: the same file

@@ -8,6 +8,7 @@
 #include "console/failure.h"
 #include "console/files.h"
 #include "language/utilities.h"
+#include "shell/input_line.h"
 #include "shell/messages.h"
 
 namespace tola::rir {
@@ -44,7 +45,7 @@ bool Editor::enter() {
   }
   console_.screen().locate(1, 1);
   console_.write("Nome del file [.RIR]  :  ");
-  std::string typed = console_.read_line();
+  std::string typed = typed_line();
   if (typed.empty()) return false;
   doc_name_ = document_file_name(typed);
   try {
@@ -315,7 +316,13 @@ std::string Editor::prompt(int row, std::string_view text) {
   plain_colour();
   console_.screen().locate(row, 1);
   console_.write(text);
-  return console_.read_line();
+  return typed_line();
+}
+
+// What the user types from the cursor to the end of the row, in a field that scrolls
+// for a longer text (a path of up to 255 characters).
+std::string Editor::typed_line() {
+  return read_input_line(console_, screen_cols - console_.screen().col());
 }
 
 void Editor::search() {

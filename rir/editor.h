@@ -106,6 +106,7 @@ class Editor {
   std::string report_text(int k) const;    // the catalogue text of report k, in its own words
   std::string search_prompt_text() const;  // the search's first prompt
   std::string prompt(int row, std::string_view text);
+  std::string typed_line();
   void report_failure(int failure_code);
 
   Session& session_;
