@@ -289,6 +289,7 @@ TEST_F(EditorTest, FailedSaveLosesNothing) {
   EXPECT_EQ(doc().line_count(), 31);
   EXPECT_EQ(doc().line(2), "!" + std::string(30, 'C'));
   EXPECT_NE(console.transcript().find("Errore:  61"), std::string::npos);
+  EXPECT_NE(console.transcript().find("disco pieno"), std::string::npos);  // on the row below
   // the failure in its own words: the search prompt that shares its catalogue line stays out
   EXPECT_EQ(console.transcript().find("Testo da cercare"), std::string::npos);
   EXPECT_EQ(console.transcript().find("Errore:  61 /"), std::string::npos);
