@@ -192,6 +192,7 @@ window.tola = {
   downloads: [],
   screenText: () => screen.text(),
   attribute: (row, col) => screen.attribute(row, col),
+  attributes: () => Array.from({ length: 2000 }, (_, i) => screen.cells[2 * i + 1]),
   cursor: () => screen.cursor,
   version: () => screen.version,
   files: () => (store ? store.list() : []),
