@@ -195,6 +195,35 @@ const scenarios = {
     fs.rmSync(upload, { recursive: true, force: true });
   },
 
+  // A file in CP437 (not UTF-8) opens in the page's editor with its accents, tabs and
+  // line ends; a change saved goes back as UTF-8, which the tools read as well.
+  async editor_cp437(d, url) {
+    await d.open(url);
+    const dir = freshDirectory('tola-cp437-');
+    fs.writeFileSync(path.join(dir, 'ACCENTI.T'), Buffer.from('PROGRAM ACCENTI\r\nBEGIN\r\n\tPRINT("perch\x8a")\r\nEND PROGRAM\r\n', 'latin1'));
+    await (await d.page.$('#upload')).uploadFile(path.join(dir, 'ACCENTI.T'));
+    await waitForFile(d, 'ACCENTI.T');
+    await d.keys(COMANDI_EDIT);
+    await d.waitFor(['Parametri:']);
+    await d.type('ACCENTI.T');
+    await d.keys(['Enter']);
+    await d.page.waitForFunction(() => window.tola.editorOpen());
+    const text = await d.page.$eval('#editor textarea', (a) => a.value);
+    check(text === 'PROGRAM ACCENTI\nBEGIN\n\tPRINT("perchè")\nEND PROGRAM\n', 'in the editor: ' + JSON.stringify(text));
+    await d.page.keyboard.press('End');
+    await d.page.type('#editor textarea', '!');
+    await d.page.keyboard.down('Control');
+    await d.page.keyboard.press('s');
+    await d.page.keyboard.up('Control');
+    await d.page.waitForFunction(() => document.querySelector('.editor-state').textContent.startsWith('Salvato'));
+    await d.page.keyboard.press('Escape');
+    await d.page.waitForFunction(() => !window.tola.editorOpen());
+    await d.page.waitForFunction(() => window.tola.fileText('ACCENTI.T').includes('ACCENTI!'));
+    const saved = await d.page.evaluate(() => window.tola.fileText('ACCENTI.T'));
+    check(saved === 'PROGRAM ACCENTI!\r\nBEGIN\r\n\tPRINT("perchè")\r\nEND PROGRAM\r\n', 'saved: ' + JSON.stringify(saved));
+    fs.rmSync(dir, { recursive: true, force: true });
+  },
+
   // A second page of the same folder is refused: it would store over the first one's files.
   async second_tab(d, url) {
     await d.open(url);
