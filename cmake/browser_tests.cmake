@@ -27,3 +27,7 @@ add_test(NAME browser_tcode_node COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/
 set_tests_properties(browser_tcode_node PROPERTIES
   LABELS browser SKIP_RETURN_CODE 77 TIMEOUT 300
   ENVIRONMENT "TOLA_WEB_TCODE=${TOLA_WEB_PAGE_DIR}/../tcode.js;TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TOLA_NATIVE_TOLA=$<TARGET_FILE:tola>;TOLA_NATIVE_TCODE=$<TARGET_FILE:tcode>")
+# The page's key table: browser key events to PC key codes (node alone).
+add_test(NAME browser_keys COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/keys_test.mjs)
+set_tests_properties(browser_keys PROPERTIES LABELS browser
+  ENVIRONMENT "TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
