@@ -66,6 +66,13 @@ void check_outputs(const std::vector<std::string>& outputs, std::vector<std::str
   if (!listing_device.empty() && !is_screen_device(listing_device) && !is_printer_device(listing_device))
     needed.push_back(listing_device);
   for (std::size_t i = 0; i < outputs.size(); ++i) {
+    // Nor over a source, an include or a document of the user's; an older T-Code
+    // program is what the output replaces.
+    if (auto work = device_names_work_file(outputs[i])) {
+      const std::string& w = *work;
+      const bool tcode = w.size() >= 4 && (w.ends_with(".BAS") || w.ends_with(".bas") || w.ends_with(".Bas"));
+      if (!tcode) throw OutputRefused{outputs[i], w};
+    }
     for (const std::string& file : needed)
       if (same_file(outputs[i], file)) throw OutputRefused{outputs[i], file};
     for (std::size_t j = 0; j < outputs.size(); ++j)

@@ -208,9 +208,28 @@ std::string resolve_name(const std::string& name) {
   return join(dir, best);
 }
 
+// A name typed with the substitute of a character CP437 lacks (CITTA'.T for a file
+// CITTÀ.T, which cannot be typed): the one file of its directory whose name reads so,
+// in any case; none or several: "".
+std::string name_read_with_substitutes(const std::string& typed) {
+  const SplitName s = split_name(typed);
+  if (s.base.find('\'') == std::string::npos || s.base.find_first_of("*?") != std::string::npos) return {};
+  const std::string dir = s.dir.empty() ? s.dir : resolve_name(s.dir);
+  std::string found;
+  int count = 0;
+  for_each_entry(dir, [&](const std::string& entry) {
+    if (entry != s.base && same_ignoring_case(decode_disk_line(entry), s.base) && ++count == 1) found = entry;
+  });
+  return count == 1 ? join(dir, found) : std::string();
+}
+
 std::string disk_name(const std::string& typed) {
   std::string utf8 = cp437_to_utf8(typed);
-  if (utf8 == typed || path_exists(resolve_name(utf8)) || !path_exists(resolve_name(typed))) return utf8;
+  if (utf8 == typed || path_exists(resolve_name(utf8)) || !path_exists(resolve_name(typed))) {
+    if (!path_exists(resolve_name(utf8)))
+      if (std::string found = name_read_with_substitutes(typed); !found.empty()) return found;
+    return utf8;
+  }
   return typed;
 }
 
@@ -493,6 +512,7 @@ bool TextReader::fill_line(bool may_cut) {
         end = LineEnd::crlf;
       }
       if (!saw_line_end_) line_end_ = end;
+      last_end_ = end;
       saw_line_end_ = true;
       line_ended_ = true;
       break;

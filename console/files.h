@@ -20,7 +20,9 @@ std::string resolve_name(const std::string& name);
 bool file_exists(const std::string& name);  // after resolve_name
 // The name on disk for a name or pattern typed at the keyboard, which is CP437 like
 // every text in memory: its UTF-8 form, unless only the bytes as typed name an
-// existing file (a name on disk that is not UTF-8, shown as it stands).
+// existing file (a name on disk that is not UTF-8, shown as it stands). A name that
+// names no file and holds an apostrophe may be a substitute typed for a character
+// CP437 lacks: CITTA'.T reaches CITTÀ.T when that is the one file that reads so.
 std::string disk_name(const std::string& typed);
 
 // Whether two names reach one file as the file layer resolves them: the same file
@@ -89,6 +91,10 @@ class TextReader {
   // stand in it), and that line's bytes as they were on disk.
   const std::vector<MissingChar>& missing() const { return missing_; }
   const std::string& disk_line() const { return raw_; }
+  // The line end that line had on disk ("\r\n", "\n", "\r"; empty for a last line
+  // without one), and whether the file began with a UTF-8 byte-order mark.
+  std::string_view disk_line_end() const { return line_ended_ ? line_end_bytes(last_end_) : std::string_view(); }
+  bool had_bom() const { return bom_; }
   // The form of what has been read so far, to write the file again as it was: PC
   // bytes when some line was not UTF-8 and none was UTF-8 beyond ASCII, the BOM, the
   // first line end met (CR LF when none), whether the last line read had its end.
@@ -114,7 +120,8 @@ class TextReader {
   std::string raw_;          // the current line as read, before decoding
   std::vector<MissingChar> missing_;
   bool bom_ = false, saw_pc_bytes_ = false, saw_utf8_ = false, saw_line_end_ = false;
-  LineEnd line_end_ = LineEnd::crlf;
+  LineEnd line_end_ = LineEnd::crlf;  // the first line end met
+  LineEnd last_end_ = LineEnd::crlf;  // the current line's
 };
 
 // A text sink: the screen, the printer or a file. Text is CP437; files get UTF-8

@@ -70,19 +70,28 @@ std::string document_file_name(const std::string& typed) {
 Document read_document(const std::string& path) {
   Document doc;
   TextReader in(path);
+  std::vector<std::string> raw;
   while (!in.eof()) {
     if (doc.line_count() >= max_doc_lines) fail(code::table_bound, path, FailureContext::reading_file);
     doc.lines.push_back(in.read_line());
-    const std::string& disk = in.disk_line();
-    if (std::any_of(disk.begin(), disk.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-      doc.disk_lines.emplace(doc.lines.back(), disk);
+    raw.push_back(in.disk_line());
+    doc.read_bytes += in.disk_line();
+    doc.read_bytes += in.disk_line_end();
   }
+  if (in.had_bom()) doc.read_bytes.insert(0, "\xEF\xBB\xBF");
   doc.form = in.form();
-  // Only the lines that the form would not write back as they were stay noted.
+  doc.read_lines = doc.lines;
+  // The bytes of each text whose form would write it otherwise; a text that came from
+  // two different lines on disk (PIU' typed, and PIÙ) is written as the form writes it.
+  std::unordered_map<std::string, bool> ambiguous;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const auto [at, added] = doc.disk_lines.emplace(doc.lines[i], raw[i]);
+    if (!added && at->second != raw[i]) ambiguous[doc.lines[i]] = true;
+  }
   std::erase_if(doc.disk_lines, [&](const auto& line) {
     std::string written;
     encode_disk_text(written, line.first, doc.form.pc_bytes);
-    return written == line.second;
+    return written == line.second || ambiguous.contains(line.first);
   });
   doc.kind = kind_of(doc.lines);
   doc.decl_boundary = derive_boundary(doc.lines, doc.kind);
@@ -90,6 +99,7 @@ Document read_document(const std::string& path) {
 }
 
 void write_document(const Document& doc, const std::string& path) {
+  if (!doc.read_lines.empty() && doc.lines == doc.read_lines) return write_file_atomically(path, doc.read_bytes);
   write_in_document_form(doc, doc.lines, path, doc.form.last_line_ended);
 }
 

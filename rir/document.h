@@ -38,9 +38,12 @@ struct Document {
   // How its file was written (a new document: UTF-8, CR LF), and the bytes on disk of
   // each line read whose text would be written otherwise (it held a character the PC
   // set lacks, or came in another coding than the file's): a line that is not changed
-  // goes back to disk byte for byte.
+  // goes back to disk byte for byte. A document saved with all its lines as they were
+  // read is written as the bytes read (read_lines, read_bytes).
   TextForm form;
   std::unordered_map<std::string, std::string> disk_lines;
+  std::vector<std::string> read_lines;
+  std::string read_bytes;
 
   int line_count() const { return static_cast<int>(lines.size()); }
   // Line n (1-based); an empty text outside 1..line_count.

@@ -8,6 +8,7 @@
 #include "console/failure.h"
 #include "console/files.h"
 #include "language/utilities.h"
+#include "shell/input_line.h"
 #include "shell/messages.h"
 
 namespace tola::rir {
@@ -39,12 +40,12 @@ bool Editor::enter() {
     menu_texts_ = load_menu_texts(data_file_path("rir.dat"));
     pairs_ = load_editor_pair_table(data_file_path("tavcomp.dat"));
   } catch (const Failure& f) {
-    report_failure(f.code());
+    report_failure(f);
     return false;  // without its tables the editor cannot work
   }
   console_.screen().locate(1, 1);
   console_.write("Nome del file [.RIR]  :  ");
-  std::string typed = console_.read_line();
+  std::string typed = typed_line();
   if (typed.empty()) return false;
   doc_name_ = document_file_name(typed);
   try {
@@ -53,7 +54,7 @@ bool Editor::enter() {
     if (f.context() != FailureContext::opening_file) {
       // A document that cannot be read whole (more than 4000 lines, a read error) is
       // not opened: editing a part of it and saving would lose the rest.
-      report_failure(f.code());
+      report_failure(f);
       return false;
     }
     new_document();
@@ -175,7 +176,7 @@ void Editor::key_loop() {
     try {
       acted = control ? act_on_control(code) : act_recorded(code);
     } catch (const Failure& f) {
-      report_failure(f.code());
+      report_failure(f);
       acted = true;
     } catch (const std::bad_alloc&) {
       report_failure(code::out_of_memory);
@@ -315,7 +316,13 @@ std::string Editor::prompt(int row, std::string_view text) {
   plain_colour();
   console_.screen().locate(row, 1);
   console_.write(text);
-  return console_.read_line();
+  return typed_line();
+}
+
+// What the user types from the cursor to the end of the row, in a field that scrolls
+// for a longer text (a path of up to 255 characters).
+std::string Editor::typed_line() {
+  return read_input_line(console_, screen_cols - console_.screen().col());
 }
 
 void Editor::search() {
@@ -367,17 +374,24 @@ void Editor::abandon() {
 
 // ---- shared services ----
 
-void Editor::message_report(int k, const std::string& insert, int position) {
+void Editor::message_report(int k, const std::string& insert, int position, const std::string& below) {
   plain_colour();
   console_.screen().locate(3, 1);
   console_.bell();
   const std::string text = report_text(k);
   console_.write_line(insert.empty() ? text : replace_char_at(text, position, insert));
+  if (!below.empty()) {
+    console_.screen().locate(4, 1);
+    console_.write(full_line(below.substr(0, screen_cols - 1)));
+  }
   session_.key_wait();  // its " T " stays on the key bar, which is drawn only once
   clear_message_area();
 }
 
-void Editor::report_failure(int failure_code) { message_report(9, number_text(failure_code), msg::rir_failure_code_at); }
+void Editor::report_failure(int failure_code, const std::string& reason) {
+  message_report(9, number_text(failure_code), msg::rir_failure_code_at,
+                 reason.empty() ? failure_reason(failure_code) : reason);
+}
 
 std::string Editor::edit_line(std::string text, int p) {
   clear_message_area();

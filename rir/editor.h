@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/failure.h"
 #include "language/tables.h"
 #include "rir/document.h"
 #include "rir/undo.h"
@@ -102,11 +103,15 @@ class Editor {
 
   // Shared services.
   std::string edit_line(std::string text, int p);
-  void message_report(int k, const std::string& insert = {}, int position = 0);
+  // below: a line of its own under the message (what a failure means).
+  void message_report(int k, const std::string& insert = {}, int position = 0, const std::string& below = {});
   std::string report_text(int k) const;    // the catalogue text of report k, in its own words
   std::string search_prompt_text() const;  // the search's first prompt
   std::string prompt(int row, std::string_view text);
-  void report_failure(int failure_code);
+  std::string typed_line();
+  // Message 50 with the code, and on the row below what happened.
+  void report_failure(int failure_code, const std::string& reason = {});
+  void report_failure(const Failure& f) { report_failure(f.code(), failure_reason(f)); }
 
   Session& session_;
   Console& console_;

@@ -43,7 +43,8 @@ constexpr const char* usage_text =
     "          assoluti, \"..\", collegamenti che portano fuori, KILL con * o ? e la\n"
     "          stampante danno l'errore 75 (anche con TOLA_CONFINE=1 nell'ambiente)\n"
     "\n"
-    "Stato di uscita: 0 fine del programma, 1 un errore lo ha fermato, 2 file\n"
+    "Stato di uscita: 0 fine del programma, 1 un errore lo ha fermato (anche\n"
+    "dentro il suo gestore degli errori, senza RESUME: dove, su stderr), 2 file\n"
     "mancante, non T-Code o comando errato.\n";
 
 void usage() { std::cerr << usage_text; }

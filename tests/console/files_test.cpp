@@ -90,6 +90,27 @@ TEST(TextReader, MissingCharactersOfTheLastLineRead) {
   EXPECT_TRUE(in.missing().empty());
 }
 
+TEST(DiskName, TypedNamesReachTheirFiles) {
+  TempDir dir;
+  TempDir::put("perch\xC3\xA9.t", "a");        // perché.t, UTF-8
+  TempDir::put("caff\x8a.t", "b");              // an old name in PC bytes
+  TempDir::put("CITT\xC3\x80.T", "c");         // CITTÀ.T: À cannot be typed
+  TempDir::put("PI\xC3\x99.T", "d");           // two files that read PIU'.T
+  TempDir::put("PI\xC3\x9A.T", "e");
+  ::mkdir("sub", 0700);
+  TempDir::put("sub/CAFF\xC3\x88.T", "f");
+  EXPECT_EQ(disk_name("perch\x82.t"), "perch\xC3\xA9.t");
+  EXPECT_EQ(disk_name("caff\x8a.t"), "caff\x8a.t");
+  EXPECT_EQ(disk_name("CITTA'.T"), "CITT\xC3\x80.T");
+  EXPECT_EQ(disk_name("citta'.t"), "CITT\xC3\x80.T");
+  EXPECT_EQ(disk_name("sub/CAFFE'.T"), "sub/CAFF\xC3\x88.T");
+  EXPECT_EQ(disk_name("PIU'.T"), "PIU'.T");      // which one is not known: as typed
+  EXPECT_EQ(disk_name("NUOVO'.T"), "NUOVO'.T");  // no such file
+  EXPECT_EQ(disk_name("*'.T"), "*'.T");          // a pattern stays a pattern
+  TempDir::put("CITTA'.T", "g");                 // a file of that very name wins
+  EXPECT_EQ(disk_name("CITTA'.T"), "CITTA'.T");
+}
+
 TEST(TextReader, LinesLongerThanTheReadBuffer) {
   TempDir dir;
   std::string big(200000, 'x');

@@ -110,6 +110,15 @@ TEST_F(UserWorkKept, OnTheCommandLine) {
       {"2 an output the compiler needs is refused: the line map",
        [&] { write("PROVA.T", good); }, [&] { return tola({"compile", "PROVA.T", "-o", "PROVA.MAP"}); }, 2,
        "Uscita rifiutata: PROVA.MAP", [&](const Ran&) { EXPECT_FALSE(fs::exists(dir / "PROVA.MAP")); }},
+      {"3 an output over another source is refused",
+       [&] { write("PROVA.T", good); write("VITTIMA.T", broken); write("DOC.RIR", "x"); },
+       [&] { return tola({"compile", "PROVA.T", "-o", "vittima.t"}); }, 2, "Uscita rifiutata: vittima.t",
+       [&](const Ran&) {
+         EXPECT_EQ(read_file(dir / "VITTIMA.T"), broken);
+         EXPECT_EQ(tola({"compile", "PROVA.T", "-o", "DOC.RIR"}).status, 2);
+         EXPECT_EQ(read_file(dir / "DOC.RIR"), "x");
+         EXPECT_EQ(tola({"compile", "PROVA.T", "-o", "ALTRO.BAS"}).status, 0);  // a program is an output
+       }},
       {"3 a listing over another source is refused",
        [&] { write("PROVA.T", good); write("VITTIMA.T", broken); },
        [&] { return tola({"compile", "PROVA.T", "-l", "VITTIMA.T"}); }, 2, "Uscita rifiutata: VITTIMA.T",

@@ -116,6 +116,8 @@ TEST(DocumentSave, UnchangedDocumentsComeBackByteForByte) {
       "PROGRAM A\r\nPRINT(\"PI\xC3\x99 \xE2\x82\xAC\")\r\nEND PROGRAM",  // Ù €, no last end
       "PROGRAM A\r\nA$=\"\x82\"\r\nB$=\"\xC3\xA9\"\r\n",              // mixed lines
       "PROGRAM A\rEND PROGRAM\r",                                        // CR alone
+      "PROGRAM A\r\nB=1\nC=2\rEND PROGRAM\n",                             // mixed line ends
+      "X$=\"PIU'\"\r\nY$=\"PI\xC3\x99\"\r\n",                            // one text, two lines
       "",
   };
   for (const std::string& bytes : cases) {
@@ -141,6 +143,14 @@ TEST(DocumentSave, ChangedLinesKeepTheFilesCodingAndNewDocumentsAreUtf8) {
   d.set_line(1, d.line(1) + "!");
   write_document(d, "E.RIR");
   EXPECT_EQ(Workspace::read("E.RIR"), "X$=\"PIU'\"!\r\nY=1\r\n");
+
+  // a text that came from two lines (PIU' typed, PIÙ) is written as it reads once
+  // the document changed: PIU' never turns into PIÙ
+  Workspace::write("F.RIR", "X$=\"PIU'\"\r\nX$=\"PI\xC3\x99\"\r\nZ=\"\xC3\x88\"\r\n");
+  d = read_document("F.RIR");
+  d.insert_after(3, {"W=1"});
+  write_document(d, "F.RIR");
+  EXPECT_EQ(Workspace::read("F.RIR"), "X$=\"PIU'\"\r\nX$=\"PIU'\"\r\nZ=\"\xC3\x88\"\r\nW=1\r\n");
 
   Document fresh = program_skeleton();
   fresh.set_line(1, "PROGRAM perch\x82");

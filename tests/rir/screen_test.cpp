@@ -1,5 +1,7 @@
 // The editing screen, the keys that move, the search, F6, F7/F8, the edit line, saving.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -27,6 +29,15 @@ TEST_F(EditorTest, EmptyNameEndsAtOnce) {
   EXPECT_TRUE(run());
   EXPECT_EQ(console.keys_left(), 1u);
   EXPECT_FALSE(Workspace::exists(".RIR"));
+}
+
+// A name longer than the rest of the prompt's row scrolls in its field and is kept whole.
+TEST_F(EditorTest, LongDocumentNameIsTakenWhole) {
+  std::filesystem::create_directories("una/cartella/con/un/nome/lungo/quanto/serve/per/uscire/dalla/riga");
+  const std::string name = "una/cartella/con/un/nome/lungo/quanto/serve/per/uscire/dalla/riga/prova";
+  open(name, 'n');
+  EXPECT_FALSE(run());
+  EXPECT_EQ(editor->doc_name(), name + ".RIR");
 }
 
 TEST_F(EditorTest, NewProgramScreenLayout) {
@@ -278,6 +289,7 @@ TEST_F(EditorTest, FailedSaveLosesNothing) {
   EXPECT_EQ(doc().line_count(), 31);
   EXPECT_EQ(doc().line(2), "!" + std::string(30, 'C'));
   EXPECT_NE(console.transcript().find("Errore:  61"), std::string::npos);
+  EXPECT_NE(console.transcript().find("disco pieno"), std::string::npos);  // on the row below
   // the failure in its own words: the search prompt that shares its catalogue line stays out
   EXPECT_EQ(console.transcript().find("Testo da cercare"), std::string::npos);
   EXPECT_EQ(console.transcript().find("Errore:  61 /"), std::string::npos);

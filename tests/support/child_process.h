@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,6 +77,10 @@ inline ChildEnd wait_child(pid_t pid, const ChildSetup& setup = {}) {
   if (end.exited) end.status = WEXITSTATUS(st);
   if (WIFSIGNALED(st)) end.signal = WTERMSIG(st);
   end.err = read_all(setup.err_file);
+  // a sanitizer's report in the child fails the test that started it, shown in full
+  if (end.signal == SIGABRT || end.err.find("runtime error:") != std::string::npos ||
+      end.err.find("Sanitizer") != std::string::npos)
+    ADD_FAILURE() << "the child process reported:\n" << end.err;
   return end;
 }
 
