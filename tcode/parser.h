@@ -134,6 +134,7 @@ class Parser {
   void fuse_for_tails();
   void shorten_assignment(Stmt& s, const LValue& l);
   bool pure(std::int32_t n) const;
+  bool cannot_fail(std::int32_t n) const;
   bool same(std::int32_t x, std::int32_t y) const;
   static bool is_comparison(Op op) { return (op >= Op::Eq && op <= Op::Ge) || (op >= Op::SEq && op <= Op::SGe); }
   std::int32_t add_node(Node n, int depth);

@@ -37,7 +37,13 @@ void Parser::shorten_assignment(Stmt& s, const LValue& l) {
       rights.push_back(P.nodes[n].b);
       n = P.nodes[n].a;
     }
-    if (!rights.empty() && P.nodes[n].op == Op::VarStr && P.nodes[n].a == l.slot) {
+    // S$=S$+X+Y checks the length of S$+X before it evaluates Y; the shortcut adds X+Y
+    // at once, so it is taken only where Y (every part after the first) cannot fail:
+    // then the one error either way is the length, past the same total
+    bool later_parts_safe = true;
+    for (std::size_t i = 0; i + 1 < rights.size(); ++i)
+      later_parts_safe = later_parts_safe && cannot_fail(rights[i]);
+    if (!rights.empty() && later_parts_safe && P.nodes[n].op == Op::VarStr && P.nodes[n].a == l.slot) {
       std::int32_t e = rights.back();
       for (auto it = rights.rbegin() + 1; it != rights.rend(); ++it) {
         Node c{Op::Concat, Ty::Str};
@@ -156,6 +162,17 @@ bool Parser::pure(std::int32_t n) const {
       }
     case Op::UserFn: case Op::Mismatch: case Op::StepTest: return false;
     default: return pure(nd.a) && pure(nd.b);  // the binary operators
+  }
+}
+
+// Whether evaluating the string expression n can raise no error: constants, variables
+// and their sums (whose only error, the length, the caller accounts for).
+bool Parser::cannot_fail(std::int32_t n) const {
+  const Node& nd = P.nodes[n];
+  switch (nd.op) {
+    case Op::ConstStr: case Op::VarStr: return true;
+    case Op::Concat: return cannot_fail(nd.a) && cannot_fail(nd.b);
+    default: return false;
   }
 }
 

@@ -1,5 +1,7 @@
 // The comparison of the two ways over the programs that exist beside the generated ones:
-// every example (compiled by `tola compile`, run with its input), every T-Code fixture,
+// every example (compiled by `tola compile`, run with its input), every T-Code fixture
+// (with its expected output NAME.out where it has one: tests/fixtures/differential/
+// keeps each difference the generated programs found, as a small program),
 // and, when TOLA_DIFF_CORPUS names a directory, every program the other tests compiled
 // or ran and kept there (scripts/differential.sh --corpus gathers them). Each way runs
 // in a copy of the program's directory of its own, and the files the two runs leave
@@ -110,10 +112,13 @@ TEST(EveryProgram, FixturesRunTheSameBothWays) {
     if (f.path().extension() != ".BAS") continue;
     ++seen;
     const fs::path in = fs::path(f.path()).replace_extension(".in");
-    EXPECT_EQ(difference(compare_file(f.path().parent_path(), f.path().filename().string(),
-                                      fs::exists(in) ? read_bytes(in) : "")),
-              "")
-        << f.path();
+    const fs::path out = fs::path(f.path()).replace_extension(".out");
+    const auto c = compare_file(f.path().parent_path(), f.path().filename().string(),
+                                fs::exists(in) ? read_bytes(in) : "");
+    EXPECT_EQ(difference(c), "") << f.path();
+    if (fs::exists(out)) {
+      EXPECT_EQ(c.fast.out, read_bytes(out)) << f.path();
+    }
   }
   EXPECT_GT(seen, 0);
 }
