@@ -1,17 +1,23 @@
 // Whole student programs under tcode, side by side with Lua doing the same work.
 //
 // Each workload is a TOLA source in bench/workloads/ compiled by the project's own compiler
-// (so the T-Code is what users run) and a Lua program doing the same work: the .lua file is
-// written with locals, and the same text without its "local " words is the form of the
-// T-Code (globals). Every engine runs as a whole process with N on its standard input and
-// its standard output on a pipe; the runs are interleaved and the median of each is kept.
-// Each pair checks that both print the same "RIS" line.
+// (so the T-Code is what users run) and Lua programs doing the same work: NAME.lua with
+// locals (the idiomatic form), NAME_globals.lua with true globals and while loops (the
+// form of the T-Code), NAME_recursive.lua where the idiomatic algorithm is another
+// (recursion with arguments); for some, the same algorithm in C (c/NAME.c, gcc -O2) as
+// the limit. Lua runs under lua5.4, luajit -joff (LuaJIT's interpreter) and luajit (its
+// JIT). Every engine runs as a whole process with N on its standard input and its
+// standard output on a pipe; the runs are interleaved and the median of each is kept.
+// Every engine must print the same "RIS" line as tcode.
 //
 //   build/bench/bench_workloads                  the table of every workload (7 runs each)
 //   build/bench/bench_workloads --runs=3 for_loop mid_scan     some workloads only
 //   build/bench/bench_workloads --growth         tcode at N, 2N and 4N for every form whose
 //                                                cost must grow linearly (at most 2.3x per doubling)
 //   build/bench/bench_workloads --keep=DIR       leaves the compiled programs in DIR
+//   build/bench/bench_workloads --instructions   also counts every engine's instructions
+//                                                once under callgrind
+//   build/bench/bench_workloads --tcode=PATH     measures another tcode (an older build)
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,7 +149,9 @@ std::string normalised_result(const std::string& out) {
 
 // Runs argv in dir with `input` on standard input and standard output on a pipe that is
 // read to its end (as a terminal or a consumer would).
-RunOutcome run(const std::vector<std::string>& argv, const fs::path& dir, const std::string& input) {
+// Standard error goes to err_path when one is given, else to /dev/null.
+RunOutcome run(const std::vector<std::string>& argv, const fs::path& dir, const std::string& input,
+               const fs::path& err_path = {}) {
   RunOutcome outcome;
   const fs::path in_path = dir / "stdin.txt";
   std::ofstream(in_path) << input;
@@ -156,8 +164,9 @@ RunOutcome run(const std::vector<std::string>& argv, const fs::path& dir, const 
     const int in = ::open(in_path.c_str(), O_RDONLY);
     ::dup2(in, 0);
     ::dup2(out[1], 1);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 2);
+    const int err = err_path.empty() ? ::open("/dev/null", O_WRONLY)
+                                     : ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(err, 2);
     ::close(out[0]);
     ::close(out[1]);
     std::vector<char*> args;
@@ -183,10 +192,13 @@ RunOutcome run(const std::vector<std::string>& argv, const fs::path& dir, const 
   return outcome;
 }
 
+// One way of running a workload: the program (argv_prefix, then the script), found in
+// the workload's directory by its suffix: "" for tcode (NAME.BAS), "_globals.lua",
+// ".lua", "_recursive.lua", "_c" (the C program, built by prepare).
 struct Engine {
   std::string label;
   std::vector<std::string> argv_prefix;
-  std::string script_suffix;  // "" for tcode (NAME.BAS), ".lua" or "_g.lua"
+  std::string script_suffix;
 };
 
 // The data file of the sequential read: n lines of 48 characters and CR LF (n = 200,000
@@ -229,6 +241,8 @@ double median(std::vector<double> v) {
 struct Options {
   int runs = 7;
   bool growth = false;
+  bool instructions = false;  // also count each engine's instructions once under callgrind
+  std::string tcode;          // another tcode to measure (an older build); default the built one
   std::string keep;
   std::vector<std::string> only;
 };
@@ -237,7 +251,27 @@ bool selected(const Options& o, const char* name) {
   return o.only.empty() || std::find(o.only.begin(), o.only.end(), name) != o.only.end();
 }
 
-// Prepares a workload in dir: its T-Code and its two Lua scripts.
+// Runs argv (a program and its arguments, no shell) and waits: its exit status is 0.
+bool run_quietly(const std::vector<std::string>& argv) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Prepares a workload in dir: its T-Code, its Lua scripts (NAME.lua with locals, the
+// idiomatic form; NAME_globals.lua with true globals and while loops, the form of the
+// T-Code; NAME_recursive.lua where the idiomatic algorithm differs) and, where there is
+// one, the same algorithm in C built with gcc -O2 as NAME_c.
 bool prepare(const Workload& w, const fs::path& dir) {
   const fs::path base = fs::path(source_dir()) / w.dir;
   std::string message;
@@ -245,20 +279,16 @@ bool prepare(const Workload& w, const fs::path& dir) {
     std::fprintf(stderr, "%s: compile errors\n%s\n", w.name, message.c_str());
     return false;
   }
-  const fs::path lua = base / (std::string(w.name) + ".lua");
-  if (fs::exists(lua)) {
-    std::string locals = read_file(lua);
-    std::ofstream(dir / (std::string(w.name) + ".lua")) << locals;
-    // Globals: a line that only declares locals goes; every other "local " word goes.
-    std::string globals;
-    std::stringstream lines(locals);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("local ", 0) == 0 && line.find('=') == std::string::npos && line.find('(') == std::string::npos)
-        continue;
-      for (std::size_t at; (at = line.find("local ")) != std::string::npos;) line.erase(at, 6);
-      globals += line + "\n";
-    }
-    std::ofstream(dir / (std::string(w.name) + "_g.lua")) << globals;
+  for (const char* suffix : {".lua", "_globals.lua", "_recursive.lua"}) {
+    const fs::path lua = base / (std::string(w.name) + suffix);
+    if (fs::exists(lua)) fs::copy_file(lua, dir / lua.filename(), fs::copy_options::overwrite_existing);
+  }
+  const fs::path c = base / "c" / (std::string(w.name) + ".c");
+  static const std::optional<std::string> gcc = on_path("gcc");
+  if (fs::exists(c) && gcc &&
+      !run_quietly({*gcc, "-O2", "-o", (dir / (std::string(w.name) + "_c")).string(), c.string()})) {
+    std::fprintf(stderr, "%s: gcc failed on %s\n", w.name, c.c_str());
+    return false;
   }
   return true;
 }
@@ -266,21 +296,67 @@ bool prepare(const Workload& w, const fs::path& dir) {
 // The compiler names its output after the source: NAME.T gives NAME.BAS.
 std::string bas_name(const Workload& w) { return w.name; }
 
+// The instructions of one run under callgrind (valgrind's count of the whole process), or
+// -1 when it could not be counted.
+double instructions(const std::vector<std::string>& argv, const fs::path& dir, const std::string& input) {
+  static const std::optional<std::string> valgrind = on_path("valgrind");
+  if (!valgrind) return -1;
+  std::vector<std::string> v{*valgrind, "--tool=callgrind", "--callgrind-out-file=/dev/null"};
+  v.insert(v.end(), argv.begin(), argv.end());
+  const fs::path log = dir / "callgrind.txt";
+  if (!run(v, dir, input, log).ok) return -1;
+  const std::string text = read_file(log);
+  const auto at = text.find("Collected : ");
+  if (at == std::string::npos) return -1;
+  std::string digits;
+  for (std::size_t i = at + 12; i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == ','); ++i)
+    if (text[i] != ',') digits += text[i];
+  return digits.empty() ? -1 : std::stod(digits);
+}
+
+// A table of figures per workload and engine (blank where an engine has no program for
+// the workload), and the ratios tcode ÷ each engine.
+void print_tables(const char* what, const char* unit, const std::vector<Engine>& engines,
+                  const std::vector<std::pair<std::string, std::vector<double>>>& rows, int decimals) {
+  std::printf("\n%s (%s)\n\n| workload |", what, unit);
+  for (const Engine& e : engines) std::printf(" %s |", e.label.c_str());
+  std::printf("\n|---|");
+  for (std::size_t i = 0; i < engines.size(); ++i) std::printf("---|");
+  std::printf("\n");
+  for (const auto& [name, v] : rows) {
+    std::printf("| %s |", name.c_str());
+    for (double x : v) x < 0 ? std::printf(" |") : std::printf(" %.*f |", decimals, x);
+    std::printf("\n");
+  }
+  std::printf("\n%s: tcode ÷ each (below 1: tcode takes less)\n\n| workload |", what);
+  for (std::size_t i = 1; i < engines.size(); ++i) std::printf(" %s |", engines[i].label.c_str());
+  std::printf("\n|---|");
+  for (std::size_t i = 1; i < engines.size(); ++i) std::printf("---|");
+  std::printf("\n");
+  for (const auto& [name, v] : rows) {
+    std::printf("| %s |", name.c_str());
+    for (std::size_t i = 1; i < v.size(); ++i) v[i] <= 0 || v[0] < 0 ? std::printf(" |") : std::printf(" %.2f |", v[0] / v[i]);
+    std::printf("\n");
+  }
+}
+
 int table(const Options& o, const fs::path& work, const std::string& tcode) {
   std::vector<Engine> engines{{"tcode", {tcode}, ""}};
   if (auto lua = on_path("lua5.4")) {
-    engines.push_back({"lua5.4 (globals)", {*lua}, "_g.lua"});
-    engines.push_back({"lua5.4 (locals)", {*lua}, ".lua"});
+    engines.push_back({"lua5.4 globals", {*lua}, "_globals.lua"});
+    engines.push_back({"lua5.4 locals", {*lua}, ".lua"});
   }
-  if (auto luajit = on_path("luajit")) engines.push_back({"luajit -joff", {*luajit, "-joff"}, "_g.lua"});
+  if (auto luajit = on_path("luajit")) {
+    engines.push_back({"luajit -joff globals", {*luajit, "-joff"}, "_globals.lua"});
+    engines.push_back({"luajit -joff locals", {*luajit, "-joff"}, ".lua"});
+    engines.push_back({"luajit -joff recursion", {*luajit, "-joff"}, "_recursive.lua"});
+    engines.push_back({"luajit (JIT) locals", {*luajit}, ".lua"});
+  }
+  engines.push_back({"C (gcc -O2)", {}, "_c"});
 
-  std::printf("| workload | N |");
-  for (const Engine& e : engines) std::printf(" %s ms |", e.label.c_str());
-  for (std::size_t i = 1; i < engines.size(); ++i) std::printf(" %s ÷ tcode |", engines[i].label.c_str());
-  std::printf(" same result |\n|---|---|");
-  for (std::size_t i = 0; i < 2 * engines.size() - 1; ++i) std::printf("---|");
-  std::printf("---|\n");
   int failures = 0;
+  std::vector<std::pair<std::string, std::vector<double>>> times, counts;
+  std::printf("| workload | N | same result |\n|---|---|---|\n");
   for (const Workload& w : workloads) {
     if (w.n == 0 || !selected(o, w.name)) continue;
     const fs::path dir = work / w.name;
@@ -291,20 +367,27 @@ int table(const Options& o, const fs::path& work, const std::string& tcode) {
     }
     if (std::string(w.name) == "sequential_read") write_data_file(dir, w.n);
     const std::string input = std::to_string(w.n) + "\n";
-    std::vector<std::vector<double>> times(engines.size());
+    // the engines that have a program for this workload
+    std::vector<std::vector<std::string>> argvs(engines.size());
+    for (std::size_t e = 0; e < engines.size(); ++e) {
+      const std::string script =
+          engines[e].script_suffix.empty() ? bas_name(w) + ".BAS" : std::string(w.name) + engines[e].script_suffix;
+      if (!fs::exists(dir / script)) continue;
+      argvs[e] = engines[e].argv_prefix;
+      argvs[e].push_back(engines[e].argv_prefix.empty() ? (dir / script).string() : script);
+    }
+    std::vector<std::vector<double>> t(engines.size());
     std::vector<std::string> results(engines.size());
     bool ok = true;
     for (int r = 0; r < o.runs && ok; ++r) {
-      for (std::size_t e = 0; e < engines.size(); ++e) {
-        std::vector<std::string> argv = engines[e].argv_prefix;
-        argv.push_back(engines[e].script_suffix.empty() ? bas_name(w) + ".BAS" : std::string(w.name) + engines[e].script_suffix);
-        const RunOutcome out = run(argv, dir, input);
+      for (std::size_t e = 0; e < engines.size() && ok; ++e) {
+        if (argvs[e].empty()) continue;
+        const RunOutcome out = run(argvs[e], dir, input);
         if (!out.ok || out.result.empty()) {
           std::fprintf(stderr, "%s: %s failed (no result)\n", w.name, engines[e].label.c_str());
           ok = false;
-          break;
         }
-        times[e].push_back(out.seconds);
+        t[e].push_back(out.seconds);
         results[e] = out.result;
       }
     }
@@ -312,24 +395,31 @@ int table(const Options& o, const fs::path& work, const std::string& tcode) {
       ++failures;
       continue;
     }
-    std::printf("| %s | %ld |", w.name, w.n);
-    std::vector<double> med;
-    for (auto& t : times) med.push_back(median(t));
-    for (double m : med) std::printf(" %.1f |", m * 1000);
-    for (std::size_t e = 1; e < engines.size(); ++e) std::printf(" %.2f |", med[e] / med[0]);
+    std::vector<double> ms(engines.size(), -1), ir(engines.size(), -1);
+    for (std::size_t e = 0; e < engines.size(); ++e)
+      if (!argvs[e].empty()) ms[e] = median(t[e]) * 1000;
+    times.emplace_back(w.name, ms);
+    if (o.instructions) {
+      for (std::size_t e = 0; e < engines.size(); ++e)
+        if (!argvs[e].empty()) ir[e] = instructions(argvs[e], dir, input) / 1e6;
+      counts.emplace_back(w.name, ir);
+    }
     std::string verdict = "yes";
     for (std::size_t e = 1; e < engines.size(); ++e) {
+      if (argvs[e].empty()) continue;
       const std::string v = compare_results(results[0], results[e]);
       if (v != "yes") verdict = v;
-      if (v == "no") break;
+      if (v == "no") {
+        verdict = "no: tcode \"" + results[0] + "\", " + engines[e].label + " \"" + results[e] + "\"";
+        ++failures;
+        break;
+      }
     }
-    if (verdict == "no") {
-      ++failures;
-      std::printf(" no: tcode \"%s\", lua \"%s\" |\n", results[0].c_str(), engines.size() > 1 ? results[1].c_str() : "");
-    } else {
-      std::printf(" %s |\n", verdict.c_str());
-    }
+    std::printf("| %s | %ld | %s |\n", w.name, w.n, verdict.c_str());
+    std::fflush(stdout);
   }
+  print_tables("Time, medians of the runs", "ms", engines, times, 1);
+  if (o.instructions) print_tables("Instructions, one run under callgrind", "millions", engines, counts, 0);
   return failures;
 }
 
@@ -374,10 +464,12 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a.rfind("--runs=", 0) == 0) o.runs = std::max(1, std::atoi(a.c_str() + 7));
     else if (a == "--growth") o.growth = true;
+    else if (a == "--instructions") o.instructions = true;
+    else if (a.rfind("--tcode=", 0) == 0) o.tcode = a.substr(8);
     else if (a.rfind("--keep=", 0) == 0) o.keep = a.substr(7);
     else o.only.push_back(a);
   }
-  const std::string tcode = std::string(TOLA_BINARY_DIR) + "/tcode";
+  const std::string tcode = o.tcode.empty() ? std::string(TOLA_BINARY_DIR) + "/tcode" : o.tcode;
   if (::access(tcode.c_str(), X_OK) != 0) {
     std::fprintf(stderr, "tcode is not built: %s\n", tcode.c_str());
     return 2;

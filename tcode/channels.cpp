@@ -177,7 +177,7 @@ bool Channel::fill_input() {
 bool Channel::fill_line() {
   while (!input_done_ && file_) {
     std::string raw;
-    bool ended = false, cut = false;
+    bool cut = false;
     for (;;) {
       if (in_pos_ >= in_.size() && !fill_input()) break;
       const std::size_t room = chunk - raw.size();
@@ -198,19 +198,28 @@ bool Channel::fill_line() {
         }
         break;
       }
-      raw.append(begin, static_cast<std::size_t>(end - begin));
-      in_pos_ += static_cast<std::size_t>(end - begin) + 1;
-      ended = true;
+      // the line ends in this chunk: decoded into line_, straight from the chunk when it
+      // all lies there (line_ keeps its room from line to line)
+      const std::string_view piece(begin, static_cast<std::size_t>(end - begin));
+      line_.clear();
+      if (raw.empty()) {
+        decode_disk_line_into(line_, piece);
+      } else {
+        raw.append(piece);
+        decode_disk_line_into(line_, raw);
+      }
+      line_ += "\r\n";
+      pos_ = 0;
+      in_pos_ += piece.size() + 1;
       if (*end == '\r' && (in_pos_ < in_.size() || fill_input()) && in_[in_pos_] == '\n') ++in_pos_;
-      break;
+      return true;
     }
-    if (raw.empty() && !ended) {
+    if (raw.empty()) {
       input_done_ = true;
       return false;
     }
-    if (!raw.empty() && raw.back() == '\x1a' && !ended && !cut) raw.pop_back();  // DOS end mark
+    if (raw.back() == '\x1a' && !cut) raw.pop_back();  // DOS end mark
     line_ = decode_disk_line(raw);
-    if (ended) line_ += "\r\n";
     pos_ = 0;
     if (!line_.empty()) return true;
   }
@@ -299,10 +308,15 @@ std::string Channel::read_item(bool string_item) {
       if (!fill_line()) break;
       continue;
     }
-    char c = line_[pos_];
-    if (c == ',' || c == '\r' || (!string_item && (c == ' ' || c == '\t'))) break;
-    s += c;
-    ++pos_;
+    // the item's characters up to a comma, the line end (or a blank, for a number) at once
+    const char* begin = line_.data() + pos_;
+    const char* stop = begin + std::min(line_.size() - pos_, max_item - s.size());
+    const char* end = string_item
+                          ? std::find_if(begin, stop, [](char c) { return c == ',' || c == '\r'; })
+                          : std::find_if(begin, stop, [](char c) { return c == ',' || c == '\r' || c == ' ' || c == '\t'; });
+    s.append(begin, static_cast<std::size_t>(end - begin));
+    pos_ += static_cast<std::size_t>(end - begin);
+    if (end != stop) break;
   }
   if (string_item)
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();

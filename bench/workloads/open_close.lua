@@ -1,4 +1,4 @@
--- With locals; the benchmark removes "local " to get the form of the T-Code (globals).
+-- With locals: the idiomatic Lua form (its globals form is NAME_globals.lua).
 local N
 N = io.read("*n")
 for I = 1, N do

@@ -1,0 +1,10 @@
+-- True globals, as the T-Code has them: every variable global and every loop a while loop.
+N = io.read("*n")
+I = 1
+while I <= N do
+  F = io.open("F" .. I .. ".TXT", "w")
+  F:write(" ", I, " \r\n")
+  F:close()
+  I = I + 1
+end
+print("RIS", N)
