@@ -16,8 +16,10 @@ inline constexpr int pair_columns = 9;   // 8 bit masks + end of statement
 inline constexpr int pair_end = 64;      // next-character index that stands for the end
 
 // key.dat's keywords come in groups, by their line number: where in a statement each
-// may stand. To add a keyword: its line at the end of its group, and the group's last
-// number here moved on by one (with compiler_keyword_count and the counts after it).
+// may stand. To add a keyword: its line at the end of its group in data/key.dat; the
+// last number of its group and of every group after it moved on by one here, and so
+// compiler_keyword_count, xref_keyword_count and max_keywords above (the tests that
+// name keywords by their number follow).
 enum class KeywordGroup {
   none,                  // not a keyword (a case label's "->")
   first_word_only,       // 1-23: PRINT( .. FUNCTION, only a statement's first word
