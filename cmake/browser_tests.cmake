@@ -14,7 +14,7 @@ if(NOT TOLA_NODE)
   message(STATUS "node not found: the browser tests are not built")
   return()
 endif()
-foreach(scenario menus compile_run rir persist second_tab screen_match)
+foreach(scenario menus compile_run rir persist editor_cp437 second_tab screen_match)
   add_test(NAME browser_${scenario}
            COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/run.mjs ${scenario})
   set_tests_properties(browser_${scenario} PROPERTIES
@@ -22,3 +22,16 @@ foreach(scenario menus compile_run rir persist second_tab screen_match)
     RESOURCE_LOCK tola_browser  # one Chromium at a time: the machine is small
     ENVIRONMENT "TOLA_PAGE_DIR=${TOLA_WEB_PAGE_DIR};TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TOLA_NATIVE_TOLA=$<TARGET_FILE:tola>;TOLA_NATIVE_TCODE=$<TARGET_FILE:tcode>")
 endforeach()
+# The browser build's tcode under node against the native one, on every example.
+add_test(NAME browser_tcode_node COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/tcode_node.mjs)
+set_tests_properties(browser_tcode_node PROPERTIES
+  LABELS browser SKIP_RETURN_CODE 77 TIMEOUT 300
+  ENVIRONMENT "TOLA_WEB_TCODE=${TOLA_WEB_PAGE_DIR}/../tcode.js;TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TOLA_NATIVE_TOLA=$<TARGET_FILE:tola>;TOLA_NATIVE_TCODE=$<TARGET_FILE:tcode>")
+# The page's key table: browser key events to PC key codes (node alone).
+add_test(NAME browser_keys COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/keys_test.mjs)
+set_tests_properties(browser_keys PROPERTIES LABELS browser
+  ENVIRONMENT "TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+# The page's .zip of the folder, opened by Python's zipfile (node alone).
+add_test(NAME browser_zip COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/zip_test.mjs)
+set_tests_properties(browser_zip PROPERTIES LABELS browser
+  ENVIRONMENT "TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

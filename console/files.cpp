@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
+#include <set>
 
 #include "console/cp437.h"
 #include "console/directory_names.h"
@@ -161,9 +162,18 @@ void write_bytes(std::FILE* f, std::string_view bytes, const std::string& name) 
 
 }  // namespace
 
-int create_temp_beside(const std::string& target, std::string& temp_name) {
+int create_temp_beside(const std::string& target, std::string& temp_name, StaleTemps stale) {
   SplitName s = split_name(target);
-  remove_stale_temps(s.dir);
+  if (stale == StaleTemps::every_time) {
+    remove_stale_temps(s.dir);
+  } else {
+    // the directories this process has cleaned already, by their real paths
+    static std::set<std::string> cleaned;
+    char* real = ::realpath(s.dir.empty() ? "." : s.dir.c_str(), nullptr);
+    const std::string key = real ? real : s.dir;
+    std::free(real);
+    if (cleaned.insert(key).second) remove_stale_temps(s.dir);
+  }
   std::string base = s.base.substr(0, temp_base_room);
   while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80) base.pop_back();
   temp_name = join(s.dir, "." + base + std::string(temp_tag) + std::to_string(::getpid()) + "-XXXXXX");

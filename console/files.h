@@ -162,8 +162,13 @@ class FileWriter : public TextWriter {
 
 // A new file beside target (".NAME.tola-PID-XXXXXX", with the target's permissions)
 // that is to replace it, opened for writing: its descriptor. Temporary files of
-// processes that no longer run are removed from that directory first.
-int create_temp_beside(const std::string& target, std::string& temp_name);
+// processes that no longer run are removed from that directory first: at every call,
+// or at the first for that directory in this process (for a program that rewrites
+// thousands of files, where a look through the directory at each would cost N squared;
+// those of a process killed later go with the next run).
+enum class StaleTemps { every_time, once_per_directory };
+int create_temp_beside(const std::string& target, std::string& temp_name,
+                       StaleTemps stale = StaleTemps::every_time);
 
 // A file of the program's own scratch data, made exclusively (never an existing file,
 // never through a link) under a fresh name in the temporary directory ($TMPDIR, else

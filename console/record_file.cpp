@@ -57,7 +57,7 @@ RecordFile::RecordFile(const std::string& name, Mode mode) : name_(name) {
       if (probe < 0) fail_errno(name, FailureContext::opening_file);
       ::close(probe);
       try {
-        fd_ = create_temp_beside(replaced_, temp_);
+        fd_ = create_temp_beside(replaced_, temp_, StaleTemps::once_per_directory);
         return;
       } catch (const Failure& f) {
         // a directory that takes no new file: the old way, in place

@@ -390,6 +390,24 @@ class Compiler {
     jumps_d.emplace_back(emit(Code::CopyLoop, to.slot, from.c, f.a, 0, k), i + 3);
   }
 
+  // I=I+c (single) followed by the IF of its FOR, IF I<=L GOTO n (or I>=L) with L a
+  // variable or a constant: one instruction for both, the IF's own instruction after it
+  // for the ways into the IF alone (RESUME NEXT, a jump to its line).
+  bool step_and_test(const Stmt& s, std::int32_t step) {
+    const std::int32_t i = statement;
+    if (i + 1 >= static_cast<std::int32_t>(P.stmts.size())) return false;
+    const Stmt& test = P.stmts[i + 1];
+    if (test.op != SOp::IfTrue || test.b < 0) return false;
+    const Node& cmp = P.nodes[test.a];
+    if ((cmp.op != Op::Le && cmp.op != Op::Ge) || !leaf(cmp.b)) return false;
+    const Node& v = P.nodes[cmp.a];
+    if (v.op != Op::VarNum || v.a != s.a) return false;
+    jumps_d.emplace_back(emit(cmp.op == Op::Le ? Code::StepLessEqual : Code::StepGreaterEqual, s.a, step,
+                              value(cmp.b)),
+                         test.b);
+    return true;
+  }
+
   void compile_statement(const Stmt& s) {
     switch (s.op) {
       case SOp::Nop: case SOp::Data:
@@ -404,6 +422,7 @@ class Compiler {
         // I=I+c; the IF of a ForTail is the next statement, reached by falling through
         const std::int32_t c = value(s.c);
         const auto t = static_cast<Ty>(s.flag);
+        if (t == Ty::Sng && step_and_test(s, c)) return;
         if (t == Ty::Int) emit(Code::AddConstantInteger, s.a, c);
         else emit(t == Ty::Sng ? Code::AddSingle : Code::AddDouble, s.a, s.a, c);
         return;

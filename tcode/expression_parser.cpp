@@ -154,7 +154,8 @@ std::int32_t Parser::reduce_truth_test(Op op, std::int32_t x, std::int32_t y) {
     if (c.op != Op::ConstNum || !is_comparison(t.op) || (c.num != 0 && c.num != -1)) continue;
     bool keep = op == Op::And ? c.num == -1 : c.num == 0;
     if (keep) return t_index;
-    if (simple_truth(t)) return num_const(make_int(c.num));
+    // the value of the operation itself: c AND 0 is 0 also where c is -0 (-(0))
+    if (simple_truth(t)) return num_const(make_int(c.num == 0 ? 0.0 : -1.0));
   }
   return -1;
 }

@@ -8,6 +8,9 @@
 //   print.cpp        PRINT, PRINT USING, WRITE
 //   statements.cpp   INPUT, READ, arrays, files, screen statements, CHAIN
 //   memory.cpp       PEEK, POKE, DEF SEG
+//   run_register_code.cpp  the run of a program loaded with Paths::fast: its statements
+//                    compiled at load time into register code (register_code.h,
+//                    compile_expressions.cpp); the others through the statement loop
 #pragma once
 #include <chrono>
 #include <csignal>

@@ -45,6 +45,7 @@ enum class FastPath : std::uint8_t {
   compare_branch,  // an IF's comparison and its jump as one instruction
   element_access,  // an array element read or stored by one instruction, its subscripts in slots
   block_copy,      // FOR v=a TO b:A(v)=B(v):NEXT as one block copy
+  step_and_test,   // a compiled FOR's step and its test against the limit as one instruction
   count
 };
 
@@ -54,7 +55,7 @@ inline constexpr std::array<const char*, fast_path_count> fast_path_names = {
     "fold",      "truth_reduce", "step_test_drop", "step_test",  "append_str",
     "prepend_str", "append_arr", "add_const",      "add_sng",    "for_tail",
     "share_str", "share_append", "if_compare",     "element_inline", "subscript_add",
-    "register_code", "compare_branch", "element_access", "block_copy",
+    "register_code", "compare_branch", "element_access", "block_copy", "step_and_test",
 };
 
 // How often each fast path was formed (by the loader) or met (while running).

@@ -86,6 +86,10 @@ enum class Code : std::uint16_t {
   UnlessLessEqual,    // a b c     go to a unless f[b] <= f[c]
   UnlessGreater,      // a b c     go to a unless f[b] > f[c]
   UnlessGreaterEqual, // a b c     go to a unless f[b] >= f[c]
+  StepLessEqual,      // a b c d   f[a] := f[a] + f[b] (single); go to d when f[a] <= f[c], else
+                      //           past the next instruction (the IF of the FOR's test, kept
+                      //           for RESUME NEXT after an error in the addition)
+  StepGreaterEqual,   // a b c d   the same with f[a] >= f[c] (a negative step)
   Gosub,              // a b       push the return to statement b, go to a
   Return,             //           pop the return and go back to its statement
   // ---- whole loops

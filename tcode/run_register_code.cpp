@@ -42,11 +42,16 @@ inline double truth_number(bool b) { return b ? -1.0 : 0.0; }
 
 [[noreturn, gnu::cold, gnu::noinline]] void out_of_range() { raise(err::subscript_out_of_range); }
 
-// The index of a subscript in 0..bound.
+// The index of a subscript in 0..bound: a whole number in range at once, any other
+// rounded half away from zero first.
 inline std::size_t index_of(double subscript, std::int32_t bound) {
+  if (subscript >= 0 && subscript <= bound) {  // a number that is no number fails here too
+    const auto k = static_cast<std::int32_t>(subscript);
+    if (static_cast<double>(k) == subscript) [[likely]] return static_cast<std::size_t>(k);
+  }
   const double v = round_half_away(subscript);
   if (!(v >= 0 && v <= bound)) out_of_range();
-  return static_cast<std::size_t>(v);
+  return static_cast<std::size_t>(static_cast<std::int32_t>(v));
 }
 
 }  // namespace
@@ -71,7 +76,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       &&LoadElement, &&LoadElementPlus, &&LoadElement2, &&StoreElement, &&StoreElementPlus, &&StoreElement2,
       &&Jump, &&IfZero, &&IfNotZero, &&IfEqual, &&IfNotEqual, &&IfLess, &&IfLessEqual, &&IfGreater,
       &&IfGreaterEqual, &&UnlessLess, &&UnlessLessEqual, &&UnlessGreater, &&UnlessGreaterEqual,
-      &&Gosub, &&Return, &&CopyLoop, &&RunStatement,
+      &&StepLessEqual, &&StepGreaterEqual, &&Gosub, &&Return, &&CopyLoop, &&RunStatement,
   };
   static_assert(sizeof labels / sizeof labels[0] == code_count, "a label for every Code");
   if (!rc.threaded) {
@@ -292,6 +297,20 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     BRANCH(UnlessLessEqual, !(x <= y))
     BRANCH(UnlessGreater, !(x > y))
     BRANCH(UnlessGreaterEqual, !(x >= y))
+    CASE(StepLessEqual) {
+      const double v = single_result(f[ip->a] + f[ip->b]);
+      f[ip->a] = v;
+      if (v <= f[ip->c]) JUMP_TO(ip->d);
+      else ip += 2;
+      NEXT;
+    }
+    CASE(StepGreaterEqual) {
+      const double v = single_result(f[ip->a] + f[ip->b]);
+      f[ip->a] = v;
+      if (v >= f[ip->c]) JUMP_TO(ip->d);
+      else ip += 2;
+      NEXT;
+    }
     CASE(Gosub) {
       if (gosubs_.size() >= max_gosub_depth) raise(err::out_of_memory);
       gosubs_.push_back({ip->b, fors_.size()});
@@ -381,6 +400,9 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
       break;
     case Code::StepTest:
       counts_->met(FastPath::step_test);
+      break;
+    case Code::StepLessEqual: case Code::StepGreaterEqual:
+      counts_->met(FastPath::step_and_test);
       break;
     case Code::LoadElementPlus: case Code::StoreElementPlus:
       counts_->met(FastPath::subscript_add);

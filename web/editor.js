@@ -35,7 +35,7 @@ class TextEditor {
     this.name = name;
     let text;
     try { text = new TextDecoder('utf-8', { fatal: true }).decode(bytes); }
-    catch (e) { text = Array.from(bytes, (b) => cp437[b]).join(''); }
+    catch (e) { text = Array.from(bytes, (b) => (b < 0x80 ? String.fromCharCode(b) : cp437[b])).join(''); }
     this.crlf = /\r\n/.test(text);
     this.area.value = text.replace(/\r\n?/g, '\n');
     this.saved = this.area.value;

@@ -57,6 +57,19 @@ class FileStore {
   list() { return [...this.files.keys()].sort(); }
 }
 
+// Where the browser gives no storage (some private windows): the folder lives as long
+// as the page, and the page says so.
+class MemoryStore {
+  constructor() { this.files = new Map(); }
+  async load() { return true; }
+  apply(changed, removed) {
+    for (const f of changed) this.files.set(f.path, { data: f.data, date: new Date() });
+    for (const p of removed) this.files.delete(p);
+    return Promise.resolve();
+  }
+  list() { return [...this.files.keys()].sort(); }
+}
+
 function downloadBytes(name, bytes, type) {
   const url = URL.createObjectURL(new Blob([bytes], { type: type || 'application/octet-stream' }));
   const a = document.createElement('a');

@@ -91,7 +91,12 @@ function onWorkerMessage(event) {
     case 'bell': beep(); break;
     case 'notice': say(m.text); break;
     case 'log': console.log(m.text); break;
-    case 'running': running = true; say('Pronto.'); break;
+    case 'running':
+      running = true;
+      say(store instanceof MemoryStore
+        ? 'Attenzione: questo browser non dà spazio alla pagina, i file si perdono chiudendola (scaricarli con il .zip).'
+        : 'Pronto.');
+      break;
     case 'exit':
       ended = true;
       say('Fine del lavoro (stato ' + m.status + '): i file restano salvati. Ricaricare la pagina per ricominciare.');
@@ -168,7 +173,11 @@ async function start() {
       return;
     }
   }
-  store = await FileStore.open();
+  try {
+    store = await FileStore.open();
+  } catch (e) {
+    store = new MemoryStore();
+  }
   const firstVisit = await store.load();
   refreshFileList();
   const keys = new SharedArrayBuffer(4 * (3 + RING_SIZE));
@@ -192,6 +201,7 @@ window.tola = {
   downloads: [],
   screenText: () => screen.text(),
   attribute: (row, col) => screen.attribute(row, col),
+  attributes: () => Array.from({ length: 2000 }, (_, i) => screen.cells[2 * i + 1]),
   cursor: () => screen.cursor,
   version: () => screen.version,
   files: () => (store ? store.list() : []),

@@ -195,6 +195,35 @@ const scenarios = {
     fs.rmSync(upload, { recursive: true, force: true });
   },
 
+  // A file in CP437 (not UTF-8) opens in the page's editor with its accents, tabs and
+  // line ends; a change saved goes back as UTF-8, which the tools read as well.
+  async editor_cp437(d, url) {
+    await d.open(url);
+    const dir = freshDirectory('tola-cp437-');
+    fs.writeFileSync(path.join(dir, 'ACCENTI.T'), Buffer.from('PROGRAM ACCENTI\r\nBEGIN\r\n\tPRINT("perch\x8a")\r\nEND PROGRAM\r\n', 'latin1'));
+    await (await d.page.$('#upload')).uploadFile(path.join(dir, 'ACCENTI.T'));
+    await waitForFile(d, 'ACCENTI.T');
+    await d.keys(COMANDI_EDIT);
+    await d.waitFor(['Parametri:']);
+    await d.type('ACCENTI.T');
+    await d.keys(['Enter']);
+    await d.page.waitForFunction(() => window.tola.editorOpen());
+    const text = await d.page.$eval('#editor textarea', (a) => a.value);
+    check(text === 'PROGRAM ACCENTI\nBEGIN\n\tPRINT("perchè")\nEND PROGRAM\n', 'in the editor: ' + JSON.stringify(text));
+    await d.page.keyboard.press('End');
+    await d.page.type('#editor textarea', '!');
+    await d.page.keyboard.down('Control');
+    await d.page.keyboard.press('s');
+    await d.page.keyboard.up('Control');
+    await d.page.waitForFunction(() => document.querySelector('.editor-state').textContent.startsWith('Salvato'));
+    await d.page.keyboard.press('Escape');
+    await d.page.waitForFunction(() => !window.tola.editorOpen());
+    await d.page.waitForFunction(() => window.tola.fileText('ACCENTI.T').includes('ACCENTI!'));
+    const saved = await d.page.evaluate(() => window.tola.fileText('ACCENTI.T'));
+    check(saved === 'PROGRAM ACCENTI!\r\nBEGIN\r\n\tPRINT("perchè")\r\nEND PROGRAM\r\n', 'saved: ' + JSON.stringify(saved));
+    fs.rmSync(dir, { recursive: true, force: true });
+  },
+
   // A second page of the same folder is refused: it would store over the first one's files.
   async second_tab(d, url) {
     await d.open(url);
@@ -218,11 +247,13 @@ const scenarios = {
       await d.open(url);
       await tmux.waitFor(['Files', 'Comandi']);
       compareScreens(await d.screen(), tmux.capture(), 'start screen');
+      compareBackgrounds(await d.page.evaluate(() => window.tola.attributes()), tmux.colourCapture(), 'start screen');
       await d.keys(COMANDI_COMPIL);
       await d.waitFor(['CIAO.T']);
       tmux.keys(['Right', 'Enter']);
       await tmux.waitFor(['CIAO.T']);
       compareScreens(await d.screen(), tmux.capture(), 'chooser');
+      compareBackgrounds(await d.page.evaluate(() => window.tola.attributes()), tmux.colourCapture(), 'chooser');
     } finally {
       tmux.stop();
       fs.rmSync(dir, { recursive: true, force: true });
@@ -246,6 +277,51 @@ function compareScreens(page, native, what) {
   }
 }
 
+// The PC background colours of the page's cells against the terminal's (ANSI numbers,
+// the order curses gives the PC colours; the terminal's default is black).
+const ANSI_OF_PC = [0, 4, 2, 6, 1, 5, 3, 7];
+function compareBackgrounds(attributes, capture, what) {
+  const rows = backgrounds(capture);
+  for (let r = 0; r < 25; ++r)
+    for (let c = 0; c < 80; ++c) {
+      const want = ANSI_OF_PC[(attributes[r * 80 + c] >> 4) & 7];
+      const got = rows[r] && rows[r][c] !== undefined ? rows[r][c] : -1;
+      if (got !== want && !(got === -1 && want === 0))
+        fail(`${what}: background at row ${r + 1} column ${c + 1}: page ${want}, native ${got}`);
+    }
+}
+
+// The background (ANSI 0-7, -1 the default) of every cell of a capture-pane -e, row by row.
+function backgrounds(capture) {
+  const rows = [[]];
+  let bg = -1;
+  for (let i = 0; i < capture.length;) {
+    if (capture[i] === '\x1b' && capture[i + 1] === '[') {
+      const m = /^\x1b\[([0-9;]*)([A-Za-z])/.exec(capture.slice(i, i + 64));
+      if (!m) break;
+      if (m[2] === 'm') {
+        const params = (m[1] === '' ? '0' : m[1]).split(';').map((p) => (p === '' ? 0 : Number(p)));
+        for (let k = 0; k < params.length; ++k) {
+          const p = params[k];
+          if (p === 0 || p === 49) bg = -1;
+          else if (p >= 40 && p <= 47) bg = p - 40;
+          else if (p >= 100 && p <= 107) bg = p - 100;
+          else if ((p === 38 || p === 48) && params[k + 1] === 5) { if (p === 48) bg = params[k + 2] % 8; k += 2; }
+        }
+      }
+      i += m[0].length;
+    } else if (capture[i] === '\n') {
+      rows.push([]);
+      ++i;
+    } else {
+      const cp = capture.codePointAt(i);
+      rows[rows.length - 1].push(bg);
+      i += cp > 0xffff ? 2 : 1;
+    }
+  }
+  return rows;
+}
+
 class Tmux {
   constructor(dir, program) {
     this.home = freshDirectory('tola-tmux-home-');
@@ -256,6 +332,7 @@ class Tmux {
   }
   run(args) { return spawnSync('tmux', ['-S', this.socket, ...args], { encoding: 'utf8' }); }
   capture() { return this.run(['capture-pane', '-p', '-t', '0']).stdout.replace(/\n$/, '').split('\n'); }
+  colourCapture() { return this.run(['capture-pane', '-p', '-N', '-e', '-t', '0']).stdout; }
   keys(names) { this.run(['send-keys', '-t', '0', ...names]); }
   async waitFor(texts) {
     for (let i = 0; i < 400; ++i) {

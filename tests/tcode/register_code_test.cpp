@@ -71,6 +71,12 @@ const Case cases[] = {
                            "50 FOR ZQ=0 TO 2:M(ZQ)=V(ZQ):NEXT"},
     {"copy_loop_in_subroutine", "10 DIM A(3),V(3):V(3)=9:FOR ZQ=0 TO 1:GOSUB 50:NEXT:PRINT ZQ;A(3):END\n"
                                 "50 FOR ZQ=0 TO 3:A(ZQ)=V(ZQ):NEXT:RETURN"},
+    // a FOR's step and test as one instruction: an error in the step, RESUME NEXT to the
+    // test alone, a jump to the line of the test, a negative step
+    {"step_and_test", "10 ON ERROR GOTO 90:I=3.4E+38:N=5\n20 I=I+3.4E+38:IF (I<=N AND 1>=0) OR (I>=N AND 1<0) GOTO 20\n"
+                      "30 I=1\n40 I=I+1:IF I<=N GOTO 40\n50 I=10\n60 I=I-2:IF (I<=N AND -2>=0) OR (I>=N AND -2<0) GOTO 60\n"
+                      "70 IF J<2 THEN J=J+1:GOTO 80 ELSE PRINT I:END\n80 I=I+1:IF I<=N GOTO 80\n85 I=N:GOTO 70\n"
+                      "90 PRINT ERR;ERL;I:RESUME NEXT"},
 };
 
 class RegisterCode : public ::testing::TestWithParam<Case> {};
