@@ -31,3 +31,7 @@ set_tests_properties(browser_tcode_node PROPERTIES
 add_test(NAME browser_keys COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/keys_test.mjs)
 set_tests_properties(browser_keys PROPERTIES LABELS browser
   ENVIRONMENT "TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+# The page's .zip of the folder, opened by Python's zipfile (node alone).
+add_test(NAME browser_zip COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/zip_test.mjs)
+set_tests_properties(browser_zip PROPERTIES LABELS browser
+  ENVIRONMENT "TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
