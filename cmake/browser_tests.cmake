@@ -14,7 +14,7 @@ if(NOT TOLA_NODE)
   message(STATUS "node not found: the browser tests are not built")
   return()
 endif()
-foreach(scenario menus compile_run rir persist editor_cp437 second_tab screen_match)
+foreach(scenario menus compile_run input_run rir persist editor_cp437 second_tab screen_match)
   add_test(NAME browser_${scenario}
            COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/run.mjs ${scenario})
   set_tests_properties(browser_${scenario} PROPERTIES
