@@ -1,5 +1,7 @@
 // The compile errors 0-14. Each is listed with catalogue message 17 + its number; the
-// line scanner raises 0 and 11, the compiler the others.
+// line scanner raises 0 and 11, the compiler the others. To add one: its number here
+// (and error_count), its text in data/tola.msg; lines 17-31 are all taken, so a 16th
+// error needs its text past them and its number there (shell/messages.h).
 #pragma once
 
 namespace tola::err {
@@ -19,5 +21,6 @@ inline constexpr int forbidden_pair = 11;        // forbidden character pair
 inline constexpr int forward_never_defined = 12; // a FORWARD procedure called but never defined
 inline constexpr int bad_for_variable = 13;      // invalid FOR control variable
 inline constexpr int undeclared = 14;            // function or array never declared
+inline constexpr int error_count = 15;
 
 }  // namespace tola::err

@@ -7,6 +7,8 @@
 // the lines read), its number here, and its `_at` position if it has a placeholder.
 #pragma once
 
+#include "language/compile_errors.h"
+
 namespace tola::msg {
 
 inline constexpr int missing_parameter = 6;   // a command lacks its parameter (row 24)
@@ -45,5 +47,8 @@ inline constexpr int colours_save = 65;       // save the new colours?
 inline constexpr int colours_bright = 66;     // bright colour?
 inline constexpr int colours_legend = 67;     // 67-69: the first three legend lines
 inline constexpr int colours_legend_last = 70;
+
+static_assert(compile_error_base + err::error_count <= compile_progress,
+              "the compile errors' texts run into the messages after them");
 
 }  // namespace tola::msg
