@@ -14,7 +14,7 @@ if(NOT TOLA_NODE)
   message(STATUS "node not found: the browser tests are not built")
   return()
 endif()
-foreach(scenario menus compile_run rir persist editor_cp437 second_tab screen_match)
+foreach(scenario menus compile_run input_run rir persist editor_cp437 second_tab screen_match)
   add_test(NAME browser_${scenario}
            COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/run.mjs ${scenario})
   set_tests_properties(browser_${scenario} PROPERTIES
@@ -30,4 +30,8 @@ set_tests_properties(browser_tcode_node PROPERTIES
 # The page's key table: browser key events to PC key codes (node alone).
 add_test(NAME browser_keys COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/keys_test.mjs)
 set_tests_properties(browser_keys PROPERTIES LABELS browser
+  ENVIRONMENT "TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+# The page's .zip of the folder, opened by Python's zipfile (node alone).
+add_test(NAME browser_zip COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/zip_test.mjs)
+set_tests_properties(browser_zip PROPERTIES LABELS browser
   ENVIRONMENT "TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

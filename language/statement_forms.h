@@ -6,8 +6,8 @@
 //
 // To add a statement form:
 //   1. a Statement value and its row in statement_forms.cpp, at its place in the order;
-//   2. its first keyword's line in data/key.dat, in the group the row names
-//      (language/tables.h: the group's last number moves on);
+//   2. its first keyword's line in data/key.dat, in the group the row names, and that
+//      group's size in language/tables.h;
 //   3. its translator in compiler/ (compiler/translators.h) and its case in
 //      translator_of (compiler/dispatch.cpp), which the compiler asks for;
 //   4. for an R.I.R. template: the row's template, its place in a menu of

@@ -8,26 +8,32 @@
 
 namespace tola {
 
-inline constexpr int compiler_keyword_count = 63;  // lines of key.dat the compiler reads
-inline constexpr int xref_keyword_count = 67;      // lines the cross-referencer reads
-inline constexpr int max_keywords = 67;
 inline constexpr int pair_rows = 64;     // codes 32..95
 inline constexpr int pair_columns = 9;   // 8 bit masks + end of statement
 inline constexpr int pair_end = 64;      // next-character index that stands for the end
 
 // key.dat's keywords come in groups, by their line number: where in a statement each
-// may stand. To add a keyword: its line at the end of its group in data/key.dat; the
-// last number of its group and of every group after it moved on by one here, and so
-// compiler_keyword_count, xref_keyword_count and max_keywords above (the tests that
-// name keywords by their number follow).
+// may stand; the compiler reads the first three groups, the cross-referencer all four.
+// To add a keyword: its line at the end of its group in data/key.dat and its group's
+// size here (the tests that name keywords by their number follow).
 enum class KeywordGroup {
   none,                  // not a keyword (a case label's "->")
   first_word_only,       // 1-23: PRINT( .. FUNCTION, only a statement's first word
   first_or_second_word,  // 24-31: END .. EXCEPTION, also second (END WHILE, EXIT IF)
-  never_first_word,      // 32-: operators, functions and constants
+  never_first_word,      // 32-63: operators, functions and constants (64-67: DIM, ERR,
+                         // TRUE, FALSE, read by the cross-referencer only)
 };
-inline constexpr int last_first_word_keyword = 23;
-inline constexpr int last_first_or_second_word_keyword = 31;
+inline constexpr int first_word_keywords = 23;
+inline constexpr int first_or_second_word_keywords = 8;
+inline constexpr int never_first_word_keywords = 32;
+inline constexpr int xref_only_keywords = 4;
+
+inline constexpr int last_first_word_keyword = first_word_keywords;
+inline constexpr int last_first_or_second_word_keyword = last_first_word_keyword + first_or_second_word_keywords;
+// The lines of key.dat the compiler reads, and those the cross-referencer reads.
+inline constexpr int compiler_keyword_count = last_first_or_second_word_keyword + never_first_word_keywords;
+inline constexpr int xref_keyword_count = compiler_keyword_count + xref_only_keywords;
+inline constexpr int max_keywords = xref_keyword_count;
 
 constexpr KeywordGroup keyword_group(int keyword_number) {
   if (keyword_number <= last_first_word_keyword) return KeywordGroup::first_word_only;

@@ -15,7 +15,8 @@ const runs = Number((args.find((a) => a.startsWith('--runs=')) || '--runs=3').sl
 const chosen = args.filter((a) => !a.startsWith('--'));
 // N large enough that a run takes a good part of a second natively (single-precision
 // loop counters stop counting past 2^24, so no N goes beyond that).
-const workloads = chosen.length ? chosen : ['for_loop:10000000', 'for_limit_expr:4000000', 'procedure_call:4000000'];
+const workloads = chosen.length ? chosen
+  : ['for_loop:10000000', 'for_limit_expr:4000000', 'procedure_call:4000000', 'string_build:1000000', 'bubble_sort:2000'];
 let onExecute = false;  // the menus are on Comandi, eXecute
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 

@@ -88,6 +88,43 @@ const scenarios = {
     fs.rmSync(dir, { recursive: true, force: true });
   },
 
+  // A program that reads a line and a key (INPUT, GET) runs as natively: the screen shows
+  // what the native tcode's transcript (--echo) shows.
+  async input_run(d, url) {
+    await d.open(url);
+    const dir = freshDirectory('tola-native-');
+    copyExamples(dir);
+    check(runNative(nativeTola, ['compile', 'SCELTE.T'], { cwd: dir }).status === 0, 'native compile of SCELTE');
+    const native = runNative(nativeTcode, ['--echo', 'SCELTE.BAS'], { cwd: dir, input: '12\nX' });
+    const expected = native.stdout.replace(/\n$/, '').split('\n').map((l) => l.trimEnd());
+    fs.rmSync(dir, { recursive: true, force: true });
+    await d.keys(COMANDI_COMPIL);
+    await d.waitFor(['SCELTE.T']);
+    const names = (await d.screenText()).match(/\S+\.T\b/g);
+    for (let i = 0; i < names.indexOf('SCELTE.T'); ++i) await d.keys(['ArrowRight']);
+    await d.keys(['Enter']);
+    await d.waitFor(['SCRN:']);
+    await d.keys(['Enter']);
+    await d.waitFor(['Nessun errore']);
+    await d.keys(['x']);
+    await d.waitFor(['Files', 'Comandi']);
+    await d.keys(COMANDI_EXECUTE);
+    await d.waitFor(['Parametri:']);
+    await d.type('SCELTE');
+    await d.keys(['Enter']);
+    await d.waitFor(['QUANTI ANNI HAI', '?']);
+    await d.type('12');
+    await d.keys(['Enter']);
+    await d.waitFor(['PREMI UN TASTO']);
+    await d.keys(['X']);
+    await d.waitFor(['FINE', 'Premi un tasto per tornare']);
+    const rows = (await d.screen()).map((r) => r.trimEnd());
+    for (let i = 0; i < expected.length; ++i)
+      check(rows[i] === expected[i], `row ${i + 1}: page "${rows[i]}", native "${expected[i]}"`);
+    await d.keys(['x']);
+    await d.waitFor(['Files', 'Comandi']);
+  },
+
   // A program written in the R.I.R. editor, prepared, compiled and run, all in the page.
   async rir(d, url) {
     await d.open(url);

@@ -25,6 +25,16 @@ TEST(StatementForms, FirstKeywordStandsInTheGroupOfItsRow) {
   }
 }
 
+// The group sizes of language/tables.h against the shipped key.dat: each group ends
+// where its last keyword stands.
+TEST(KeywordGroups, EachGroupEndsAtItsLastKeyword) {
+  const KeywordTable keywords = load_keywords(std::string(TOLA_DATA_DIR_FOR_TESTS) + "/key.dat", xref_keyword_count);
+  EXPECT_EQ(keywords.words[last_first_word_keyword], "FUNCTION");
+  EXPECT_EQ(keywords.words[last_first_or_second_word_keyword], "EXCEPTION");
+  EXPECT_EQ(keywords.words[compiler_keyword_count], "STRING$(");
+  EXPECT_EQ(keywords.words[xref_keyword_count], "FALSE");
+}
+
 TEST(StatementForms, EachStatementHasOneRowAndEachBlockItsClosingForm) {
   for (const StatementForm& form : statement_forms()) {
     EXPECT_EQ(&statement_form(form.statement), &form) << form.text;

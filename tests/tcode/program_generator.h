@@ -33,7 +33,8 @@ class ProgramGenerator {
     defdbl_ = chance(30);
     if (defdbl_) line("DEFDBL A-Z");
     line("DEF FNF(X)=X*2+1:DEF FNG$(A$)=A$+\"!\"+A$:DEF FNH(X,Y$)=X+LEN(Y$)");
-    on_error_ = chance(70);
+    if (chance(40)) line("DATA 1,2.5,\"AB\",-3,HELLO,32767,\"\",1E+10");
+    on_error_ = chance(85);
     if (on_error_) line("ON ERROR GOTO @H");
     if (chance(80)) line("DIM V(10),V%(6),M(3,4),W$(5),N$(2,3)");
     line("S$=" + str_const() + ":T$=" + str_const() + ":LN=" + std::to_string(pick(6)) + ":A%=" +
@@ -268,10 +269,15 @@ class ProgramGenerator {
     return p;
   }
   std::string statement() {
-    switch (pick(10)) {
+    switch (pick(14)) {
       case 0: case 1: case 2: return str_assignment();
       case 3: case 4: case 5: return num_assignment();
       case 6: return "SWAP " + str_var() + "," + str_var();
+      case 7: return "SWAP " + num_store_var() + "," + num_store_var();
+      case 8: return "READ " + (chance(50) ? num_store_var() : str_var()) + (chance(30) ? ":RESTORE" : "");
+      case 9: return "MID$(" + str_element() + "," + std::to_string(1 + pick(3)) + ")=" + str_expr(1);
+      case 10: return "LET " + num_store_var() + "=" + num_store_var() + one_of({"*", "\\", " MOD ", "-"}) +
+                      one_of({"A%", "B%", "V%(2)", "-7", "300"});
       default: return print_statement();
     }
   }
@@ -313,7 +319,7 @@ class ProgramGenerator {
 
   // A block of one or more lines.
   void block(int depth) {
-    const int kind = pick(depth < 2 ? 15 : 8);
+    const int kind = pick(depth < 2 ? 17 : 8);
     switch (kind) {
       case 0: case 1: case 2: line(statements(1 + pick(3))); return;
       case 3: {  // IF ... GOTO forward, over a block
@@ -391,6 +397,33 @@ class ProgramGenerator {
       }
       case 13: {  // the step of a loop counter overflows
         line(one_of({"FOR I%=32765 TO 32767:PRINT I%;:NEXT", "FOR K%=-32766 TO -32768 STEP -1:NEXT"}));
+        return;
+      }
+      case 14:  // ON k GOSUB to the subroutines this one may call
+        if (current_sub_ + 1 < static_cast<int>(subs_.size())) {
+          std::string targets;
+          for (int s = current_sub_ + 1; s < static_cast<int>(subs_.size()); ++s)
+            targets += (targets.empty() ? "" : ",") + ref(subs_[s]);
+          line("ON " + one_of({"ABS(A%) MOD 4", "LN", "K%+2", "1"}) + " GOSUB " + targets);
+          return;
+        }
+        line(print_statement());
+        return;
+      case 15: {  // ON k GOTO forward, or on
+        const int a = new_label(), b = new_label();
+        line("ON " + one_of({"ABS(A%) MOD 3", "LN-3", "2"}) + " GOTO " + ref(a) + "," + ref(b));
+        line(statements(1));
+        place(a);
+        line(statements(1));
+        place(b);
+        return;
+      }
+      case 16: {  // IF with a string comparison and ELSE to a line
+        const int l = new_label();
+        line("IF " + str_expr(1) + one_of({"=", "<", ">", "<>"}) + str_expr(1) + " THEN " + statement() + " ELSE " +
+             ref(l));
+        line(statements(1));
+        place(l);
         return;
       }
       default: line(print_statement());
