@@ -322,8 +322,9 @@ CompileResult compile(const CompileInput& input) {
         out.close();
         // The map names the program it belongs to by a hash of its bytes on disk, so a
         // map left from another version of the program is never used.
-        write_file_atomically(result.map_path,
-                              line_map_text(c.line_map(), read_whole_file(result.output_path)));
+        if (may_write_line_map(result.map_path))
+          write_file_atomically(result.map_path,
+                                line_map_text(c.line_map(), read_whole_file(result.output_path)));
         result.output_written = true;
       }
       c.write_summary();

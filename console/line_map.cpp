@@ -1,5 +1,6 @@
 #include "console/line_map.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 
@@ -34,6 +35,15 @@ std::string line_map_name(const std::string& tcode_path) {
   for (std::size_t i = dot + 1; i < tcode_path.size(); ++i)
     if (tcode_path[i] >= 'a' && tcode_path[i] <= 'z') lower = true;
   return tcode_path.substr(0, dot) + (lower ? ".map" : ".MAP");
+}
+
+bool may_write_line_map(const std::string& map_path) {
+  std::FILE* f = std::fopen(map_path.c_str(), "rb");
+  if (!f) return errno == ENOENT;
+  char head[32] = {};
+  const std::size_t n = std::fread(head, 1, map_heading.size(), f);
+  std::fclose(f);
+  return std::string_view(head, n) == map_heading;
 }
 
 std::uint64_t content_hash(std::string_view bytes) {

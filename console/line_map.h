@@ -30,6 +30,10 @@ std::string line_map_name(const std::string& tcode_path);
 
 std::uint64_t content_hash(std::string_view bytes);
 
+// Whether a map may be written at this path: nothing is there, or a line map is (a file
+// of the user's that happens to have the map's name is never replaced).
+bool may_write_line_map(const std::string& map_path);
+
 // The map's text for a T-Code file of these bytes.
 std::string line_map_text(const LineMap& map, std::string_view tcode_bytes);
 

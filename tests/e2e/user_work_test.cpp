@@ -149,6 +149,14 @@ TEST_F(UserWorkKept, OnTheCommandLine) {
        },
        [&] { return tcode({"PROVA.BAS"}); }, 1, "PROVA.BAS:4: errore di esecuzione 11: Divisione per zero\n",
        nullptr},
+      {"6 a file of the user's under the map's name is kept; the T-Code line is named",
+       [&] {
+         write("PROVA.T", divides_by_zero);
+         write("PROVA.MAP", "appunti\n");
+         ASSERT_EQ(tola({"compile", "PROVA.T"}).status, 0);
+       },
+       [&] { return tcode({"PROVA.BAS"}); }, 1, "PROVA.BAS:4: errore di esecuzione 11: Divisione per zero\n",
+       [&](const Ran&) { EXPECT_EQ(read_file(dir / "PROVA.MAP"), "appunti\n"); }},
       {"6 a program that handles its error and goes on ends with 0",
        [&] { write("PROVA.T", handles_and_goes_on); ASSERT_EQ(tola({"compile", "PROVA.T"}).status, 0); },
        [&] { return tcode({"PROVA.BAS"}); }, 0, "",
