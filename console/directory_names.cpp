@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
 #include <mutex>
-#include <set>
+#include <string_view>
+#include <unordered_map>
 
 namespace tola {
 
@@ -53,8 +53,11 @@ class DirectoryNames {
     const std::string path = dir.empty() ? "." : dir;
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0 || !watching(path, st)) return scan(dir, base);
-    auto it = names_.find(folded(base));
-    return it == names_.end() || it->second.empty() ? std::string() : *it->second.begin();
+    auto [from, to] = names_.equal_range(folded(base));
+    const std::string* best = nullptr;
+    for (auto it = from; it != to; ++it)
+      if (!best || it->second < *best) best = &it->second;
+    return best ? *best : std::string();
   }
 
  private:
@@ -87,7 +90,7 @@ class DirectoryNames {
     wd_ = ::inotify_add_watch(fd_, path.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                                      IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
     if (wd_ < 0) return false;
-    for_each_entry(path, [&](const std::string& n) { names_[folded(n)].insert(n); });
+    for_each_entry(path, [&](const std::string& n) { add(n); });
     dev_ = st.st_dev;
     ino_ = st.st_ino;
     valid_ = true;
@@ -109,12 +112,30 @@ class DirectoryNames {
         if (e->mask & IN_Q_OVERFLOW) ok = false;
         if (e->wd != wd_) continue;
         had_events_ = true;
-        const std::string name = e->len ? std::string(e->name) : std::string();
+        const std::string_view name = e->len ? std::string_view(e->name) : std::string_view();
         if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) ok = false;
-        else if (e->mask & (IN_CREATE | IN_MOVED_TO)) names_[folded(name)].insert(name);
-        else if (e->mask & (IN_DELETE | IN_MOVED_FROM)) names_[folded(name)].erase(name);
+        else if (e->mask & (IN_CREATE | IN_MOVED_TO)) add(name);
+        else if (e->mask & (IN_DELETE | IN_MOVED_FROM)) remove(name);
       }
     }
+  }
+
+  // A name of the directory, once however often it is reported.
+  void add(std::string_view name) {
+    std::string key = folded(name);
+    auto [from, to] = names_.equal_range(key);
+    for (auto it = from; it != to; ++it)
+      if (it->second == name) return;
+    names_.emplace(std::move(key), std::string(name));
+  }
+
+  void remove(std::string_view name) {
+    auto [from, to] = names_.equal_range(folded(name));
+    for (auto it = from; it != to; ++it)
+      if (it->second == name) {
+        names_.erase(it);
+        return;
+      }
   }
 
   std::mutex mutex_;
@@ -124,7 +145,7 @@ class DirectoryNames {
   dev_t dev_ = 0;
   ino_t ino_ = 0;
   struct timespec ctime_{}, mtime_{};
-  std::map<std::string, std::set<std::string>> names_;  // by the name in lower case
+  std::unordered_multimap<std::string, std::string> names_;  // by the name in lower case
 };
 
 DirectoryNames directory_names;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -160,6 +161,24 @@ void write_bytes(std::FILE* f, std::string_view bytes, const std::string& name) 
     fail_errno(name, FailureContext::writing_file);
 }
 
+// Creates the file temp_name names, its last six characters (XXXXXX) replaced by the
+// next of this process's serial numbers that names no file yet; -1 (errno set) when none
+// can be created. The name need not be unpredictable: O_EXCL never opens or follows
+// whatever stands there already, another number is tried instead.
+int create_numbered(std::string& temp_name) {
+  static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_+";
+  static std::atomic<unsigned long> serial{0};
+  const std::size_t at = temp_name.size() - 6;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned long n = serial++;
+    for (std::size_t i = 0; i < 6; ++i, n >>= 6) temp_name[at + 5 - i] = digits[n & 63];
+    const int fd = ::open(temp_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  temp_name.replace(at, 6, "XXXXXX");  // so many names taken: random ones
+  return ::mkostemp(temp_name.data(), O_CLOEXEC);
+}
+
 }  // namespace
 
 int create_temp_beside(const std::string& target, std::string& temp_name, StaleTemps stale) {
@@ -167,24 +186,38 @@ int create_temp_beside(const std::string& target, std::string& temp_name, StaleT
   if (stale == StaleTemps::every_time) {
     remove_stale_temps(s.dir);
   } else {
-    // the directories this process has cleaned already, by their real paths
-    static std::set<std::string> cleaned;
-    char* real = ::realpath(s.dir.empty() ? "." : s.dir.c_str(), nullptr);
-    const std::string key = real ? real : s.dir;
-    std::free(real);
-    if (cleaned.insert(key).second) remove_stale_temps(s.dir);
+    // the directories this process has cleaned already, by their identity on disk
+    static std::set<std::pair<dev_t, ino_t>> cleaned;
+    struct stat dir_st{};  // st_ino 0: not known
+    const bool known = ::stat(s.dir.empty() ? "." : s.dir.c_str(), &dir_st) == 0 &&
+                       cleaned.count({dir_st.st_dev, dir_st.st_ino}) != 0;
+    if (!known) {
+      remove_stale_temps(s.dir);
+      if (dir_st.st_ino != 0) cleaned.insert({dir_st.st_dev, dir_st.st_ino});
+    }
   }
-  std::string base = s.base.substr(0, temp_base_room);
-  while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80) base.pop_back();
-  temp_name = join(s.dir, "." + base + std::string(temp_tag) + std::to_string(::getpid()) + "-XXXXXX");
-  std::vector<char> tmpl(temp_name.begin(), temp_name.end());
-  tmpl.push_back('\0');
-  int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+  static long pid_of_part = 0;  // the pid pid_part was made for (another after a fork)
+  static std::string pid_part;
+  if (const long pid = ::getpid(); pid != pid_of_part) {
+    pid_part = std::string(temp_tag) + std::to_string(pid) + "-XXXXXX";
+    pid_of_part = pid;
+  }
+  std::size_t keep = std::min(s.base.size(), temp_base_room);
+  while (keep > 0 && (static_cast<unsigned char>(s.base[keep - 1]) & 0xC0) == 0x80) --keep;
+  temp_name.clear();
+  temp_name.reserve(s.dir.size() + 2 + keep + pid_part.size());
+  if (!s.dir.empty()) {
+    temp_name += s.dir;
+    if (s.dir.back() != '/') temp_name += '/';
+  }
+  temp_name += '.';
+  temp_name.append(s.base, 0, keep);
+  temp_name += pid_part;
+  int fd = create_numbered(temp_name);
   if (fd < 0) {
     if (errno == ENOENT) fail(code::path_not_found, target, FailureContext::opening_file);
     fail_errno(target, FailureContext::opening_file);
   }
-  temp_name = tmpl.data();
   struct stat st{};
   mode_t mode;
   if (::stat(target.c_str(), &st) == 0) {
