@@ -22,21 +22,13 @@ namespace {
 
 constexpr std::size_t read_chunk = 64 * 1024;
 
-}  // namespace
-
-bool is_terminal_stream(std::FILE* stream) { return stream && ::isatty(::fileno(stream)) == 1; }
-
-// ---- TextReader ----
-
-TextReader::TextReader(const std::string& name, std::size_t max_line) : name_(name), max_line_(max_line) {
-  std::string path = resolve_name(name);
-  // Opened without waiting (a FIFO would block until a writer comes), then checked:
-  // only a regular file is read where a file is expected.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOTDIR) fail(code::path_not_found, name, FailureContext::opening_file);
-    fail_errno(name, FailureContext::opening_file);
-  }
+// The file of a DOS name opened for reading: its descriptor. Opened without waiting
+// (a FIFO would block until a writer comes), then checked: only a regular file is
+// read where a file is expected.
+int open_regular_file(const std::string& name) {
+  const std::string path = resolve_name(name);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) fail_errno(name, FailureContext::opening_file);  // ENOTDIR: path not found
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -44,6 +36,17 @@ TextReader::TextReader(const std::string& name, std::size_t max_line) : name_(na
          S_ISDIR(st.st_mode) ? reason_is_a_folder : reason_not_a_regular_file);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
+bool is_terminal_stream(std::FILE* stream) { return stream && ::isatty(::fileno(stream)) == 1; }
+
+// ---- TextReader ----
+
+TextReader::TextReader(const std::string& name, std::size_t max_line) : name_(name), max_line_(max_line) {
+  const int fd = open_regular_file(name);
   file_ = ::fdopen(fd, "rb");
   if (!file_) {
     int err = errno;
@@ -327,17 +330,7 @@ void FileWriter::close() {
 // ---- whole files ----
 
 std::string read_whole_file(const std::string& name) {
-  std::string path = resolve_name(name);
-  // Only a regular file, opened without waiting on a FIFO.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) fail_errno(name, FailureContext::opening_file);
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    fail(code::path_access_error, name, FailureContext::opening_file,
-         S_ISDIR(st.st_mode) ? reason_is_a_folder : reason_not_a_regular_file);
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const int fd = open_regular_file(name);
   std::FILE* f = ::fdopen(fd, "rb");
   if (!f) {
     ::close(fd);
