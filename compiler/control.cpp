@@ -287,7 +287,8 @@ void translate_exit(Compiler& c) {
   if (st.exit_count > max_pending_exits) return c.report_error(err::bad_nesting);
   st.exit_list[level(st.exit_count)] = PendingExit{loop_code, c.entry_index};
   if (++st.exit_count > max_pending_exits) return c.report_error(err::bad_nesting);
-  c.entry() = text_from(e, 6) + " GOTO";
+  // "EXIT IF condition" keeps "IF condition": the text after EXIT and its blank
+  c.entry() = text_from(e, keyword_length(Statement::exit_loop) + 2) + " GOTO";
 }
 
 }  // namespace tola

@@ -2,6 +2,8 @@
 // by character and by numeric item; text written with CR LF; DOS patterns; delete,
 // rename, directory listing; case-insensitive lookup of DOS names.
 // Every failure throws tola::Failure with the system's code (see failure.h).
+// Names and listings are in files.cpp, text files in text_files.cpp, temporary files
+// and atomic replacement in temp_files.cpp.
 #pragma once
 #include <cstdint>
 #include <cstdio>

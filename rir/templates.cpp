@@ -94,34 +94,40 @@ int word_index(std::string_view word) {
 PhraseSpan phrase_span(const std::string& line, int col) {
   const int len = static_cast<int>(line.size());
   const auto at = [&](std::string_view t) { return find_from(line, t); };
+  const auto length = [](std::string_view t) { return static_cast<int>(t.size()); };
+  // The position just after the text t of the line, 0 when the line has none.
+  const auto after = [&](std::string_view t) {
+    const int p = at(t);
+    return p ? p + length(t) : 0;
+  };
   const auto span = [](int a, int b, std::string_view word) { return PhraseSpan{a, b, word_index(word)}; };
-  if (int p = at("PROGRAM ")) return span(p + 8, len, "nome");
-  if (int p = at("DIM ")) return span(p + 4, len, "lista");
-  if (int p = at("IF ")) return span(p + 3, len, "condizione");
-  if (int p = at("WHILE ")) return span(p + 6, len, "condizione");
-  if (int p = at("UNTIL ")) return span(p + 6, len, "condizione");
-  if (int p = at("CASE ")) return span(p + 5, len - 3, "espressione");
+  if (int p = after("PROGRAM ")) return span(p, len, "nome");
+  if (int p = after("DIM ")) return span(p, len, "lista");
+  if (int p = after("IF ")) return span(p, len, "condizione");
+  if (int p = after("WHILE ")) return span(p, len, "condizione");
+  if (int p = after("UNTIL ")) return span(p, len, "condizione");
+  if (int p = after("CASE ")) return span(p, len - 3, "espressione");
   if (at("->") && !at("END ->")) return span(first_non_blank(line), len - 2, "lista");
-  for (auto [text, skip] : {std::pair<std::string_view, int>{"PRINT(", 6}, {"INPUT(", 6}, {"POKE(", 5},
-                            {"GET(", 4}, {"OPEN(", 5}, {"SEEK(", 5}, {"READ(", 5}, {"DATA(", 5},
-                            {"CLOSE(", 6}, {"CALL(", 5}, {"CHAIN(", 6}})
-    if (int p = at(text)) return span(p + skip, len - 1, "lista");
-  for (auto [text, skip] : {std::pair<std::string_view, int>{"FUNCTION ", 9}, {"PROCEDURE ", 10}}) {
-    if (int p = at(text)) {
+  for (std::string_view text : {"PRINT(", "INPUT(", "POKE(", "GET(", "OPEN(", "SEEK(", "READ(", "DATA(", "CLOSE(",
+                                "CALL(", "CHAIN("})
+    if (int p = after(text)) return span(p, len - 1, "lista");
+  for (std::string_view text : {"FUNCTION ", "PROCEDURE "}) {
+    if (int p = after(text)) {
       const int q = at("(");
-      if (q == 0) return span(p + skip, len, "nome");  // a header without its list
-      return col < q ? span(p + skip, q - 1, "nome") : span(q + 1, len - 1, "lista");
+      if (q == 0) return span(p, len, "nome");  // a header without its list
+      return col < q ? span(p, q - 1, "nome") : span(q + 1, len - 1, "lista");
     }
   }
-  if (int p = at("FOR ")) {
+  if (int p = after("FOR ")) {
+    constexpr std::string_view to = " TO ", step = " STEP ";
     const int e = at("=");
-    int t = at(" TO "), s = at(" STEP ");
+    int t = at(to), s = at(step);
     if (t == 0) t = len + 1;
     if (s == 0) s = len + 1;
-    if (col < e) return span(p + 4, e - 1, "var");
+    if (col < e) return span(p, e - 1, "var");
     if (col < t) return span(e + 1, t - 1, "espressione");
-    if (col < s) return span(t + 4, s - 1, "espressione");
-    return span(s + 6, len, "espressione");
+    if (col < s) return span(t + length(to), s - 1, "espressione");
+    return span(s + length(step), len, "espressione");
   }
   if (int e = at("=")) return col >= e ? span(e + 1, len, "espressione") : span(first_non_blank(line), e - 1, "var");
   if (int q = at("(")) return col >= q ? span(q + 1, len - 1, "lista") : span(first_non_blank(line), q - 1, "nome");

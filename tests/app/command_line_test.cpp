@@ -13,37 +13,15 @@
 
 #include "app/command_line.h"
 #include "app/stream_writer.h"
+#include "tests/app/command_line_helper.h"
 #include "tests/support/workspace.h"
 
 namespace tola {
 namespace {
 
+using testing_support::Outcome;
 using testing_support::Workspace;
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string drain(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string s;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-  std::fclose(f);
-  return s;
-}
-
-Outcome run(const std::vector<std::string>& args) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  Outcome r;
-  r.status = run_command_line(args, out, err);
-  r.out = drain(out);
-  r.err = drain(err);
-  return r;
-}
+using testing_support::run_tola_command;
 
 const std::string good_source = "PROGRAM A\r\nBEGIN\r\nPRINT(\"CIAO\")\r\nEND PROGRAM\r\n";
 const std::string bad_source = "PROGRAM B\r\nBEGIN\r\nX=(1\r\nEND PROGRAM\r\n";
@@ -52,7 +30,7 @@ const std::string summary_ok = "\nRisultato della compilazione\n\nNessun errore:
 TEST(CommandLineCompile, CleanSourceWritesItsBasAndTheSummary) {
   Workspace ws;
   Workspace::write("A.T", good_source);
-  const Outcome r = run({"compile", "A.T"});
+  const Outcome r = run_tola_command({"compile", "A.T"});
   EXPECT_EQ(r.status, exit_status::ok);
   EXPECT_EQ(r.out, summary_ok);
   EXPECT_EQ(r.err, "");
@@ -64,7 +42,7 @@ TEST(CommandLineCompile, OutputOptionNamesTheBasFile) {
   Workspace ws;
   Workspace::write("A.T", good_source);
   std::filesystem::create_directory("out");
-  EXPECT_EQ(run({"compile", "A.T", "-o", "out/prog.bas"}).status, exit_status::ok);
+  EXPECT_EQ(run_tola_command({"compile", "A.T", "-o", "out/prog.bas"}).status, exit_status::ok);
   EXPECT_TRUE(Workspace::exists("out/prog.bas"));
   EXPECT_FALSE(Workspace::exists("A.BAS"));
 }
@@ -78,7 +56,7 @@ TEST(CommandLineCompile, ErrorsPointAtTheirSourceLinesAndIncludeFiles) {
                    "FOR I$=1 TO 3\nEND FOR\nEND PROGRAM\n");
   Workspace::write("PARTE.T", "PRINT(\"PARTE\")\nA[1]=(3\n");
   Workspace::write("T.BAS", "older");
-  const Outcome r = run({"compile", "T.T"});
+  const Outcome r = run_tola_command({"compile", "T.T"});
   EXPECT_EQ(r.status, exit_status::compile_errors);
   EXPECT_EQ(r.err,
             "PARTE.T:2: errore 10: Parentesi non bilanciate\n"
@@ -97,7 +75,7 @@ TEST(CommandLineCompile, ErrorsPointAtTheirSourceLinesAndIncludeFiles) {
 TEST(CommandLineCompile, MissingEndPointsAtTheLastStatement) {
   Workspace ws;
   Workspace::write("E.T", "PROGRAM E\nBEGIN\nX=1\n");
-  const Outcome r = run({"compile", "E.T"});
+  const Outcome r = run_tola_command({"compile", "E.T"});
   EXPECT_EQ(r.status, exit_status::compile_errors);
   EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "E.T:3: errore 2: Struttura del programma errata");
 }
@@ -106,14 +84,14 @@ TEST(CommandLineCompile, SeveralFilesOneAfterTheOtherWithTheWorstStatus) {
   Workspace ws;
   Workspace::write("B.T", bad_source);
   Workspace::write("A.T", good_source);
-  const Outcome r = run({"compile", "B.T", "A.T"});
+  const Outcome r = run_tola_command({"compile", "B.T", "A.T"});
   EXPECT_EQ(r.status, exit_status::compile_errors);
   EXPECT_TRUE(Workspace::exists("A.BAS"));
   EXPECT_FALSE(Workspace::exists("B.BAS"));
   EXPECT_EQ(r.out.find("==> B.T <==\n"), 0u);
   EXPECT_NE(r.out.find("==> A.T <==\n" + summary_ok), std::string::npos);
   // A missing file among them is a failure, and the others are still compiled.
-  const Outcome m = run({"compile", "NESSUNO.T", "A.T", "-o", "A2.BAS"});
+  const Outcome m = run_tola_command({"compile", "NESSUNO.T", "A.T", "-o", "A2.BAS"});
   EXPECT_EQ(m.status, exit_status::failure);
   EXPECT_EQ(m.err, "tola: Il file NESSUNO.T non può essere aperto. (file non trovato)\n");
   EXPECT_TRUE(Workspace::exists("A2.BAS"));
@@ -123,29 +101,29 @@ TEST(CommandLineCompile, FailuresAreStatusTwoWithTheSystemsMessage) {
   Workspace ws;
   Workspace::write("A.T", good_source);
   Workspace::write("I.T", "PROGRAM I\n!$I=\"MANCA.T\"\nBEGIN\nEND PROGRAM\n");
-  const Outcome inc = run({"compile", "I.T"});
+  const Outcome inc = run_tola_command({"compile", "I.T"});
   EXPECT_EQ(inc.status, exit_status::failure);
   EXPECT_EQ(inc.err, "tola: Il file MANCA.T non può essere aperto. (file non trovato)\n");
   // An output that would replace the source is refused; the source stays whole.
-  const Outcome same = run({"compile", "A.T", "-o", "./A.T"});
+  const Outcome same = run_tola_command({"compile", "A.T", "-o", "./A.T"});
   EXPECT_EQ(same.status, exit_status::failure);
   EXPECT_EQ(Workspace::read("A.T"), good_source);
   // The same file in another case: DOS names are the same in any case.
-  const Outcome any_case = run({"compile", "A.T", "-o", "a.t"});
+  const Outcome any_case = run_tola_command({"compile", "A.T", "-o", "a.t"});
   EXPECT_EQ(any_case.status, exit_status::failure);
   EXPECT_EQ(any_case.err, "tola: a.t: il file di uscita sarebbe il sorgente stesso: non lo sovrascrivo.\n");
   EXPECT_EQ(Workspace::read("A.T"), good_source);
   // Nor one that would replace an included file: failure 58, the include stays whole.
   Workspace::write("L.T", "PROGRAM L\n!$I=\"LIB.INC\"\nBEGIN\nEND PROGRAM\n");
   Workspace::write("LIB.INC", "DIM A[2]\n");
-  const Outcome inc_out = run({"compile", "L.T", "-o", "LIB.INC"});
+  const Outcome inc_out = run_tola_command({"compile", "L.T", "-o", "LIB.INC"});
   EXPECT_EQ(inc_out.status, exit_status::failure);
   EXPECT_EQ(inc_out.err,
             "tola: Uscita rifiutata: LIB.INC è il file LIB.INC, che andrebbe perso. Scegliere un altro nome.\n");
   EXPECT_EQ(Workspace::read("LIB.INC"), "DIM A[2]\n");
   // Unreadable tables (a key.dat of the current directory is read first).
   Workspace::write("key.dat", "");
-  const Outcome tables = run({"compile", "A.T"});
+  const Outcome tables = run_tola_command({"compile", "A.T"});
   EXPECT_EQ(tables.status, exit_status::failure);
   EXPECT_EQ(tables.err, "tola: Impossibile leggere le tabelle del compilatore (key.dat, tavcomp.dat).\n");
   EXPECT_FALSE(Workspace::exists("A.BAS"));
@@ -155,9 +133,9 @@ TEST(CommandLineCompile, FailuresAreStatusTwoWithTheSystemsMessage) {
 TEST(CommandLineCompile, FailuresAreNamedWithoutTheCatalogue) {
   Workspace ws;
   Workspace::write("tola.msg", "");
-  EXPECT_EQ(run({"compile", "NO.T"}).err, "tola: NO.T: impossibile aprire il file (file non trovato)\n");
+  EXPECT_EQ(run_tola_command({"compile", "NO.T"}).err, "tola: NO.T: impossibile aprire il file (file non trovato)\n");
   Workspace::write("key.dat", "");
-  EXPECT_EQ(run({"compile", "NO.T"}).err, "tola: key.dat, tavcomp.dat: tabelle illeggibili\n");
+  EXPECT_EQ(run_tola_command({"compile", "NO.T"}).err, "tola: key.dat, tavcomp.dat: tabelle illeggibili\n");
 }
 
 TEST(CommandLineFormat, ListingIsTheDevicesTextInUtf8WithLineFeeds) {
@@ -166,10 +144,10 @@ TEST(CommandLineFormat, ListingIsTheDevicesTextInUtf8WithLineFeeds) {
   std::filesystem::copy_file(fixtures / "format" / "every_form.t", "every_form.t");
   std::string expected = Workspace::read((fixtures / "format" / "every_form.lst").string());
   for (std::size_t p; (p = expected.find("\r\n")) != std::string::npos;) expected.erase(p, 1);
-  const Outcome r = run({"format", "every_form.t"});
+  const Outcome r = run_tola_command({"format", "every_form.t"});
   EXPECT_EQ(r.status, exit_status::ok);
   EXPECT_EQ(r.out, expected);
-  const Outcome missing = run({"format", "NO.T"});
+  const Outcome missing = run_tola_command({"format", "NO.T"});
   EXPECT_EQ(missing.status, exit_status::failure);
   EXPECT_EQ(missing.err, "tola: Il file NO.T non può essere aperto. (file non trovato)\n");
 }
@@ -181,27 +159,27 @@ TEST(CommandLineXref, ListingIsTheDevicesTextInUtf8WithLineFeeds) {
   std::filesystem::copy_file(fixtures / "xref" / "order.t", "order.t");
   std::string expected = Workspace::read((fixtures / "xref" / "order.lst").string());
   for (std::size_t p; (p = expected.find("\r\n")) != std::string::npos;) expected.erase(p, 1);
-  const Outcome r = run({"xref", "order.t"});
+  const Outcome r = run_tola_command({"xref", "order.t"});
   EXPECT_EQ(r.status, exit_status::ok);
   EXPECT_EQ(r.out, expected);
-  const Outcome missing = run({"xref", "order.t", "NO.T"});
+  const Outcome missing = run_tola_command({"xref", "order.t", "NO.T"});
   EXPECT_EQ(missing.status, exit_status::failure);
   EXPECT_EQ(missing.err, "tola: Il file NO.T non può essere aperto. (file non trovato)\n");
 }
 
 TEST(CommandLineUsage, HelpVersionAndWrongCommandLines) {
   Workspace ws;
-  const Outcome help = run({"--help"});
+  const Outcome help = run_tola_command({"--help"});
   EXPECT_EQ(help.status, exit_status::ok);
   EXPECT_EQ(help.out.rfind("Uso: tola", 0), 0u);
-  const Outcome version = run({"--version"});
+  const Outcome version = run_tola_command({"--version"});
   EXPECT_EQ(version.status, exit_status::ok);
   EXPECT_EQ(version.out.rfind("tola ", 0), 0u);
   const std::vector<std::vector<std::string>> wrong = {
       {"compile"}, {"compile", "-o", "X.BAS", "A.T"}, {"compile", "A.T", "-o"},
       {"compile", "A.T", "-o", "X", "-o", "Y"}, {"compile", "-x", "A.T"}, {"compile", "--"}, {"format"}, {"format", "--"}, {"xref"}, {"nessuno"}};
   for (const auto& args : wrong) {
-    const Outcome r = run(args);
+    const Outcome r = run_tola_command(args);
     EXPECT_EQ(r.status, exit_status::failure) << args.back();
     EXPECT_NE(r.err.find("Uso: tola"), std::string::npos) << args.back();
     EXPECT_EQ(r.out, "");
@@ -213,12 +191,12 @@ TEST(CommandLineUsage, HelpVersionAndWrongCommandLines) {
 TEST(CommandLineCompile, DashesBeforeFilesAndStaleTemporariesOfDeadRuns) {
   Workspace ws;
   Workspace::write("-A.T", good_source);
-  const Outcome compiled = run({"compile", "--", "-A.T"});
+  const Outcome compiled = run_tola_command({"compile", "--", "-A.T"});
   EXPECT_EQ(compiled.status, exit_status::ok) << compiled.err;
   EXPECT_TRUE(Workspace::exists("-A.BAS"));
-  EXPECT_EQ(run({"compile", "-A.T"}).status, exit_status::failure);  // without "--", an option
+  EXPECT_EQ(run_tola_command({"compile", "-A.T"}).status, exit_status::failure);  // without "--", an option
   for (const char* command : {"format", "xref"}) {
-    const Outcome listed = run({command, "--", "-A.T"});
+    const Outcome listed = run_tola_command({command, "--", "-A.T"});
     EXPECT_EQ(listed.status, exit_status::ok) << command << listed.err;
     EXPECT_FALSE(listed.out.empty()) << command;
   }
@@ -230,7 +208,7 @@ TEST(CommandLineCompile, DashesBeforeFilesAndStaleTemporariesOfDeadRuns) {
   const std::string alive = ".-A.BAS.tola-" + std::to_string(::getppid()) + "-abcdef";
   Workspace::write(stale, "half");
   Workspace::write(alive, "another run's");
-  EXPECT_EQ(run({"compile", "--", "-A.T"}).status, exit_status::ok);
+  EXPECT_EQ(run_tola_command({"compile", "--", "-A.T"}).status, exit_status::ok);
   EXPECT_FALSE(Workspace::exists(stale));
   EXPECT_TRUE(Workspace::exists(alive));
 }

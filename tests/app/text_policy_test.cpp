@@ -13,37 +13,16 @@
 #include "shell/shell.h"
 #include "tcode/interpreter.h"
 #include "tcode/loader.h"
+#include "tests/app/command_line_helper.h"
 #include "tests/support/workspace.h"
 
 namespace tola {
 namespace {
 
+using testing_support::Outcome;
 using testing_support::Workspace;
-
-std::string drain(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string s;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-  std::fclose(f);
-  return s;
-}
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-Outcome tola_command(const std::vector<std::string>& args) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  Outcome r;
-  r.status = run_command_line(args, out, err);
-  r.out = drain(out);
-  r.err = drain(err);
-  return r;
-}
+using testing_support::drain;
+using testing_support::run_tola_command;
 
 // What tcode prints for a T-Code file, through the stream backend (as when piped).
 std::string tcode_output(const std::string& bas) {
@@ -105,9 +84,9 @@ TEST(TextPolicy, EveryKindOfFileThroughEveryTool) {
     Workspace ws;
     Workspace::write("P.T", row.source);
 
-    const Outcome compiled = tola_command({"compile", "P.T"});
+    const Outcome compiled = run_tola_command({"compile", "P.T"});
     EXPECT_EQ(typed_line("P.T", 3), row.typed);
-    const Outcome formatted = tola_command({"format", "P.T"});
+    const Outcome formatted = run_tola_command({"format", "P.T"});
     EXPECT_EQ(formatted.status, exit_status::ok);
     EXPECT_NE(formatted.out.find(row.formatted), std::string::npos) << formatted.out;
 
@@ -134,7 +113,7 @@ TEST(TextPolicy, EveryKindOfFileThroughEveryTool) {
 TEST(TextPolicy, TheCrossReferenceNamesACharacterThePcSetLacks) {
   Workspace ws;
   Workspace::write("P.T", "PROGRAM P\nBEGIN\nCITT\xC3\x80=1\nPRINT(\"5 \xE2\x82\xAC\")\nEND PROGRAM\n");
-  const Outcome r = tola_command({"xref", "P.T"});
+  const Outcome r = run_tola_command({"xref", "P.T"});
   EXPECT_EQ(r.status, exit_status::ok);
   EXPECT_NE(r.out.find("Carattere non ammesso : U+00C0 alla riga 3, colonna 5, sul PC si scrive A'"), std::string::npos)
       << r.out;

@@ -2,50 +2,10 @@
 // that are numbers, strings and whole arrays, in and out, under the same name in the
 // caller as in the procedure (the call then writes self-assignments such as B$=B$) and
 // under other names, recursive and not. Every output here was worked out by hand.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-
 #include "stmt_helper.h"
 
 namespace tola::test {
 namespace {
-
-const std::filesystem::path tcode_binary = std::filesystem::path(TOLA_BINARY_DIR) / "tcode";
-
-// Runs `tcode PROVA.BAS` in dir with input on standard input; standard output and error
-// together, or "<timeout>" past 10 seconds.
-std::string run_program(const std::filesystem::path& dir, const std::string& input) {
-  write_text_file(dir / "stdin.txt", input);
-  keep_tcode(read_whole_file((dir / "PROVA.BAS").string()), input);  // for scripts/differential.sh --corpus
-  const std::string in_path = (dir / "stdin.txt").string(), out_path = (dir / "stdout.txt").string();
-  const std::string binary = tcode_binary.string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open(in_path.c_str(), O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    execl(binary.c_str(), binary.c_str(), "PROVA.BAS", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
-    if (waited >= 1000) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return "<timeout>";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return read_whole_file(out_path);
-}
 
 struct ProcCase {
   const char* name;
@@ -137,7 +97,7 @@ TEST_P(ProceduresRun, PrintsWhatWasWorkedOutByHand) {
   const Compiled r = compile_text(source_of(c.source));
   ASSERT_EQ(r.listing, summary(0));
   for (const auto& [name, text] : c.files) write_text_file(r.dir / name, text);
-  EXPECT_EQ(run_program(r.dir, c.input), c.output) << r.tcode;
+  EXPECT_EQ(run_tcode(r.dir, "PROVA.BAS", c.input), c.output) << r.tcode;
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, ProceduresRun, ::testing::ValuesIn(cases),

@@ -14,6 +14,7 @@
 
 #include "compile_helper.h"
 #include "compiler/structure.h"
+#include "tests/support/run_in_dir.h"
 
 namespace tola::test {
 
@@ -56,6 +57,18 @@ inline std::string read_file_text(const std::filesystem::path& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+inline const std::filesystem::path tcode_binary = std::filesystem::path(TOLA_BINARY_DIR) / "tcode";
+
+// Runs the built `tcode file` in dir with input on standard input; its standard output
+// and error together, or "<timeout>" when it does not end within 10 seconds.
+inline std::string run_tcode(const std::filesystem::path& dir, const std::string& file, const std::string& input) {
+  write_text_file(dir / "stdin.txt", input);
+  keep_tcode(read_file_text(dir / file), input);  // for scripts/differential.sh --corpus
+  const testing_support::DirRun r = testing_support::run_in_dir(dir, {tcode_binary.string(), file}, dir / "stdin.txt",
+                                                                dir / "stdout.txt", std::chrono::seconds(10));
+  return r.timed_out ? "<timeout>" : r.out;
 }
 
 inline std::filesystem::path statements_fixture(const std::string& name) {

@@ -1,49 +1,9 @@
 // End to end: sample programs compiled and run under the tcode interpreter (plain
 // stream mode: stdout not a terminal, input from a file), one per statement family.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-
 #include "stmt_helper.h"
 
 namespace tola::test {
 namespace {
-
-const std::filesystem::path tcode_binary = std::filesystem::path(TOLA_BINARY_DIR) / "tcode";
-
-// Runs `tcode file` in dir with stdin from `input`; its standard output, or
-// "<timeout>" when it does not end within 10 seconds.
-std::string run_tcode(const std::filesystem::path& dir, const std::string& file, const std::string& input) {
-  write_text_file(dir / "stdin.txt", input);
-  keep_tcode(read_whole_file((dir / file).string()), input);  // for scripts/differential.sh --corpus
-  const std::string in_path = (dir / "stdin.txt").string(), out_path = (dir / "stdout.txt").string();
-  const std::string binary = tcode_binary.string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open(in_path.c_str(), O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    execl(binary.c_str(), binary.c_str(), file.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
-    if (waited >= 1000) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return "<timeout>";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return read_file_text(dir / "stdout.txt");
-}
 
 std::string example(const std::string& name) {
   return read_file_text(std::filesystem::path(TOLA_EXAMPLES_DIR) / (name + ".T"));

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/run_in_dir.h"
 #include "tests/support/workspace.h"
 
 namespace {
@@ -35,43 +36,14 @@ std::string read_file(const fs::path& p) {
   return s.str();
 }
 
-struct Exit {
-  int status = -1;  // -1: killed after the hang guard
-  std::string out;
-};
+using Exit = tola::testing_support::DirRun;  // status -1: killed after the hang guard
 
 // Runs argv in dir with standard input from `input` (a file, or /dev/null) and standard
 // output and error into one file. A program that does not end within a minute is a hang.
 Exit run_in(const fs::path& dir, const std::vector<std::string>& argv, const fs::path& input) {
   const fs::path out_path = dir / ".stdout";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open(input.c_str(), O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  Exit e;
-  int status = 0;
-  for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
-    if (waited >= 6000) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      e.out = read_file(out_path);
-      return e;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  e.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  e.out = read_file(out_path);
-  fs::remove(out_path);
+  Exit e = tola::testing_support::run_in_dir(dir, argv, input, out_path, std::chrono::minutes(1));
+  if (!e.timed_out) fs::remove(out_path);
   return e;
 }
 

@@ -13,12 +13,11 @@ namespace {
 
 using testing::crlf;
 using testing::EditorTest;
+using testing::shows;
 using testing::Workspace;
 namespace fs = std::filesystem;
 
 constexpr int f5 = key::fn(5);
-
-bool shows(const TestConsole& c, const std::string& text) { return c.transcript().find(text) != std::string::npos; }
 
 TEST_F(EditorTest, SourceOfTheSkeleton) {
   open("prova", 'n').ext(f5).keys("k");

@@ -20,6 +20,11 @@ inline std::string crlf(const std::vector<std::string>& lines) {
   return s;
 }
 
+// Whether the text was drawn on the screen at any time of the run.
+inline bool shows(const TestConsole& c, const std::string& text) {
+  return c.transcript().find(text) != std::string::npos;
+}
+
 class EditorTest : public ::testing::Test {
  public:
   Workspace ws;

@@ -8,12 +8,11 @@ namespace {
 
 using testing::crlf;
 using testing::EditorTest;
+using testing::shows;
 using testing::Workspace;
 using Lines = std::vector<std::string>;
 
 constexpr int f1 = key::fn(1), f2 = key::fn(2), f3 = key::fn(3), f4 = key::fn(4);
-
-bool shows(const TestConsole& c, const std::string& text) { return c.transcript().find(text) != std::string::npos; }
 
 TEST_F(EditorTest, ForAtAFourBlankSlot) {
   Workspace::write("p.RIR", crlf({"PROGRAM X", "BEGIN", "    {istruzione}", "END PROGRAM"}));

@@ -13,6 +13,7 @@
 #include "tcode/interpreter.h"
 #include "tcode/loader.h"
 #include "tcode/paths.h"
+#include "tests/support/temp_streams.h"
 
 namespace tcode_test {
 
@@ -44,10 +45,8 @@ struct Source {
 // formed at load and met while running.
 inline WayResult run_way(const Source& program, tola::tcode::Paths paths, std::string_view input = "",
                          tola::tcode::PathCounts* counts = nullptr, std::uint64_t step_limit = 0) {
-  std::FILE* in = std::tmpfile();
+  std::FILE* in = tola::testing_support::temp_input(input);
   std::FILE* out = std::tmpfile();
-  std::fwrite(input.data(), 1, input.size(), in);
-  std::rewind(in);
   WayResult r;
   {
     tola::StreamConsole console(in, out);
@@ -70,13 +69,8 @@ inline WayResult run_way(const Source& program, tola::tcode::Paths paths, std::s
     }
     r.variables = interpreter.variables();
   }
-  std::fflush(out);
-  std::rewind(out);
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) r.out.append(buf, n);
+  r.out = tola::testing_support::drain(out);
   std::fclose(in);
-  std::fclose(out);
   return r;
 }
 

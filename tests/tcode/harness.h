@@ -17,6 +17,7 @@
 #include "tcode/interpreter.h"
 #include "tcode/loader.h"
 #include "tests/support/keep_tcode.h"
+#include "tests/support/temp_streams.h"
 
 namespace tcode_test {
 
@@ -29,23 +30,16 @@ struct StreamRun {
 inline StreamRun run_stream(std::string_view program, std::string_view input = "",
                             tola::tcode::Options options = {}) {
   tola::testing_support::keep_tcode(program, input);
-  std::FILE* in = std::tmpfile();
+  std::FILE* in = tola::testing_support::temp_input(input);
   std::FILE* out = std::tmpfile();
-  std::fwrite(input.data(), 1, input.size(), in);
-  std::rewind(in);
   StreamRun r;
   {
     tola::StreamConsole console(in, out);
     tola::tcode::Interpreter interpreter(console, options);
     r.status = interpreter.run(tola::tcode::load_program_text(program));
   }
-  std::fflush(out);
-  std::rewind(out);
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) r.out.append(buf, n);
+  r.out = tola::testing_support::drain(out);
   std::fclose(in);
-  std::fclose(out);
   return r;
 }
 
