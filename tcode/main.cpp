@@ -2,6 +2,7 @@
 // (output to stdout, input lines from stdin) when standard output is not a terminal.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -92,9 +93,10 @@ void install_stop_signals() {
   }
 }
 
-// Where a run-time error happened, on standard error: the source file and line from the
-// program's line map when it has one that matches it, else the T-Code file and line.
-void tell_run_error(const std::string& path, const tola::tcode::Interpreter::RunError& e) {
+// Where a run-time error happened, in the student's terms (UTF-8): the source file and
+// line from the program's line map when it has one that matches it, else the T-Code file
+// and line, then the error's number and text.
+std::string run_error_text(const std::string& path, const tola::tcode::Interpreter::RunError& e) {
   using namespace tola;
   std::string where = path + ":" + std::to_string(e.line);
   try {
@@ -104,8 +106,35 @@ void tell_run_error(const std::string& path, const tola::tcode::Interpreter::Run
     }
   } catch (const Failure&) {
   }
-  std::cerr << where << ": errore di esecuzione " << e.code << ": "
-            << cp437_to_utf8(tcode::error_message(e.code)) << "\n";
+  return where + ": errore di esecuzione " + std::to_string(e.code) + ": " +
+         cp437_to_utf8(tcode::error_message(e.code));
+}
+
+bool row_blank(const tola::Screen& s, int row) {
+  for (int col = 1; col <= tola::screen_cols; ++col)
+    if (s.cell(row, col).ch != ' ' && s.cell(row, col).ch != 0) return false;
+  return true;
+}
+
+// The same text on the screen before the final key wait, so that a student who ran the
+// program from the menus sees it until the key (tola redraws its menus over anything
+// written after): on the line after the program's output, in plain colours. When that
+// line holds something the program drew there, the text comes at the bottom, the screen
+// scrolled up when that too is taken; either way the prompt's row stays below it.
+void show_run_error(tola::Console& console, const std::string& utf8_text) {
+  using namespace tola;
+  const std::string text = utf8_to_cp437(utf8_text);
+  Screen& s = console.screen();
+  if (s.col() > 1) console.write("\r");
+  const int rows = std::max<int>(1, static_cast<int>((text.size() + screen_cols - 1) / screen_cols));
+  bool blank = true;
+  for (int r = s.row(); r < s.row() + rows && r <= screen_rows; ++r) blank = blank && row_blank(s, r);
+  if (!blank) {
+    s.locate(screen_rows, 1);
+    if (!row_blank(s, screen_rows)) console.write("\r");  // scrolls: what was on row 25 one row up
+  }
+  s.set_colour(7, 0);
+  console.write_line(text);
 }
 
 // Ends the process by the signal that stopped the program, once everything is closed.
@@ -216,6 +245,7 @@ int main(int argc, char** argv) {
     status = interpreter.run(std::move(program));  // its files are closed when it returns
     run_error = interpreter.run_error();
     if (console->interactive() && !stop_signal) {
+      if (run_error) show_run_error(*console, run_error_text(path, *run_error));
       // the last screen stays until a key is pressed
       Screen& s = console->screen();
       s.locate(screen_rows, 1);
@@ -236,7 +266,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   console.reset();
-  if (run_error) tell_run_error(path, *run_error);
+  if (run_error) std::cerr << run_error_text(path, *run_error) << "\n";
   end_by_stop_signal();
   return status;
 }

@@ -134,6 +134,7 @@ function setUpButtons() {
       const [shift, n] = b.dataset.key.startsWith('S') ? [true, b.dataset.key.slice(1)] : [false, b.dataset.key];
       if (n === 'Esc') pushKey(27);
       else if (n === 'Break') pushKey(3);
+      else if (n === 'CtrlN') pushKey(14);  // R.I.R.'s next place to fill: the browser keeps Ctrl+N
       else pushKey(functionKey(Number(n), shift, false, false));
     });
   }
