@@ -32,10 +32,10 @@ TEST(ConcurrentCompile, TwoCompilesInOneDirectory200Times) {
     const pid_t pa = start_child({tola_binary, "compile", "A.T"}, a);
     const pid_t pb = start_child({tola_binary, "compile", "B.T"}, b);
     const ChildEnd ea = wait_child(pa, a), eb = wait_child(pb, b);
-    const bool ok = ea.status == 0 && eb.status == 0 && read_all("A.BAS").find("\"PRIMO\"") != std::string::npos &&
-                    read_all("B.BAS").find("\"SECONDO\"") != std::string::npos &&
-                    read_all("A.BAS").find("SECONDO") == std::string::npos &&
-                    read_all("B.BAS").find("PRIMO") == std::string::npos;
+    const bool ok = ea.status == 0 && eb.status == 0 && read_file("A.BAS").find("\"PRIMO\"") != std::string::npos &&
+                    read_file("B.BAS").find("\"SECONDO\"") != std::string::npos &&
+                    read_file("A.BAS").find("SECONDO") == std::string::npos &&
+                    read_file("B.BAS").find("PRIMO") == std::string::npos;
     if (!ok) {
       ++failures;
       ADD_FAILURE() << "round " << round << ": " << ea.status << " " << ea.err << " / " << eb.status << " " << eb.err;

@@ -12,7 +12,7 @@ TEST_P(StmtExamples, CompilesWithoutErrors) {
   const std::string name = GetParam();
   const auto path = std::filesystem::path(TOLA_EXAMPLES_DIR) / (name + ".T");
   ASSERT_TRUE(std::filesystem::exists(path)) << path;
-  const Compiled r = compile_text(read_file_text(path));
+  const Compiled r = compile_text(read_file(path));
   EXPECT_EQ(r.listing, summary(0));
   EXPECT_NE(r.tcode, no_file);
 }

@@ -12,7 +12,7 @@ class StmtGolden : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(StmtGolden, CompilesToTheGoldenTCode) {
   const std::string name = GetParam();
-  const Compiled r = compile_text(read_file_text(statements_fixture(name + ".T")));
+  const Compiled r = compile_text(read_file(statements_fixture(name + ".T")));
   EXPECT_EQ(r.listing, summary(0));
   const auto lines = tcode_by_line(r.tcode);
   const auto expected = tcode_by_line(fixture_crlf(name + ".BAS"));

@@ -14,6 +14,7 @@
 
 #include "compile_helper.h"
 #include "compiler/structure.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/run_in_dir.h"
 
 namespace tola::test {
@@ -52,12 +53,7 @@ inline std::map<int, std::string> tcode_by_line(const std::string& tcode) {
   return out;
 }
 
-inline std::string read_file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing_support::read_file;
 
 inline const std::filesystem::path tcode_binary = std::filesystem::path(TOLA_BINARY_DIR) / "tcode";
 
@@ -65,7 +61,7 @@ inline const std::filesystem::path tcode_binary = std::filesystem::path(TOLA_BIN
 // and error together, or "<timeout>" when it does not end within 10 seconds.
 inline std::string run_tcode(const std::filesystem::path& dir, const std::string& file, const std::string& input) {
   write_text_file(dir / "stdin.txt", input);
-  keep_tcode(read_file_text(dir / file), input);  // for scripts/differential.sh --corpus
+  keep_tcode(read_file(dir / file), input);  // for scripts/differential.sh --corpus
   const testing_support::DirRun r = testing_support::run_in_dir(dir, {tcode_binary.string(), file}, dir / "stdin.txt",
                                                                 dir / "stdout.txt", std::chrono::seconds(10));
   return r.timed_out ? "<timeout>" : r.out;
@@ -77,7 +73,7 @@ inline std::filesystem::path statements_fixture(const std::string& name) {
 
 // A fixture text with its line ends made CR LF.
 inline std::string fixture_crlf(const std::string& name) {
-  std::string text = read_file_text(statements_fixture(name)), out;
+  std::string text = read_file(statements_fixture(name)), out;
   for (const char ch : text) {
     if (ch == '\r') continue;
     if (ch == '\n') out += '\r';

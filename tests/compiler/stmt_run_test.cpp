@@ -6,7 +6,7 @@ namespace tola::test {
 namespace {
 
 std::string example(const std::string& name) {
-  return read_file_text(std::filesystem::path(TOLA_EXAMPLES_DIR) / (name + ".T"));
+  return read_file(std::filesystem::path(TOLA_EXAMPLES_DIR) / (name + ".T"));
 }
 
 struct RunCase {
@@ -35,7 +35,7 @@ const RunCase run_cases[] = {
     {"Loops", example("CICLI"), "",
      " 3  6  9  12  15  18  21  24  27  30 \n 5  4  3  2  1 \nPRIMO N CON N*N>50: 8 \nSOMMA DA 1 A 6 = 21 \n"
      "USCITO CON I = 4 \nN E' GRANDE\n"},
-    {"ControlStructuresWorkedExample", read_file_text(statements_fixture("control.T")), "",
+    {"ControlStructuresWorkedExample", read_file(statements_fixture("control.T")), "",
      "INIZIO\n 5 \nR\n 0 \nF\n 1 \n 3 \n 5 \n 7 \nI\n 7 \nC\nB\n"},
     {"ProceduresWithParametersAndForward", example("PROCED"), "",
      "----------\nP = 2 Q = 1 \n----------\n 4 PARI\n 3 DISPARI\n 2 PARI\n 1 DISPARI\n----------\n"},
@@ -80,7 +80,7 @@ const RunCase run_cases[] = {
                           "PRINT(Y)\r\nEND PROGRAM\r\n",
      "", " 1 \tX\n 2 \tX\n 2 \n"},
     {"ExceptionBlock", example("ERRORI"), "", "ERRORE NUMERO 11 \nDOPO LA DIVISIONE\nERRORE NUMERO 9 \nFINE\n"},
-    {"ExceptionWorkedExample", read_file_text(statements_fixture("exception.T")), "", " 11 \n 0 \n"},
+    {"ExceptionWorkedExample", read_file(statements_fixture("exception.T")), "", " 11 \n 0 \n"},
     // The handler after a procedure that is never called is in the file and catches.
     {"ExceptionAfterUncalledProcedure",
      source_of({"PROGRAM T", "PROCEDURE P", "PRINT(1)", "END PROCEDURE", "EXCEPTION", "PRINT(\"PRESO\";ERR)",

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/run_in_dir.h"
 #include "tests/support/workspace.h"
 
@@ -29,12 +30,7 @@ const fs::path fixtures_dir = fs::path(TOLA_FIXTURES_DIR) / "examples";
 const fs::path tola_binary = fs::path(TOLA_BINARY_DIR) / "tola";
 const fs::path tcode_binary = fs::path(TOLA_BINARY_DIR) / "tcode";
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using tola::testing_support::read_file;
 
 using Exit = tola::testing_support::DirRun;  // status -1: killed after the hang guard
 

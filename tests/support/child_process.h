@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
+
 namespace tola::testing_support {
 
 enum class Stdout { file, dev_full, closed };
@@ -33,13 +35,6 @@ struct ChildEnd {
   int signal = 0;   // the signal that ended it otherwise
   std::string err;  // what it wrote to standard error
 };
-
-inline std::string read_all(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 inline pid_t start_child(const std::vector<std::string>& argv, const ChildSetup& setup = {}) {
   const pid_t pid = ::fork();
@@ -76,7 +71,7 @@ inline ChildEnd wait_child(pid_t pid, const ChildSetup& setup = {}) {
   end.exited = WIFEXITED(st);
   if (end.exited) end.status = WEXITSTATUS(st);
   if (WIFSIGNALED(st)) end.signal = WTERMSIG(st);
-  end.err = read_all(setup.err_file);
+  end.err = read_file(setup.err_file);
   // a sanitizer's report in the child fails the test that started it, shown in full
   if (end.signal == SIGABRT || end.err.find("runtime error:") != std::string::npos ||
       end.err.find("Sanitizer") != std::string::npos)

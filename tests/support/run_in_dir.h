@@ -9,11 +9,11 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/file_bytes.h"
 
 namespace tola::testing_support {
 
@@ -54,10 +54,7 @@ inline DirRun run_in_dir(const std::filesystem::path& dir, const std::vector<std
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (!r.timed_out && WIFEXITED(status)) r.status = WEXITSTATUS(status);
-  std::ifstream file(out_path, std::ios::binary);
-  std::ostringstream s;
-  s << file.rdbuf();
-  r.out = s.str();
+  r.out = read_file(out_path);
   return r;
 }
 

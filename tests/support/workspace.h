@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/file_bytes.h"
+
 namespace tola::testing_support {
 
 // Changes the current directory for a scope and restores it.
@@ -77,10 +79,7 @@ class Workspace {
     std::ofstream(name, std::ios::binary) << bytes;
   }
   static std::string read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return read_file(name);
   }
   static bool exists(const std::string& name) { return std::filesystem::exists(name); }
 

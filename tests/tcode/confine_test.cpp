@@ -72,16 +72,16 @@ TEST_F(Confine, EveryWayOutIsRefusedWithAnErrorTheProgramTraps) {
       argv.push_back("P.BAS");
       const ChildEnd end = run_child(argv);
       EXPECT_EQ(end.status, 0) << w.what << end.err;
-      EXPECT_EQ(read_all("child.out"), confined ? w.confined : w.unconfined) << w.what << (confined ? " (confined)" : "");
+      EXPECT_EQ(read_file("child.out"), confined ? w.confined : w.unconfined) << w.what << (confined ? " (confined)" : "");
     }
-    EXPECT_EQ(read_all(outside + "/SEGRETO.TXT"), "SEGRETO\r\n") << w.what;
+    EXPECT_EQ(read_file(outside + "/SEGRETO.TXT"), "SEGRETO\r\n") << w.what;
   }
   // the environment confines as the option does, for the programs the shell starts
   Workspace::write("P.BAS", "10 ON ERROR GOTO 100\r\n20 KILL \"*.*\"\r\n30 END\r\n100 PRINT ERR;:RESUME NEXT\r\n");
   ChildSetup env;
   env.env = {"TOLA_CONFINE=1"};
   EXPECT_EQ(run_child({tcode_binary, "P.BAS"}, env).status, 0);
-  EXPECT_EQ(read_all("child.out"), " 75 ");
+  EXPECT_EQ(read_file("child.out"), " 75 ");
   EXPECT_TRUE(fs::exists("DENTRO.TXT"));
 }
 
@@ -93,7 +93,7 @@ TEST_F(Confine, TheDirectoryIsTheProgramsOwn) {
   Workspace::write("prog/P.BAS", "10 ON ERROR GOTO 100\r\n20 OPEN \"O\",1,\"QUI.TXT\":CLOSE:PRINT \"SI\";\r\n30 END\r\n"
                                  "100 PRINT ERR;:RESUME NEXT\r\n");
   EXPECT_EQ(run_child({tcode_binary, "--confine", "prog/P.BAS"}).status, 0);
-  EXPECT_EQ(read_all("child.out"), " 75 SI");
+  EXPECT_EQ(read_file("child.out"), " 75 SI");
   EXPECT_FALSE(fs::exists("QUI.TXT"));
 }
 

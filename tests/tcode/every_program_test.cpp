@@ -24,19 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using tola::testing_support::fresh_directory;
+using tola::testing_support::read_file;
 using tola::testing_support::ScopedDirectory;
-
-std::string read_bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::map<std::string, std::string> files_in(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& f : fs::directory_iterator(dir))
-    if (f.is_regular_file()) files[f.path().filename().string()] = read_bytes(f.path());
+    if (f.is_regular_file()) files[f.path().filename().string()] = read_file(f.path());
   return files;
 }
 
@@ -100,9 +94,9 @@ TEST(EveryProgram, ExamplesRunTheSameBothWays) {
   }
   for (const std::string& n : names) {
     const fs::path input = fixtures_dir / "examples" / (n + ".in");
-    const auto c = compare_file(dir, n + ".BAS", fs::exists(input) ? read_bytes(input) : "");
+    const auto c = compare_file(dir, n + ".BAS", fs::exists(input) ? read_file(input) : "");
     EXPECT_EQ(difference(c), "") << n;
-    EXPECT_EQ(c.fast.out, read_bytes(fixtures_dir / "examples" / (n + ".out"))) << n;
+    EXPECT_EQ(c.fast.out, read_file(fixtures_dir / "examples" / (n + ".out"))) << n;
   }
 }
 
@@ -114,10 +108,10 @@ TEST(EveryProgram, FixturesRunTheSameBothWays) {
     const fs::path in = fs::path(f.path()).replace_extension(".in");
     const fs::path out = fs::path(f.path()).replace_extension(".out");
     const auto c = compare_file(f.path().parent_path(), f.path().filename().string(),
-                                fs::exists(in) ? read_bytes(in) : "");
+                                fs::exists(in) ? read_file(in) : "");
     EXPECT_EQ(difference(c), "") << f.path();
     if (fs::exists(out)) {
-      EXPECT_EQ(c.fast.out, read_bytes(out)) << f.path();
+      EXPECT_EQ(c.fast.out, read_file(out)) << f.path();
     }
   }
   EXPECT_GT(seen, 0);
@@ -136,7 +130,7 @@ TEST(EveryProgram, KeptProgramsRunTheSameBothWays) {
     fs::copy_file(f.path(), dir / "PROVA.BAS");
     const fs::path in = fs::path(f.path()).replace_extension(".in");
     try {
-      const auto c = compare_file(dir, "PROVA.BAS", fs::exists(in) ? read_bytes(in) : "", step_bound);
+      const auto c = compare_file(dir, "PROVA.BAS", fs::exists(in) ? read_file(in) : "", step_bound);
       const bool ended = (c.fast.status == 0 || c.fast.error) && (c.reference.status == 0 || c.reference.error);
       if (!ended) ++stopped;
       else if (!c.difference.empty() && ++failed <= 10) ADD_FAILURE() << f.path() << "\n" << difference(c);

@@ -16,6 +16,7 @@
 #include "console/test_console.h"
 #include "tcode/interpreter.h"
 #include "tcode/loader.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/keep_tcode.h"
 #include "tests/support/temp_streams.h"
 
@@ -68,10 +69,7 @@ class InTempDir : public ::testing::Test {
     f << bytes;
   }
   static std::string read_file(const std::string& name) {
-    std::ifstream f(name, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
+    return tola::testing_support::read_file(name);
   }
   std::filesystem::path old_, dir_;
 };

@@ -84,7 +84,7 @@ TEST(LostOutput, AClosedStdoutIsNotTakenByTheProgramsFile) {
   setup.out = Stdout::closed;
   const ChildEnd end = run_child({tcode_binary, "P.BAS"}, setup);
   EXPECT_EQ(end.status, 1) << end.err;
-  EXPECT_EQ(read_all("D.TXT"), "FILE\r\n");
+  EXPECT_EQ(read_file("D.TXT"), "FILE\r\n");
 }
 
 }  // namespace

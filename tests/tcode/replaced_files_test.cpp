@@ -100,7 +100,7 @@ TEST_F(ReplacedFiles, TheNewFileTakesTheOldOnesPlaceWheneverTheChannelCloses) {
     if (c.signal) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.what << ": " << status;
     }
-    EXPECT_EQ(read_all("DATA.TXT"), c.content) << c.what;
+    EXPECT_EQ(read_file("DATA.TXT"), c.content) << c.what;
     EXPECT_TRUE(temps().empty()) << c.what;
   }
 }
@@ -120,14 +120,14 @@ TEST_F(ReplacedFiles, AKillInMidWriteLeavesTheOldFileWhole) {
     ::kill(pid, SIGKILL);
     const ChildEnd end = wait_child(pid);
     ASSERT_EQ(end.signal, SIGKILL) << attempt;
-    ASSERT_EQ(read_all("DATA.TXT"), old) << "attempt " << attempt;
+    ASSERT_EQ(read_file("DATA.TXT"), old) << "attempt " << attempt;
     // the run before left its hidden file; this run's OPEN removed it
     EXPECT_EQ(temps().size(), 1u) << attempt;
   }
   // a run that ends well puts its file in place and leaves no hidden file behind
   Workspace::write("Q.BAS", "10 OPEN \"O\",1,\"DATA.TXT\":PRINT #1,\"FINE\":CLOSE\r\n");
   EXPECT_EQ(run_child({tcode_binary, "Q.BAS"}).status, 0);
-  EXPECT_EQ(read_all("DATA.TXT"), "FINE\r\n");
+  EXPECT_EQ(read_file("DATA.TXT"), "FINE\r\n");
   EXPECT_TRUE(temps().empty());
 }
 
@@ -160,8 +160,8 @@ TEST_F(ReplacedFiles, AFullDiskLeavesTheOldFileWhole) {
     setup.out_file = "OUT.TXT";
     const ChildEnd end = run_child({tcode_binary, "P.BAS"}, setup);
     EXPECT_TRUE(end.exited) << c.what;
-    EXPECT_EQ(read_all("OUT.TXT"), c.out) << c.what;
-    EXPECT_EQ(read_all("DATA.TXT"), old) << c.what;
+    EXPECT_EQ(read_file("OUT.TXT"), c.out) << c.what;
+    EXPECT_EQ(read_file("DATA.TXT"), old) << c.what;
     EXPECT_TRUE(temps().empty()) << c.what;
   }
 }
@@ -180,9 +180,9 @@ TEST_F(ReplacedFiles, AnOpenFileKeepsItsName) {
   ChildSetup setup;
   setup.out_file = "OUT.TXT";
   EXPECT_EQ(run_child({tcode_binary, "P.BAS"}, setup).status, 0);
-  EXPECT_EQ(read_all("OUT.TXT"), " 55  55  55  55 ");
-  EXPECT_EQ(read_all("DATA.TXT"), "NUOVO\r\n");
-  EXPECT_EQ(read_all("ALTRO.TXT"), "ALTRO\r\n");
+  EXPECT_EQ(read_file("OUT.TXT"), " 55  55  55  55 ");
+  EXPECT_EQ(read_file("DATA.TXT"), "NUOVO\r\n");
+  EXPECT_EQ(read_file("ALTRO.TXT"), "ALTRO\r\n");
 }
 
 }  // namespace
