@@ -4,9 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +17,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/keep_tcode.h"
 #include "tests/support/temp_streams.h"
+#include "tests/support/workspace.h"
 
 namespace tcode_test {
 
@@ -51,27 +50,15 @@ inline std::string output_of(std::string_view program, std::string_view input = 
 // A test that works in a fresh temporary directory and goes back afterwards.
 class InTempDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("tcode_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { workspace_.emplace(); }
+  void TearDown() override { workspace_.reset(); }
   static void write_file(const std::string& name, std::string_view bytes) {
-    std::ofstream f(name, std::ios::binary);
-    f << bytes;
+    tola::testing_support::Workspace::write(name, std::string(bytes));
   }
-  static std::string read_file(const std::string& name) {
-    return tola::testing_support::read_file(name);
-  }
-  std::filesystem::path old_, dir_;
+  static std::string read_file(const std::string& name) { return tola::testing_support::read_file(name); }
+
+ private:
+  std::optional<tola::testing_support::Workspace> workspace_;
 };
 
 }  // namespace tcode_test
