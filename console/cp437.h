@@ -10,6 +10,7 @@
 // get it reported with its position (MissingChar) to make an error of it.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,5 +91,20 @@ struct TextForm {
 std::string_view line_end_bytes(LineEnd end);
 // Appends CP437 text (no line ends in it) to out as the form writes it.
 void encode_disk_text(std::string& out, std::string_view cp437, bool pc_bytes);
+
+// The length of text's start of bytes 14..127 (ASCII without the control codes that
+// move the cursor or ring), looked at eight bytes at a time.
+inline std::size_t plain_ascii_prefix(std::string_view text) {
+  constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, text.data() + i, 8);
+    // a byte >= 0x80, or one below 14 (the borrow of x - 14 reaches its high bit)
+    if (((x | ((x - 14 * ones) & ~x)) & highs) != 0) break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) >= 14 && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
 
 }  // namespace tola

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/cp437.h"
+
 namespace tola {
 
 Screen::Screen() { cells_.fill(Cell{' ', 7}); damage_ = (1u << screen_rows) - 1; }
@@ -50,22 +52,58 @@ void Screen::put_char(unsigned char ch) {
   else ++col_;
 }
 
-void Screen::write(std::string_view text) {
-  for (unsigned char ch : text) {
-    switch (ch) {
-      case '\r': newline(); break;
-      case '\n': break;
-      case 7: ring_bell(); break;
-      case 8:
-        pending_wrap_ = false;
-        if (col_ > 1) --col_;
-        break;
-      case 9:  // blanks up to the next tab stop (columns 9, 17, ..., 73, then the next line)
-        do put_char(' ');
-        while (!pending_wrap_ && (col_ - 1) % 8 != 0);
-        break;
-      default: put_char(ch); break;
+namespace {
+// The characters Screen::write treats apart: CR, LF, BEL, BS, TAB.
+constexpr bool is_screen_control(unsigned char ch) { return ch <= 13 && ((0x2780u >> ch) & 1u); }
+}  // namespace
+
+// Advances the cursor over n printed characters, as put_char n times would when no
+// cell is kept.
+void Screen::advance(std::size_t n) {
+  while (n > 0) {
+    if (pending_wrap_) newline();
+    const std::size_t room = static_cast<std::size_t>(screen_cols - col_ + 1);
+    if (n < room) {
+      col_ += static_cast<int>(n);
+      return;
     }
+    n -= room;
+    col_ = screen_cols;
+    pending_wrap_ = true;
+  }
+}
+
+void Screen::write(std::string_view text) {
+  if (cursor_only_) {
+    // runs of printed characters move the cursor at once
+    std::size_t i = 0;
+    while (i < text.size()) {
+      std::size_t j = i + plain_ascii_prefix(text.substr(i));
+      while (j < text.size() && !is_screen_control(static_cast<unsigned char>(text[j]))) ++j;
+      advance(j - i);
+      if (j == text.size()) return;
+      write_one(static_cast<unsigned char>(text[j]));
+      i = j + 1;
+    }
+    return;
+  }
+  for (unsigned char ch : text) write_one(ch);
+}
+
+void Screen::write_one(unsigned char ch) {
+  switch (ch) {
+    case '\r': newline(); break;
+    case '\n': break;
+    case 7: ring_bell(); break;
+    case 8:
+      pending_wrap_ = false;
+      if (col_ > 1) --col_;
+      break;
+    case 9:  // blanks up to the next tab stop (columns 9, 17, ..., 73, then the next line)
+      do put_char(' ');
+      while (!pending_wrap_ && (col_ - 1) % 8 != 0);
+      break;
+    default: put_char(ch); break;
   }
 }
 

@@ -78,6 +78,8 @@ class Screen {
  private:
   static int index(int row, int col) { return (row - 1) * screen_cols + (col - 1); }
   void put_char(unsigned char ch);
+  void write_one(unsigned char ch);
+  void advance(std::size_t n);
   void scroll_up();
   void touch(int row) { damage_ |= 1u << (row - 1); ++version_; }
 

@@ -51,10 +51,24 @@ void StreamConsole::flush() {
   if (std::fflush(out_) != 0 || std::ferror(out_)) output_lost(errno ? errno : EIO);
 }
 
+namespace {
+// A byte that goes to the output unchanged: ASCII other than CR, LF, BEL and BS.
+constexpr bool is_plain_ascii(unsigned char c) { return c < 0x80 && (c > 13 || !((0x2580u >> c) & 1u)); }
+}  // namespace
+
 // Plain text: CR ends a line; LF, the bell and backspace have no place in a text.
 void StreamConsole::on_write(std::string_view text) {
   if (!out_) return;
   if (!lost_.empty()) throw OutputLost(lost_);
+  // plain ASCII, the usual text, goes out as it stands, a line's CR as LF
+  std::size_t plain_end = plain_ascii_prefix(text);
+  while (plain_end < text.size() && is_plain_ascii(static_cast<unsigned char>(text[plain_end]))) ++plain_end;
+  if (plain_end + 1 >= text.size() && (plain_end == text.size() || text[plain_end] == '\r')) {
+    errno = 0;
+    if (plain_end > 0 && std::fwrite(text.data(), 1, plain_end, out_) != plain_end) output_lost(errno ? errno : EIO);
+    if (plain_end < text.size() && std::fputc('\n', out_) == EOF) output_lost(errno ? errno : EIO);
+    return;
+  }
   std::string& out = output_;
   out.clear();
   std::size_t start = 0;

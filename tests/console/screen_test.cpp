@@ -29,6 +29,27 @@ TEST(Screen, KeepingOnlyTheCursorMovesItAsTheCellsWouldBeWritten) {
   EXPECT_EQ(light.row(), full.row());
   EXPECT_EQ(light.col(), full.col());
   EXPECT_EQ(light.row_text(1), std::string(80, ' '));  // no cell written
+  // every length of run from every column, at the last row too, with the codes between
+  const std::string pieces[] = {"x", std::string(7, 'y'), std::string(8, 'z'), std::string(79, 'w'),
+                                std::string(80, 'v'), std::string(81, 'u'), std::string(161, 't'),
+                                "\r", "\b", "\t", "\a", "\n", "\x01\x0B", "ab\bcd\tef\agh\rij"};
+  for (int start : {1, 2, 72, 79, 80})
+    for (int row : {1, 24, 25})
+      for (const std::string& a : pieces)
+        for (const std::string& b : pieces) {
+          full.locate(row, start);
+          light.locate(row, start);
+          full.write(a + b);
+          light.write(a);
+          light.write(b);
+          ASSERT_EQ(light.row(), full.row()) << row << "," << start << " " << a << b;
+          ASSERT_EQ(light.col(), full.col()) << row << "," << start << " " << a << b;
+          full.write("s");  // a pending wrap is the same as well
+          light.write("s");
+          ASSERT_EQ(light.row(), full.row()) << row << "," << start << " " << a << b;
+          ASSERT_EQ(light.col(), full.col()) << row << "," << start << " " << a << b;
+          ASSERT_EQ(light.take_bells(), full.take_bells());
+        }
 }
 
 TEST(Screen, TabWritesBlanksToTheNextStopOfEightColumns) {

@@ -54,6 +54,28 @@ TEST(StreamConsole, OutputIsPlainUtf8Text) {
   EXPECT_EQ(con.screen().row_text(1).substr(0, 10), "perch\x82 \xC9\xCD!");
 }
 
+TEST(StreamConsole, PlainAsciiAndTheCodesAroundItComeOutTheSameInEveryPlace) {
+  // a code before, inside and after the blocks of plain text the output copies at once
+  const struct { std::string written, out; } cases[] = {
+      {"RIGA 12 DI 200000", "RIGA 12 DI 200000"},
+      {"RIGA 12 DI 200000\r", "RIGA 12 DI 200000\n"},
+      {"\r", "\n"},
+      {"abcdefgh\nijklmnop", "abcdefghijklmnop"},
+      {"abcdefg\bhijklmnop\a", "abcdefghijklmnop"},
+      {"abcdefghijklmno\r\r", "abcdefghijklmno\n\n"},
+      {"tab\there, form\ffeed", "tab\there, form\ffeed"},
+      {"abcdefghijk\x82\r", "abcdefghijk\xC3\xA9\n"},
+      {"\x01\x0B\x0C\x0E~\x7F", "\x01\x0B\x0C\x0E~\x7F"},
+  };
+  for (const auto& c : cases) {
+    Pipes p;
+    StreamConsole con(p.in, p.out);
+    con.write(c.written);
+    con.flush();
+    EXPECT_EQ(p.output(), c.out) << c.written;
+  }
+}
+
 TEST(StreamConsole, LinesFromInputThenFailureAtTheEnd) {
   Pipes p;
   StreamConsole con(p.in, p.out);
