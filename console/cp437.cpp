@@ -1,5 +1,7 @@
 #include "console/cp437.h"
 
+#include <cstring>
+
 #include <array>
 
 namespace tola {
@@ -180,6 +182,11 @@ std::string code_point_name(char32_t u) {
 
 LineCoding decode_disk_line_into(std::string& out, std::string_view bytes, std::vector<MissingChar>* missing) {
   std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {  // the ASCII start eight bytes at a time
+    std::uint64_t x;
+    std::memcpy(&x, bytes.data() + i, 8);
+    if (x & 0x8080808080808080u) break;
+  }
   while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
   const std::size_t start = out.size();
   out.append(bytes.data(), i);

@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 
 #include "console/cp437.h"
@@ -174,6 +175,21 @@ bool Channel::fill_input() {
 // with CR LF after it when it had a line end on disk. A line longer than a chunk comes
 // in pieces of about a chunk each (cut between characters, no CR LF after them), so no
 // reader ever holds more than a chunk of a line that never ends (/dev/zero).
+namespace {
+
+// The first of a or b in [begin, end), or end: memchr for each, the second only up to the first.
+const char* first_of(const char* begin, const char* end, char a, char b) {
+  const void* x = std::memchr(begin, a, static_cast<std::size_t>(end - begin));
+  const char* stop = x ? static_cast<const char*>(x) : end;
+  const void* y = std::memchr(begin, b, static_cast<std::size_t>(stop - begin));
+  return y ? static_cast<const char*>(y) : stop;
+}
+
+// Where the line starting at begin ends (its CR or LF), or end.
+const char* line_end(const char* begin, const char* end) { return first_of(begin, end, '\n', '\r'); }
+
+}  // namespace
+
 bool Channel::fill_line() {
   while (!input_done_ && file_) {
     std::string raw;
@@ -183,7 +199,7 @@ bool Channel::fill_line() {
       const std::size_t room = chunk - raw.size();
       const std::size_t avail = std::min(in_.size() - in_pos_, room);
       const char* begin = in_.data() + in_pos_;
-      const char* end = std::find_if(begin, begin + avail, [](char c) { return c == '\r' || c == '\n'; });
+      const char* end = line_end(begin, begin + avail);
       if (end == begin + avail) {
         raw.append(begin, avail);
         in_pos_ += avail;
@@ -312,7 +328,7 @@ std::string Channel::read_item(bool string_item) {
     const char* begin = line_.data() + pos_;
     const char* stop = begin + std::min(line_.size() - pos_, max_item - s.size());
     const char* end = string_item
-                          ? std::find_if(begin, stop, [](char c) { return c == ',' || c == '\r'; })
+                          ? first_of(begin, stop, ',', '\r')
                           : std::find_if(begin, stop, [](char c) { return c == ',' || c == '\r' || c == ' ' || c == '\t'; });
     s.append(begin, static_cast<std::size_t>(end - begin));
     pos_ += static_cast<std::size_t>(end - begin);
