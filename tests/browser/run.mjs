@@ -14,6 +14,29 @@ const COMANDI_RIR = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter
 const COMANDI_EDIT = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
 const COMANDI_EXECUTE = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
 
+// Comandi -> Compil of one source (the chooser's highlight moved to it), the listing on
+// the screen, back to the menus once it compiled.
+async function compileInMenus(d, source) {
+  await d.keys(COMANDI_COMPIL);
+  await d.waitFor([source]);
+  const names = (await d.screenText()).match(/\S+\.T\b/g);
+  for (let i = 0; i < names.indexOf(source); ++i) await d.keys(['ArrowRight']);
+  await d.keys(['Enter']);
+  await d.waitFor(['SCRN:']);
+  await d.keys(['Enter']);
+  await d.waitFor(['Nessun errore']);
+  await d.keys(['x']);
+  await d.waitFor(['Files', 'Comandi']);
+}
+
+// Comandi -> eXecute of a compiled program.
+async function executeInMenus(d, program) {
+  await d.keys(COMANDI_EXECUTE);
+  await d.waitFor(['Parametri:']);
+  await d.type(program);
+  await d.keys(['Enter']);
+}
+
 // The date the page's clock must show: the browser's own, day first.
 function pageDate(ms) {
   const d = new Date(ms);
@@ -61,24 +84,14 @@ const scenarios = {
   // An example compiled through the menus and run: the same .BAS and output as native.
   async compile_run(d, url) {
     await d.open(url);
-    await d.keys(COMANDI_COMPIL);
-    await d.waitFor(['CIAO.T']);
-    await d.keys(['ArrowRight', 'Enter']);  // ARCHIVIO.T, CIAO.T
-    await d.waitFor(['SCRN:']);
-    await d.keys(['Enter']);
-    await d.waitFor(['Nessun errore']);
-    await d.keys(['x']);
-    await d.waitFor(['Files', 'Comandi']);
+    await compileInMenus(d, 'CIAO.T');
     const dir = freshDirectory('tola-native-');
     copyExamples(dir);
     const expected = nativeOutput(dir, 'CIAO');
     await waitForFile(d, 'CIAO.BAS');
     const pageBas = await d.page.evaluate(() => window.tola.fileText('CIAO.BAS'));
     check(pageBas === fs.readFileSync(path.join(dir, 'CIAO.BAS'), 'latin1'), 'CIAO.BAS differs from the native compile');
-    await d.keys(COMANDI_EXECUTE);
-    await d.waitFor(['Parametri:']);
-    await d.type('CIAO');
-    await d.keys(['Enter']);
+    await executeInMenus(d, 'CIAO');
     await d.waitFor(['Premi un tasto per tornare']);
     const rows = (await d.screen()).map((r) => r.trimEnd());
     for (let i = 0; i < expected.length; ++i)
@@ -98,20 +111,8 @@ const scenarios = {
     const native = runNative(nativeTcode, ['--echo', 'SCELTE.BAS'], { cwd: dir, input: '12\nX' });
     const expected = native.stdout.replace(/\n$/, '').split('\n').map((l) => l.trimEnd());
     fs.rmSync(dir, { recursive: true, force: true });
-    await d.keys(COMANDI_COMPIL);
-    await d.waitFor(['SCELTE.T']);
-    const names = (await d.screenText()).match(/\S+\.T\b/g);
-    for (let i = 0; i < names.indexOf('SCELTE.T'); ++i) await d.keys(['ArrowRight']);
-    await d.keys(['Enter']);
-    await d.waitFor(['SCRN:']);
-    await d.keys(['Enter']);
-    await d.waitFor(['Nessun errore']);
-    await d.keys(['x']);
-    await d.waitFor(['Files', 'Comandi']);
-    await d.keys(COMANDI_EXECUTE);
-    await d.waitFor(['Parametri:']);
-    await d.type('SCELTE');
-    await d.keys(['Enter']);
+    await compileInMenus(d, 'SCELTE.T');
+    await executeInMenus(d, 'SCELTE');
     await d.waitFor(['QUANTI ANNI HAI', '?']);
     await d.type('12');
     await d.keys(['Enter']);
@@ -165,21 +166,8 @@ const scenarios = {
     const source = await d.page.evaluate(() => window.tola.fileText('prova.T'));
     check(source === 'PROGRAM QUADRATI\r\nBEGIN\r\n  FOR I=1 TO 3\r\n    PRINT(I*I*111)\r\n  END FOR\r\nEND PROGRAM\r\n',
           'prova.T: ' + JSON.stringify(source));
-    await d.keys(COMANDI_COMPIL);
-    await d.waitFor(['prova.T']);
-    // the chooser's highlight to prova.T: it comes after the upper-case names
-    const names = (await d.screenText()).match(/\S+\.T\b/g);
-    for (let i = 0; i < names.indexOf('prova.T'); ++i) await d.keys(['ArrowRight']);
-    await d.keys(['Enter']);
-    await d.waitFor(['SCRN:']);
-    await d.keys(['Enter']);
-    await d.waitFor(['Nessun errore']);
-    await d.keys(['x']);
-    await d.waitFor(['Files', 'Comandi']);
-    await d.keys(COMANDI_EXECUTE);
-    await d.waitFor(['Parametri:']);
-    await d.type('prova');
-    await d.keys(['Enter']);
+    await compileInMenus(d, 'prova.T');  // it comes after the upper-case names
+    await executeInMenus(d, 'prova');
     await d.waitFor([' 111\n 444\n 999\n']);
     await d.keys(['x']);
     await d.waitFor(['Files', 'Comandi']);
