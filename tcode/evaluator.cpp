@@ -139,8 +139,7 @@ T& Interpreter::element(Array<T>& a, std::int32_t subs, std::int32_t nsubs) {
     std::size_t n = 1;
     for (int i = 0; i < nsubs && n <= memory_budget; ++i) n *= 11;
     claim_array(n, std::is_same_v<T, std::string>);
-    a.bounds.assign(static_cast<std::size_t>(nsubs), 10);
-    a.data.assign(n, T{});
+    a.make(std::vector<std::int32_t>(static_cast<std::size_t>(nsubs), 10), n);
   }
   if (static_cast<std::int32_t>(a.bounds.size()) != nsubs) raise(err::subscript_out_of_range);
   std::size_t index = 0;

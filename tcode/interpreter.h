@@ -92,10 +92,22 @@ class Interpreter {
 
  private:
   // An array: its bounds (one per dimension, each 0..bound) and its elements, row by row.
+  // Its shape is also kept in plain fields, read by the register code without going
+  // through bounds: rank (0 while the array has no dimensions) and the first two bounds
+  // (-1 where there is none). make() is the one way an array gets dimensions; ERASE and
+  // the reset of the variables put back an empty Array.
   template <typename T>
   struct Array {
     std::vector<std::int32_t> bounds;
     std::vector<T> data;
+    std::int32_t rank = 0, first = -1, second = -1;
+    void make(std::vector<std::int32_t> b, std::size_t count) {
+      bounds = std::move(b);
+      data.assign(count, T{});
+      rank = static_cast<std::int32_t>(bounds.size());
+      first = rank > 0 ? bounds[0] : -1;
+      second = rank > 1 ? bounds[1] : -1;
+    }
   };
   using NumArray = Array<double>;
   using StrArray = Array<std::string>;

@@ -227,15 +227,8 @@ void Interpreter::do_dim(const Stmt& s) {
     const bool defined = lv.is_string ? !str_arrays_[lv.slot].bounds.empty() : !num_arrays_[lv.slot].bounds.empty();
     if (defined) raise(err::duplicate_definition);
     claim_array(count, lv.is_string);
-    if (lv.is_string) {
-      StrArray& a = str_arrays_[lv.slot];
-      a.bounds = std::move(bounds);
-      a.data.assign(count, std::string());
-    } else {
-      NumArray& a = num_arrays_[lv.slot];
-      a.bounds = std::move(bounds);
-      a.data.assign(count, 0.0);
-    }
+    if (lv.is_string) str_arrays_[lv.slot].make(std::move(bounds), count);
+    else num_arrays_[lv.slot].make(std::move(bounds), count);
   }
 }
 
