@@ -51,8 +51,8 @@ class Compiler {
     }
     R.entry[count] = here();
     emit(Code::RunStatement, count - 1);  // not reached: the last statement is an END
-    for (const auto& [instruction, to] : jumps) R.code[instruction].a = R.entry[to];
-    for (const auto& [instruction, to] : jumps_d) R.code[instruction].d = R.entry[to];
+    for (const auto& [instruction, to] : jumps) resolve(instruction, R.code[instruction].a = R.entry[to]);
+    for (const auto& [instruction, to] : jumps_d) resolve(instruction, R.code[instruction].d = R.entry[to]);
     R.frame_size = first_temporary + most_temporaries;
     return std::move(R);
   }
@@ -77,6 +77,14 @@ class Compiler {
   // A jump whose field a is the first instruction of statement target.
   void emit_jump(Code code, std::int32_t target, std::int32_t b = 0, std::int32_t c = 0) {
     jumps.emplace_back(emit(code, 0, b, c), target);
+  }
+
+  // The jump at instruction goes to instruction to: the ...Back twin where to is not ahead
+  // (a GOSUB always counts, a CopyLoop goes only forward).
+  void resolve(std::int32_t instruction, std::int32_t to) {
+    Instruction& i = R.code[instruction];
+    i.target = to;
+    if (to <= instruction && i.code != Code::Gosub && i.code != Code::CopyLoop) i.code = back_twin(i.code);
   }
 
   std::int32_t constant_slot(double v) {

@@ -30,6 +30,17 @@ const Case cases[] = {
                  "20 Y=B(3):B(4)=B(3)+1:Z=M(1):M(1,2)=3:W=M(2,2)+M(3,1)\n30 PRINT X;Y;Z;W:END\n"
                  "90 PRINT ERR;ERL:RESUME NEXT"},
     {"element_subscripts_round", "10 DIM A(5):FOR I=0 TO 5:A(I)=I:NEXT:J=1.5:K=2.5:PRINT A(J);A(K);A(J+1);A(-0.4)"},
+    // the shape of an array as the element instructions see it: made again with another
+    // rank after ERASE, subscripts that are fractions, negative, past 32 bits, no number
+    {"element_shapes", "10 ON ERROR GOTO 90:DIM A(4):A(2)=5:ERASE A:DIM A(2,3):A(1,2)=7:X=A(1.5,1.6):Y=A(2)\n"
+                       "20 ERASE A:DIM A(6):I=6:A(I)=1:Z=A(I)+A(2):M=1E+10:W=A(M):A(-M)=1:A(-0.5)=3\n"
+                       "30 N$=MKS$(0):MID$(N$,1)=CHR$(0)+CHR$(0)+CHR$(192)+CHR$(127):Q=CVS(N$):V=A(Q):A(Q)=1\n"
+                       "40 DIM B(3,3):B(-0.4,2.5)=4:R=B(0,3):S=B(M,1):B(1,-M)=1:PRINT X;Y;Z;W;A(0);R:END\n"
+                       "90 PRINT ERR;ERL:RESUME NEXT"},
+    // jumps back by GOTO and IF, returns of a GOSUB made by ON GOSUB and left by RETURN n
+    {"jumps_back_and_returns", "10 I=0\n20 I=I+1:IF I<4 GOTO 20\n30 IF NOT (I>=7) THEN I=I+1:GOTO 30\n"
+                               "40 K=1:ON K GOSUB 80:PRINT I;J:GOSUB 85:PRINT J\n50 J=J+1:IF J<9 THEN GOTO 50\n"
+                               "60 PRINT J:END\n80 J=J+10:RETURN\n85 GOSUB 80:RETURN 60"},
     // division by zero, IDIV and MOD on 16 bits, powers
     {"division", "10 ON ERROR GOTO 90:Z=0:A=1/Z:B=5\\Z:C=7 MOD Z:D=0^-1:E=(-8)^(1/3)\n20 F=40000\\2\n"
                  "30 PRINT A;B;C;D;E:END\n90 PRINT ERR;ERL:RESUME NEXT"},
