@@ -323,10 +323,12 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     }
     CASE(Return) {
       if (gosubs_.empty()) raise(err::return_without_gosub);
-      const GosubFrame g = gosubs_.back();
+      const GosubFrame& g = gosubs_.back();
+      const std::int32_t ret = g.ret;
+      const std::size_t depth = g.for_depth;
       gosubs_.pop_back();
-      if (fors_.size() > g.for_depth) fors_.resize(g.for_depth);
-      ip = code + rc.entry[g.ret];
+      if (fors_.size() > depth) fors_.resize(depth);
+      ip = code + rc.entry[ret];
       NEXT;
     }
     CASE(CopyLoop) {
