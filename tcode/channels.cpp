@@ -190,7 +190,33 @@ const char* line_end(const char* begin, const char* end) { return first_of(begin
 
 }  // namespace
 
+// The next line in one look: an ASCII line (no control code) ending CR LF that lies
+// whole in the chunk is read where it stands, the first byte that is no plain ASCII
+// being its line end; any other goes through fill_line_decoded.
 bool Channel::fill_line() {
+  if (in_pos_ < in_.size() && !input_done_ && file_) {
+    const char* begin = in_.data() + in_pos_;
+    const std::size_t avail = in_.size() - in_pos_;
+    const std::size_t n = plain_ascii_prefix({begin, avail});
+    if (n + 1 < avail && begin[n] == '\r' && begin[n + 1] == '\n') {
+      lp_ = begin;
+      lend_ = n;
+      lsize_ = n + 2;
+      pos_ = 0;
+      in_pos_ += n + 2;
+      return true;
+    }
+  }
+  return fill_line_decoded();
+}
+
+bool Channel::fill_line_decoded() {
+  auto take_line = [this](bool ended) {
+    lp_ = line_.data();
+    lsize_ = line_.size();
+    lend_ = ended ? lsize_ - 2 : lsize_;
+    pos_ = 0;
+  };
   while (!input_done_ && file_) {
     std::string raw;
     bool cut = false;
@@ -225,19 +251,21 @@ bool Channel::fill_line() {
         decode_disk_line_into(line_, raw);
       }
       line_ += "\r\n";
-      pos_ = 0;
+      take_line(true);
       in_pos_ += piece.size() + 1;
       if (*end == '\r' && (in_pos_ < in_.size() || fill_input()) && in_[in_pos_] == '\n') ++in_pos_;
       return true;
     }
     if (raw.empty()) {
       input_done_ = true;
+      lsize_ = lend_ = pos_ = 0;
       return false;
     }
     if (raw.back() == '\x1a' && !cut) raw.pop_back();  // DOS end mark
-    line_ = decode_disk_line(raw);
-    pos_ = 0;
-    if (!line_.empty()) return true;
+    line_.clear();
+    decode_disk_line_into(line_, raw);
+    take_line(false);
+    if (lsize_ != 0) return true;
   }
   return false;
 }
@@ -258,86 +286,118 @@ void Channel::unread(std::size_t n) {
 
 bool Channel::at_end() {
   if (mode_ != Mode::Input) raise(err::bad_file_mode);
-  return pos_ >= line_.size() && !fill_line();
+  return pos_ >= lsize_ && !fill_line();
 }
 
 int Channel::read_char() {
   if (at_end()) return -1;
-  return static_cast<unsigned char>(line_[pos_++]);
+  return static_cast<unsigned char>(lp_[pos_++]);
 }
 
 // LINE INPUT #: up to the line end, at most the longest string; the rest of a longer
-// line is what the next read gets.
-std::string Channel::read_line() {
+// line is what the next read gets. A line read whole is a view of it; one that comes
+// in pieces (or after a CR read alone) is gathered in item_.
+std::string_view Channel::read_line() {
   if (at_end()) raise(err::input_past_end);
-  std::string s;
+  bool gathered = false;
   for (;;) {
-    const std::size_t cr = std::min(line_.find('\r', pos_), line_.size());
-    const std::size_t take = std::min(cr - pos_, max_item - s.size());
-    s.append(line_, pos_, take);
+    // the CR of the line end, unless it has been read already
+    const std::size_t cr = pos_ <= lend_ ? lend_ : lsize_;
+    const std::size_t take = std::min(cr - pos_, max_item - (gathered ? item_.size() : 0));
+    const std::string_view got(lp_ + pos_, take);
     pos_ += take;
-    if (pos_ == cr && cr < line_.size()) {
-      pos_ = line_.size();  // the CR LF that ends the line
-      return s;
+    if (pos_ == cr && cr < lsize_) {
+      pos_ = lsize_;  // the CR LF that ends the line
+      if (!gathered) return got;
+      item_.append(got);
+      return item_;
     }
-    if (s.size() == max_item || !fill_line()) return s;
+    if (!gathered) item_.clear();
+    gathered = true;
+    item_.append(got);
+    if (item_.size() == max_item || !fill_line()) return item_;
   }
 }
 
-std::string Channel::read_item(bool string_item) {
+// After an item: up to the comma or the line end that follows it, which goes with it.
+void Channel::finish_item() {
+  while (pos_ < lsize_) {
+    const char c = lp_[pos_];
+    if (c == ',') { ++pos_; return; }
+    if (c == '\r') { pos_ += 1; if (pos_ < lsize_ && lp_[pos_] == '\n') ++pos_; return; }
+    if (c != ' ' && c != '\t') return;
+    ++pos_;
+  }
+}
+
+std::string_view Channel::read_item(bool string_item) {
   // blanks and line ends before an item are skipped
   for (;;) {
     if (at_end()) raise(err::input_past_end);
-    char c = line_[pos_];
+    const char c = lp_[pos_];
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') { ++pos_; continue; }
     break;
   }
-  std::string s;
-  auto finish_item = [&] {
-    // skip to the comma or line end after the item
-    while (pos_ < line_.size()) {
-      char c = line_[pos_];
-      if (c == ',') { ++pos_; return; }
-      if (c == '\r') { pos_ += 1; if (pos_ < line_.size() && line_[pos_] == '\n') ++pos_; return; }
-      if (c != ' ' && c != '\t') return;
-      ++pos_;
-    }
-  };
   // an item is at most the longest string; the rest of a longer one is the next item
-  if (string_item && line_[pos_] == '"') {
+  if (string_item && lp_[pos_] == '"') {
     ++pos_;
-    while (s.size() < max_item) {
-      if (pos_ >= line_.size()) {
+    // the closing quote in this line: the item is a view of it
+    const std::size_t n = std::min(lsize_ - pos_, max_item);
+    if (const void* q = std::memchr(lp_ + pos_, '"', n)) {
+      const std::string_view got(lp_ + pos_, static_cast<std::size_t>(static_cast<const char*>(q) - (lp_ + pos_)));
+      pos_ += got.size() + 1;
+      finish_item();
+      return got;
+    }
+    // else it goes on over the line ends, which are part of it
+    item_.clear();
+    while (item_.size() < max_item) {
+      if (pos_ >= lsize_) {
         if (!fill_line()) break;
         continue;
       }
-      char c = line_[pos_++];
+      const char c = lp_[pos_++];
       if (c == '"') break;
-      s += c;
+      item_ += c;
     }
     finish_item();
-    return s;
+    return item_;
   }
-  while (s.size() < max_item) {
-    if (pos_ >= line_.size()) {
-      // a piece of a long line goes on in the next one; a line end stops at '\r'
-      if (!fill_line()) break;
-      continue;
+  // The item's characters up to a comma, the line end (or a blank, for a number): a
+  // view of the line, unless a piece of a long line ends before the item does.
+  std::string_view got;
+  bool gathered = false;
+  for (;;) {
+    const std::size_t have = gathered ? item_.size() : 0;
+    const char* begin = lp_ + pos_;
+    const char* stop = begin + std::min(lsize_ - pos_, max_item - have);
+    const char* end;
+    if (string_item) {
+      // the first comma before the line's CR (its only one), else that CR
+      const char* limit = std::max(begin, std::min(stop, lp_ + lend_));
+      const void* comma = std::memchr(begin, ',', static_cast<std::size_t>(limit - begin));
+      end = comma ? static_cast<const char*>(comma) : limit;
+    } else {
+      end = std::find_if(begin, stop, [](char c) { return c == ',' || c == '\r' || c == ' ' || c == '\t'; });
     }
-    // the item's characters up to a comma, the line end (or a blank, for a number) at once
-    const char* begin = line_.data() + pos_;
-    const char* stop = begin + std::min(line_.size() - pos_, max_item - s.size());
-    const char* end = string_item
-                          ? first_of(begin, stop, ',', '\r')
-                          : std::find_if(begin, stop, [](char c) { return c == ',' || c == '\r' || c == ' ' || c == '\t'; });
-    s.append(begin, static_cast<std::size_t>(end - begin));
-    pos_ += static_cast<std::size_t>(end - begin);
-    if (end != stop) break;
+    const std::string_view piece(begin, static_cast<std::size_t>(end - begin));
+    pos_ += piece.size();
+    if (!gathered && end != stop) {
+      got = piece;
+      break;
+    }
+    if (!gathered) item_.clear();
+    gathered = true;
+    item_.append(piece);
+    if (end != stop || item_.size() >= max_item) break;
+    // a piece of a long line goes on in the next one; a line end stops at '\r'
+    if (pos_ >= lsize_ && !fill_line()) break;
   }
+  if (gathered) got = item_;
   if (string_item)
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    while (!got.empty() && (got.back() == ' ' || got.back() == '\t')) got.remove_suffix(1);
   finish_item();
-  return s;
+  return got;
 }
 
 void Channel::put(long record) {

@@ -43,11 +43,14 @@ class Channel {
   int column() const { return column_; }
 
   // Sequential input: lines decoded to CP437 (UTF-8, else the bytes as they stand);
-  // every line end (CR LF, LF or CR) reads as CR LF.
+  // every line end (CR LF, LF or CR) reads as CR LF. The text read_line and read_item
+  // give stays valid up to the next read from the channel: a view of the line where the
+  // text lies in it, which is an ASCII line ending CR LF seen in the chunk read from
+  // the disk itself (nothing copied), else of the channel's own buffers.
   bool at_end();
-  int read_char();                       // -1 at the end
-  std::string read_line();               // LINE INPUT #: up to the line end (32,767 at most)
-  std::string read_item(bool string_item);  // INPUT #: one item (32,767 at most)
+  int read_char();                            // -1 at the end
+  std::string_view read_line();               // LINE INPUT #: up to the line end (32,767 at most)
+  std::string_view read_item(bool string_item);  // INPUT #: one item (32,767 at most)
 
   // Random access.
   int record_length() const { return record_length_; }
@@ -62,6 +65,8 @@ class Channel {
  private:
   enum class Device { None, Screen, Printer };
   bool fill_line();
+  bool fill_line_decoded();
+  void finish_item();
   bool fill_input();   // the next chunk of the file into in_; false at its end
   void unread(std::size_t n);
   void flush_output();
@@ -80,12 +85,17 @@ class Channel {
   long bytes_written_ = 0;
   int failed_ = 0;  // the failure code of a write to a replacing file that failed
   std::string replace_temp_, replace_target_;  // while the replacement is pending
-  // input: a chunk of the file that starts at in_start_, and the current line
+  // input: a chunk of the file that starts at in_start_, and the current line: lsize_
+  // characters at lp_ (in in_, or decoded into line_), its CR LF at lend_ (lend_ ==
+  // lsize_ for a line without one), pos_ the next character to read
   std::string in_;
   std::size_t in_pos_ = 0;
   std::uint64_t in_start_ = 0;
   std::string line_;
+  const char* lp_ = nullptr;
+  std::size_t lsize_ = 0, lend_ = 0;
   std::size_t pos_ = 0;
+  std::string item_;  // an item or line that spans more than one piece of a line
   bool input_done_ = false;
   // random
   int record_length_ = 128;

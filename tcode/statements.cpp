@@ -24,7 +24,9 @@ std::string upper(std::string s) {
 }  // namespace
 
 int Interpreter::channel_number(std::int32_t expr) {
-  double v = std::round(eval(expr).v);
+  const double n = operand(expr).v;
+  if (n >= 1 && n <= 255 && n == static_cast<int>(n)) return static_cast<int>(n);  // #1: no rounding
+  double v = std::round(n);
   if (v < 1 || v > 255) raise(err::bad_file_number);
   return static_cast<int>(v);
 }
@@ -123,12 +125,16 @@ void Interpreter::do_input(const Stmt& s) {
     Channel& ch = channel(channel_number(s.a));
     if (ch.mode() != Channel::Mode::Input) raise(err::bad_file_mode);
     for (std::int32_t i = 0; i < s.d; ++i) {
-      std::string item = ch.read_item(lvs[i].is_string);
-      if (lvs[i].is_string) {
-        store(lvs[i], item);
-      } else {
+      const LValue& lv = lvs[i];
+      // the item is a view of the channel's line: stored before anything else reads
+      const std::string_view item = ch.read_item(lv.is_string);
+      if (!lv.is_string) {
         auto p = parse_number(item);
-        store(lvs[i], p ? p->value : make_int(0));
+        store(lv, p ? p->value : make_int(0));
+      } else if (lv.is_array) {
+        store(lv, std::string(item));  // its subscripts may read the channel
+      } else {
+        store_str(lv.slot, item);  // into the variable's own buffer, which it keeps
       }
     }
     return;
@@ -173,7 +179,10 @@ void Interpreter::do_line_input(const Stmt& s) {
   if (s.a >= 0) {
     Channel& ch = channel(channel_number(s.a));
     if (ch.mode() != Channel::Mode::Input) raise(err::bad_file_mode);
-    store(lv, ch.read_line());
+    const std::string_view line = ch.read_line();
+    if (!lv.is_string) raise(err::type_mismatch);
+    if (lv.is_array) store(lv, std::string(line));  // its subscripts may read the channel
+    else store_str(lv.slot, line);
     return;
   }
   if (s.b >= 0) console_.write(prog_->strings[s.b]);
