@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <mutex>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace tola {
 
@@ -32,11 +34,87 @@ void for_each_entry(const std::string& dir, const std::function<void(const std::
 
 namespace {
 
-std::string folded(std::string_view name) {
-  std::string f(name);
-  for (char& c : f) c = static_cast<char>(lower_ascii(static_cast<unsigned char>(c)));
-  return f;
+// The hash of a name without its case (FNV-1a over the letters in lower case).
+std::uint64_t folded_hash(std::string_view name) {
+  std::uint64_t h = 14695981039346656037u;
+  for (char c : name) h = (h ^ lower_ascii(static_cast<unsigned char>(c))) * 1099511628211u;
+  return h;
 }
+
+// The names of a directory, found by the name in any case: a flat table of slots (open
+// addressing, probed linearly) over the names, so that adding a name costs no more than
+// the copy of it. A removed name leaves its slot taken until the next rebuild.
+class NameSet {
+ public:
+  void clear() {
+    entries_.clear();
+    slots_.clear();
+    removed_ = 0;
+  }
+  // Each name once, however often it is reported.
+  void add(std::string_view name) {
+    const std::uint64_t h = folded_hash(name);
+    if (!slots_.empty())
+      for (std::size_t i = h & mask(); slots_[i] != 0; i = (i + 1) & mask()) {
+        const Entry& e = entries_[slots_[i] - 1];
+        if (e.live && e.hash == h && e.name == name) return;
+      }
+    if ((entries_.size() + 1) * 2 > slots_.size()) rebuild();
+    entries_.push_back({h, std::string(name), true});
+    place(entries_.size() - 1);
+  }
+  void remove(std::string_view name) {
+    if (slots_.empty()) return;
+    const std::uint64_t h = folded_hash(name);
+    for (std::size_t i = h & mask(); slots_[i] != 0; i = (i + 1) & mask()) {
+      Entry& e = entries_[slots_[i] - 1];
+      if (e.live && e.hash == h && e.name == name) {
+        e.live = false;
+        e.name = std::string();
+        ++removed_;
+        return;
+      }
+    }
+  }
+  // Calls f with every name that differs from base only in case.
+  template <typename F>
+  void each_ignoring_case(std::string_view base, F f) const {
+    if (slots_.empty()) return;
+    const std::uint64_t h = folded_hash(base);
+    for (std::size_t i = h & mask(); slots_[i] != 0; i = (i + 1) & mask()) {
+      const Entry& e = entries_[slots_[i] - 1];
+      if (e.live && e.hash == h && same_ignoring_case(e.name, base)) f(e.name);
+    }
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t hash;
+    std::string name;
+    bool live;
+  };
+  std::size_t mask() const { return slots_.size() - 1; }
+  void place(std::size_t entry) {
+    std::size_t i = entries_[entry].hash & mask();
+    while (slots_[i] != 0) i = (i + 1) & mask();
+    slots_[i] = static_cast<std::uint32_t>(entry + 1);
+  }
+  // The removed names dropped, the slots twice as many as the names at least.
+  void rebuild() {
+    if (removed_ != 0) {
+      std::erase_if(entries_, [](const Entry& e) { return !e.live; });
+      removed_ = 0;
+    }
+    std::size_t n = 64;
+    while (n < (entries_.size() + 1) * 4) n *= 2;
+    slots_.assign(n, 0);
+    for (std::size_t e = 0; e < entries_.size(); ++e) place(e);
+  }
+
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> slots_;  // an entry's index + 1; 0: free
+  std::size_t removed_ = 0;
+};
 
 // The names of the directory last looked through for a name in any case, kept up to
 // date by inotify: creating many new files in one directory reads it once, not once per
@@ -53,10 +131,10 @@ class DirectoryNames {
     const std::string path = dir.empty() ? "." : dir;
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0 || !watching(path, st)) return scan(dir, base);
-    auto [from, to] = names_.equal_range(folded(base));
     const std::string* best = nullptr;
-    for (auto it = from; it != to; ++it)
-      if (!best || it->second < *best) best = &it->second;
+    names_.each_ignoring_case(base, [&](const std::string& n) {
+      if (!best || n < *best) best = &n;
+    });
     return best ? *best : std::string();
   }
 
@@ -117,26 +195,13 @@ class DirectoryNames {
         else if (e->mask & (IN_CREATE | IN_MOVED_TO)) add(name);
         else if (e->mask & (IN_DELETE | IN_MOVED_FROM)) remove(name);
       }
+      // room left for the longest event: the queue was empty, no second read needed
+      if (static_cast<std::size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buf) return ok;
     }
   }
 
-  // A name of the directory, once however often it is reported.
-  void add(std::string_view name) {
-    std::string key = folded(name);
-    auto [from, to] = names_.equal_range(key);
-    for (auto it = from; it != to; ++it)
-      if (it->second == name) return;
-    names_.emplace(std::move(key), std::string(name));
-  }
-
-  void remove(std::string_view name) {
-    auto [from, to] = names_.equal_range(folded(name));
-    for (auto it = from; it != to; ++it)
-      if (it->second == name) {
-        names_.erase(it);
-        return;
-      }
-  }
+  void add(std::string_view name) { names_.add(name); }
+  void remove(std::string_view name) { names_.remove(name); }
 
   std::mutex mutex_;
   int fd_ = -2;  // -2: not opened yet; -1: inotify not available
@@ -145,7 +210,7 @@ class DirectoryNames {
   dev_t dev_ = 0;
   ino_t ino_ = 0;
   struct timespec ctime_{}, mtime_{};
-  std::unordered_multimap<std::string, std::string> names_;  // by the name in lower case
+  NameSet names_;
 };
 
 DirectoryNames directory_names;

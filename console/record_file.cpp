@@ -71,9 +71,10 @@ RecordFile::RecordFile(const std::string& name, Mode mode) : name_(name) {
     fd_ = ::open(path_.c_str(), open_flags(mode) | O_CLOEXEC, 0666);
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) fail_errno(name, FailureContext::opening_file);
-  // A directory opens for reading; it is no file to read records from.
+  // A directory opens for reading (for writing it is EISDIR, the same failure); it is
+  // no file to read records from.
   struct stat st{};
-  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (mode == Mode::read && ::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd_);
     fd_ = -1;
     fail(code::path_access_error, name, FailureContext::opening_file);

@@ -27,6 +27,15 @@ std::string upper(std::string s) {
   return s;
 }
 
+// SCRN:, LPT1: or LPT1 in any case.
+bool is_device_name(std::string_view name) {
+  if (name.size() < 4 || name.size() > 5) return false;
+  char u[5];
+  for (std::size_t i = 0; i < name.size(); ++i) u[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+  const std::string_view v(u, name.size());
+  return v == "SCRN:" || v == "LPT1:" || v == "LPT1";
+}
+
 RecordFile::Mode file_mode(Channel::Mode mode) {
   switch (mode) {
     case Channel::Mode::Input: return RecordFile::Mode::read;
@@ -69,8 +78,8 @@ void Channel::unregister_replacement() {
 Channel::Channel(Console& console, Mode mode, const std::string& name, int record_length)
     : console_(console), mode_(mode), record_length_(record_length) {
   if (name.empty()) raise(err::bad_file_name);
-  std::string u = upper(name);
-  if (u == "SCRN:" || u == "LPT1:" || u == "LPT1") {
+  if (is_device_name(name)) {
+    const std::string u = upper(name);
     if (mode != Mode::Output && mode != Mode::Append) raise(err::bad_file_mode);
     device_ = u == "SCRN:" ? Device::Screen : Device::Printer;
     path_ = u;
@@ -102,18 +111,22 @@ void Channel::close() {
   }
   if (file_) {
     unregister_replacement();
+    // the channel is closed whatever happens (file_ reset on every way out)
     try {
       flush_output();
     } catch (...) {
-      RecordFile f = std::move(*file_);
-      file_.reset();  // the channel is closed all the same, the old file kept
-      f.discard();
+      file_->discard();  // the old file kept
+      file_.reset();
       throw;
     }
-    RecordFile f = std::move(*file_);
+    try {
+      if (failed_) file_->discard();  // the error was the program's already; the old file stays
+      else file_->close();
+    } catch (...) {
+      file_.reset();
+      throw;
+    }
     file_.reset();
-    if (failed_) f.discard();  // the error was the program's already; the old file stays
-    else f.close();
   }
 }
 

@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
-#include <iostream>
 #include <new>
 #include <optional>
 #include <memory>
@@ -48,13 +47,16 @@ constexpr const char* usage_text =
     "dentro il suo gestore degli errori, senza RESUME: dove, su stderr), 2 file\n"
     "mancante, non T-Code o comando errato.\n";
 
-void usage() { std::cerr << usage_text; }
+// Messages to stderr (stdio, not iostreams: a run of tcode starts without setting those up).
+void say(const std::string& text) { std::fputs(text.c_str(), stderr); }
+
+void usage() { say(usage_text); }
 
 // The status of a command that only writes to stdout: 2, said on stderr, when it was lost.
 int written() {
   errno = 0;
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  std::cerr << "tcode: " << tola::output_failure_text(STDOUT_FILENO, errno ? errno : EIO) << "\n";
+  say(std::string("tcode: ") + tola::output_failure_text(STDOUT_FILENO, errno ? errno : EIO) + "\n");
   return 2;
 }
 
@@ -180,7 +182,7 @@ int main(int argc, char** argv) {
         if (n < 1 || n > 255) throw std::out_of_range("files");
         options.max_files = n;
       } catch (const std::exception&) {
-        std::cerr << "tcode: numero di file non valido: " << a << "\n";
+        say(std::string("tcode: numero di file non valido: ") + a + "\n");
         return 2;
       }
     } else if (file.empty()) {
@@ -203,17 +205,17 @@ int main(int argc, char** argv) {
     const std::string reason = f.code() == code::file_not_found && f.reason().empty()
                                    ? std::string("file non trovato")
                                    : failure_reason(f.code(), {}, f.reason());
-    std::cerr << "tcode: " << file << ": " << cp437_to_utf8(reason) << " (errore " << f.code() << ")\n";
+    say(std::string("tcode: ") + file + ": " + cp437_to_utf8(reason) + " (errore " + std::to_string(f.code()) + ")\n");
     return 2;
   } catch (const NotTCode& e) {
-    std::cerr << "tcode: " << file << " non è un programma T-Code (" << e.what() << ")\n";
+    say(std::string("tcode: ") + file + " non è un programma T-Code (" + e.what() + ")\n");
     return 2;
   }
   if (confine) {
     const std::size_t slash = path.find_last_of('/');
     options.confine_root = real_directory(slash == std::string::npos ? "." : path.substr(0, slash + 1));
     if (options.confine_root.empty()) {
-      std::cerr << "tcode: la cartella del programma non si trova: " << file << "\n";
+      say(std::string("tcode: la cartella del programma non si trova: ") + file + "\n");
       return 2;
     }
   }
@@ -230,7 +232,7 @@ int main(int argc, char** argv) {
     try {
       console = make_terminal_console();
     } catch (const std::exception& e) {
-      std::cerr << e.what() << "\n";
+      say(std::string(e.what()) + "\n");
       return 2;
     }
   } else {
@@ -258,15 +260,15 @@ int main(int argc, char** argv) {
     console->flush();  // output that cannot be written is said, and the status tells it
   } catch (const std::bad_alloc&) {
     console.reset();
-    std::cerr << "tcode: memoria insufficiente\n";
+    say("tcode: memoria insufficiente\n");
     return 1;
   } catch (const std::exception& e) {
     console.reset();
-    std::cerr << "tcode: " << e.what() << "\n";
+    say(std::string("tcode: ") + e.what() + "\n");
     return 1;
   }
   console.reset();
-  if (run_error) std::cerr << run_error_text(path, *run_error) << "\n";
+  if (run_error) say(std::string(run_error_text(path, *run_error)) + "\n");
   end_by_stop_signal();
   return status;
 }

@@ -360,6 +360,26 @@ TEST(Names, ResolveSeesEveryChangeAfterALook) {
   EXPECT_EQ(resolve_name("F1.T"), "f1.t");
 }
 
+// A program that makes and removes thousands of files in one directory: the names kept
+// between looks follow every one (those removed are dropped when the table is rebuilt).
+TEST(Names, ResolveFollowsManyFilesMadeAndRemoved) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  EXPECT_EQ(resolve_name("A0.TXT"), "A0.TXT");
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 700; ++i) TempDir::put("a" + std::to_string(i) + ".txt", "");
+    EXPECT_EQ(resolve_name("A699.TXT"), "a699.txt") << round;
+    for (int i = 0; i < 700; ++i)
+      if (i % 7 != 3) fs::remove("a" + std::to_string(i) + ".txt");
+    EXPECT_EQ(resolve_name("A3.TXT"), "a3.txt") << round;
+    EXPECT_EQ(resolve_name("A4.TXT"), "A4.TXT") << round;
+    fs::rename("a10.txt", "A10.txt");  // the same name in another case
+    EXPECT_EQ(resolve_name("a10.TXT"), "A10.txt") << round;
+    for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+    EXPECT_EQ(resolve_name("A3.TXT"), "A3.TXT") << round;
+  }
+}
+
 TEST(Listing, HeaderNamesInColumnsAndFreeSpace) {
   TempDir dir;
   for (const char* n : {"a.t", "b.t", "c.t", "d.t", "e.t", "f.t", "a_rather_long_name.t", "x.bas"})

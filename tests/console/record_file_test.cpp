@@ -70,6 +70,9 @@ TEST(RecordFile, FailuresCarryTheCodeAndTheName) {
       {"plain/rec.dat", RecordFile::Mode::update, code::path_not_found},
       {"sub", RecordFile::Mode::read, code::path_access_error},
       {"sub", RecordFile::Mode::update, code::path_access_error},
+      {"sub", RecordFile::Mode::create, code::path_access_error},
+      {"sub", RecordFile::Mode::append, code::path_access_error},
+      {"sub", RecordFile::Mode::replace, code::path_access_error},
       {"", RecordFile::Mode::update, code::bad_file_name},
   };
   for (const auto& c : cases) {
