@@ -44,6 +44,7 @@ enum class Code : std::uint16_t {
   PowerSingle,        // a b c     f[a] := f[b] ^ f[c]
   PowerDouble,        // a b c
   AddConstantInteger, // a b       f[a] := f[a] + f[b] into an integer variable; error 6 past 16 bits
+  MultiplyAddSingle,  // a b c d   f[a] := f[b] + f[c] * f[d], the product finished (single) first
   // ---- comparisons and logic: truth values are -1 and 0
   Equal,              // a b c     f[a] := f[b] = f[c]
   NotEqual,           // a b c     f[a] := f[b] <> f[c]
@@ -147,6 +148,13 @@ struct RegisterCode {
   std::int32_t frame_size = 0;             // variables, constants and temporaries
   bool ready = false;                      // handlers and jump targets set (on the first run)
 };
+
+// The statements a jump may reach, per statement (and one past the last): the first of
+// every line, each statement's next (where RESUME NEXT goes), the targets of GOTO, GOSUB,
+// RETURN n, ON ERROR, RESUME n, IF, WHILE, WEND, ON GOTO and ON GOSUB, the statement past
+// a FOR's NEXT and the return of every GOSUB. With for_bodies also the statement after a
+// FOR, where its NEXT goes back to (a whole FOR loop taken as one block leaves it out).
+std::vector<bool> jump_targets(const Program& p, bool for_bodies);
 
 // Compiles the statements of p; every slot of a numeric variable of p keeps its index.
 RegisterCode compile_register_code(const Program& p);

@@ -93,7 +93,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       &&AddInteger, &&AddSingle, &&AddDouble, &&SubtractInteger, &&SubtractSingle, &&SubtractDouble,
       &&MultiplyInteger, &&MultiplySingle, &&MultiplyDouble, &&DivideSingle, &&DivideDouble,
       &&NegateInteger, &&NegateSingle, &&NegateDouble, &&IntegerDivide, &&Modulo, &&PowerSingle, &&PowerDouble,
-      &&AddConstantInteger,
+      &&AddConstantInteger, &&MultiplyAddSingle,
       &&Equal, &&NotEqual, &&Less, &&LessEqual, &&Greater, &&GreaterEqual, &&StepTest,
       &&Not, &&And, &&Or, &&Xor, &&Eqv, &&Imp,
       &&Floor, &&AbsoluteInteger, &&Absolute, &&Length, &&Evaluate,
@@ -210,6 +210,12 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       const double r = f[ip->a] + f[ip->b];
       if (!(r >= -32768.0 && r <= 32767.0)) raise(err::overflow);
       f[ip->a] = r;
+      ++ip;
+      NEXT;
+    }
+    CASE(MultiplyAddSingle) {
+      const double p = single_result(f[ip->c] * f[ip->d]);
+      f[ip->a] = single_result(f[ip->b] + p);
       ++ip;
       NEXT;
     }
@@ -460,6 +466,9 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
       break;
     case Code::StepTest:
       counts_->met(FastPath::step_test);
+      break;
+    case Code::MultiplyAddSingle:
+      counts_->met(FastPath::multiply_add);
       break;
     case Code::StepLessEqual: case Code::StepGreaterEqual: case Code::StepLessEqualBack:
     case Code::StepGreaterEqualBack:

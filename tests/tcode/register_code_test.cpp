@@ -57,6 +57,11 @@ const Case cases[] = {
     {"loops", "10 I=1\n20 S=S+I:I=I+1:IF (I<=10 AND 1>=0) OR (I>=10 AND 1<0) GOTO 20\n"
               "30 ST=-2:I=10\n40 T=T+I:I=I+ST:IF (I<=1 AND ST>=0) OR (I>=1 AND ST<0) GOTO 40\n"
               "50 WHILE K<5:K=K+1:WEND:PRINT S;T;I;K"},
+    // X+Y*Z as one instruction: the product's overflow comes first, then the sum's; an
+    // integer product is not fused; Y*Z+c with the product first
+    {"multiply_add", "10 ON ERROR GOTO 90:X=1:I=3:X=X+I*2:Y=3E+38:Z=Y+Y*2:Z=-Y+Y*1:W=I*I+X:V=I*0.1+0.2\n"
+                     "20 A%=300:B=X+A%*A%:C=X+A%*300:S=0:S=S+I*1.1:S=S+Y*Y:D#=X+I*2:PRINT X;Z;W;V;B;C;S;D#:END\n"
+                     "90 PRINT ERR;ERL:RESUME NEXT"},
     // the values an error leaves: the statement's target keeps its old value
     {"error_keeps_target", "10 ON ERROR GOTO 90:X=5:X=X/0:Y%=7:Y%=Y%*10000\n20 PRINT X;Y%:END\n"
                            "90 RESUME NEXT"},
