@@ -51,7 +51,12 @@ class Compiler {
     }
     R.entry[count] = here();
     emit(Code::RunStatement, count - 1);  // not reached: the last statement is an END
-    for (const auto& [instruction, to] : jumps) resolve(instruction, R.code[instruction].a = R.entry[to]);
+    for (const auto& [instruction, to] : jumps) {
+      Instruction& i = R.code[instruction];
+      const bool elements = i.code >= Code::IfLessElements && i.code <= Code::UnlessGreaterElementsPlusBack;
+      if (!elements) i.a = R.entry[to];  // the element branches' a is an array
+      resolve(instruction, R.entry[to]);
+    }
     for (const auto& [instruction, to] : jumps_d) resolve(instruction, R.code[instruction].d = R.entry[to]);
     R.frame_size = first_temporary + most_temporaries;
     return std::move(R);
@@ -335,6 +340,29 @@ class Compiler {
   // comparison without its -1/0 value).
   void branch(std::int32_t n, bool when_true, std::int32_t target) {
     const Node& nd = P.nodes[n];
+    if (nd.op == Op::Lt || nd.op == Op::Gt) {
+      // A(I) < A(J), A(J) > A(J+1): both elements read by the jump
+      auto one_dimension = [&](std::int32_t k) { return P.nodes[k].op == Op::ArrNum && P.nodes[k].b == 1; };
+      if (one_dimension(nd.a) && one_dimension(nd.b)) {
+        const Node& x = P.nodes[nd.a];
+        const Node& y = P.nodes[nd.b];
+        const std::int32_t i = P.args[x.a], j = P.args[y.a];
+        const int k = (nd.op == Op::Gt ? 1 : 0) + (when_true ? 0 : 2);
+        if (leaf(i) && leaf(j)) {
+          static constexpr Code codes[] = {Code::IfLessElements, Code::IfGreaterElements, Code::UnlessLessElements,
+                                           Code::UnlessGreaterElements};
+          jumps.emplace_back(emit(codes[k], x.c, value(i), y.c, value(j), n), target);
+          return;
+        }
+        if (leaf(i) && plus_constant(j) && x.c == y.c) {
+          static constexpr Code codes[] = {Code::IfLessElementsPlus, Code::IfGreaterElementsPlus,
+                                           Code::UnlessLessElementsPlus, Code::UnlessGreaterElementsPlus};
+          const Node& sum = P.nodes[j];
+          jumps.emplace_back(emit(codes[k], x.c, value(i), value(sum.a), value(sum.b), n), target);
+          return;
+        }
+      }
+    }
     if (is_numeric_comparison(nd.op)) {
       const std::int32_t x = value(nd.a);
       const std::int32_t y = value(nd.b);

@@ -102,6 +102,26 @@ enum class Code : std::uint16_t {
   UnlessGreaterBack,
   UnlessGreaterEqual, // a b c     go to a unless f[b] >= f[c]
   UnlessGreaterEqualBack,
+  // compare-and-branch on elements of one-dimensional numeric arrays, to target; x is
+  // array a at f[b], y array c at f[d] (the Plus forms: array a at f[c] + f[d], the sum in
+  // single precision); node(i) is the comparison, its sides taken by the tree evaluator
+  // when an array has not one dimension
+  IfLessElements,            // a b c d   go to target when x < y
+  IfLessElementsBack,
+  IfGreaterElements,         // a b c d   when x > y
+  IfGreaterElementsBack,
+  UnlessLessElements,        // a b c d   unless x < y
+  UnlessLessElementsBack,
+  UnlessGreaterElements,     // a b c d   unless x > y
+  UnlessGreaterElementsBack,
+  IfLessElementsPlus,        // a b c d   the same four with y of the Plus form
+  IfLessElementsPlusBack,
+  IfGreaterElementsPlus,
+  IfGreaterElementsPlusBack,
+  UnlessLessElementsPlus,
+  UnlessLessElementsPlusBack,
+  UnlessGreaterElementsPlus,
+  UnlessGreaterElementsPlusBack,
   StepLessEqual,      // a b c d   f[a] := f[a] + f[b] (single); go to d when f[a] <= f[c], else
                       //           past the next instruction (the IF of the FOR's test, kept
                       //           for RESUME NEXT after an error in the addition)

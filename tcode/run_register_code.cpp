@@ -103,6 +103,11 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       &&IfLessEqual, &&IfLessEqualBack, &&IfGreater, &&IfGreaterBack, &&IfGreaterEqual, &&IfGreaterEqualBack,
       &&UnlessLess, &&UnlessLessBack, &&UnlessLessEqual, &&UnlessLessEqualBack,
       &&UnlessGreater, &&UnlessGreaterBack, &&UnlessGreaterEqual, &&UnlessGreaterEqualBack,
+      &&IfLessElements, &&IfLessElementsBack, &&IfGreaterElements, &&IfGreaterElementsBack,
+      &&UnlessLessElements, &&UnlessLessElementsBack, &&UnlessGreaterElements, &&UnlessGreaterElementsBack,
+      &&IfLessElementsPlus, &&IfLessElementsPlusBack, &&IfGreaterElementsPlus, &&IfGreaterElementsPlusBack,
+      &&UnlessLessElementsPlus, &&UnlessLessElementsPlusBack, &&UnlessGreaterElementsPlus,
+      &&UnlessGreaterElementsPlusBack,
       &&StepLessEqual, &&StepLessEqualBack, &&StepGreaterEqual, &&StepGreaterEqualBack,
       &&Gosub, &&Return, &&CopyLoop, &&RunStatement,
   };
@@ -358,6 +363,44 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     BRANCH(UnlessLessEqual, !(x <= y))
     BRANCH(UnlessGreater, !(x > y))
     BRANCH(UnlessGreaterEqual, !(x >= y))
+  // x := the element of numeric array slot at subscript, side the node of the comparison
+  // that reads it (for an array not of one dimension)
+#define READ_ELEMENT(x, slot, subscript, side)                                       \
+  do {                                                                               \
+    const NumArray& a_ = num_arrays_[slot];                                          \
+    const double s_ = (subscript);                                                   \
+    std::int32_t k_;                                                                 \
+    if (whole_below(s_, a_.extent1, k_)) [[likely]]                                  \
+      x = a_.data[static_cast<std::size_t>(k_)];                                     \
+    else                                                                             \
+      x = a_.rank == 1 ? a_.data[index_of(s_, a_.first)]                             \
+                       : eval(nodes_[rc.node_of[static_cast<std::size_t>(ip - code)]].side).v; \
+  } while (0)
+#define ELEMENT_BRANCH(name, condition, second_slot, second_subscript) \
+  CASE(name) {                                                        \
+    double x, y;                                                      \
+    READ_ELEMENT(x, ip->a, f[ip->b], a);                              \
+    READ_ELEMENT(y, second_slot, second_subscript, b);                \
+    if (condition) JUMP_TO;                                           \
+    else ++ip;                                                        \
+    NEXT;                                                             \
+  }                                                                   \
+  CASE(name##Back) {                                                  \
+    double x, y;                                                      \
+    READ_ELEMENT(x, ip->a, f[ip->b], a);                              \
+    READ_ELEMENT(y, second_slot, second_subscript, b);                \
+    if (condition) JUMP_BACK_TO;                                      \
+    else ++ip;                                                        \
+    NEXT;                                                             \
+  }
+    ELEMENT_BRANCH(IfLessElements, x < y, ip->c, f[ip->d])
+    ELEMENT_BRANCH(IfGreaterElements, x > y, ip->c, f[ip->d])
+    ELEMENT_BRANCH(UnlessLessElements, !(x < y), ip->c, f[ip->d])
+    ELEMENT_BRANCH(UnlessGreaterElements, !(x > y), ip->c, f[ip->d])
+    ELEMENT_BRANCH(IfLessElementsPlus, x < y, ip->a, single_result(f[ip->c] + f[ip->d]))
+    ELEMENT_BRANCH(IfGreaterElementsPlus, x > y, ip->a, single_result(f[ip->c] + f[ip->d]))
+    ELEMENT_BRANCH(UnlessLessElementsPlus, !(x < y), ip->a, single_result(f[ip->c] + f[ip->d]))
+    ELEMENT_BRANCH(UnlessGreaterElementsPlus, !(x > y), ip->a, single_result(f[ip->c] + f[ip->d]))
 #define STEP(name, condition)                        \
   CASE(name) {                                       \
     const double v = single_result(f[ip->a] + f[ip->b]); \
@@ -441,6 +484,8 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
 #undef JUMP_TO
 #undef JUMP_BACK_TO
 #undef STEP
+#undef READ_ELEMENT
+#undef ELEMENT_BRANCH
 #undef BINARY
 #undef UNARY
 #undef BRANCH
@@ -466,6 +511,14 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
       break;
     case Code::StepTest:
       counts_->met(FastPath::step_test);
+      break;
+    case Code::IfLessElements: case Code::IfLessElementsBack: case Code::IfGreaterElements:
+    case Code::IfGreaterElementsBack: case Code::UnlessLessElements: case Code::UnlessLessElementsBack:
+    case Code::UnlessGreaterElements: case Code::UnlessGreaterElementsBack: case Code::IfLessElementsPlus:
+    case Code::IfLessElementsPlusBack: case Code::IfGreaterElementsPlus: case Code::IfGreaterElementsPlusBack:
+    case Code::UnlessLessElementsPlus: case Code::UnlessLessElementsPlusBack: case Code::UnlessGreaterElementsPlus:
+    case Code::UnlessGreaterElementsPlusBack:
+      counts_->met(FastPath::compare_elements);
       break;
     case Code::MultiplyAddSingle:
       counts_->met(FastPath::multiply_add);

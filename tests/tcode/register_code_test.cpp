@@ -62,6 +62,15 @@ const Case cases[] = {
     {"multiply_add", "10 ON ERROR GOTO 90:X=1:I=3:X=X+I*2:Y=3E+38:Z=Y+Y*2:Z=-Y+Y*1:W=I*I+X:V=I*0.1+0.2\n"
                      "20 A%=300:B=X+A%*A%:C=X+A%*300:S=0:S=S+I*1.1:S=S+Y*Y:D#=X+I*2:PRINT X;Z;W;V;B;C;S;D#:END\n"
                      "90 PRINT ERR;ERL:RESUME NEXT"},
+    // two elements compared by the jump: arrays not dimensioned yet, of another rank,
+    // subscripts rounded or out of range (the left side's error first), the sum J+c overflowing
+    {"compare_elements", "10 ON ERROR GOTO 90:DIM A(5),M(2,2):FOR I=0 TO 5:A(I)=6-I:NEXT:J=1:K=2.5\n"
+                         "20 IF NOT (A(J)>A(J+1)) GOTO 30\n25 PRINT 1;\n30 IF A(J)<A(K) GOTO 40\n35 PRINT 2;\n"
+                         "40 IF B(J)>B(J+1) GOTO 45\n42 PRINT 3;\n45 IF NOT (A(K)<B(3)) GOTO 50\n47 PRINT 4;\n"
+                         "50 IF M(J)>A(J+1) GOTO 55\n52 PRINT 5;\n55 IF A(-1)>A(J+1E+38) GOTO 60\n57 PRINT 6;\n"
+                         "60 IF A(J)>A(J+1E+38) GOTO 65\n62 PRINT 7;\n65 IF A(0.5)<A(J+5) THEN PRINT 8;\n"
+                         "70 IF A(J)>A(J+9) GOTO 75\n72 PRINT 9;\n75 J=J+1:IF A(J)<A(J+1) GOTO 80 ELSE IF J<4 GOTO 75\n"
+                         "80 PRINT J:END\n90 PRINT ERR;ERL;:RESUME NEXT"},
     // the values an error leaves: the statement's target keeps its old value
     {"error_keeps_target", "10 ON ERROR GOTO 90:X=5:X=X/0:Y%=7:Y%=Y%*10000\n20 PRINT X;Y%:END\n"
                            "90 RESUME NEXT"},
