@@ -130,6 +130,28 @@ class Interpreter {
     std::size_t for_depth;
     const Instruction* resume;        // its first instruction in the register code, or null
   };
+  // The GOSUB stack, its room for max_gosub_depth frames taken once: a push is a compare
+  // and three stores, each field of a frame read and written on its own.
+  class GosubStack {
+   public:
+    GosubStack() : frames_(new GosubFrame[max_gosub_depth]), top_(frames_.get()) {}
+    bool empty() const { return top_ == frames_.get(); }
+    bool full() const { return top_ == frames_.get() + max_gosub_depth; }
+    GosubFrame& back() { return top_[-1]; }
+    const GosubFrame& back() const { return top_[-1]; }
+    void push(std::int32_t ret, std::size_t for_depth, const Instruction* resume) {
+      top_->ret = ret;
+      top_->for_depth = for_depth;
+      top_->resume = resume;
+      ++top_;
+    }
+    void pop_back() { --top_; }
+    void clear() { top_ = frames_.get(); }
+
+   private:
+    std::unique_ptr<GosubFrame[]> frames_;
+    GosubFrame* top_;
+  };
   struct FieldBinding {
     std::int32_t slot;
     std::size_t offset, width;
@@ -351,7 +373,7 @@ class Interpreter {
   int fn_depth_ = 0;
 
   std::vector<ForFrame> fors_;
-  std::vector<GosubFrame> gosubs_;
+  GosubStack gosubs_;
   std::size_t data_ptr_ = 0;
 
   std::int32_t pc_ = 0, cur_ = 0;

@@ -419,9 +419,9 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     STEP(StepLessEqual, v <= f[ip->c])
     STEP(StepGreaterEqual, v >= f[ip->c])
     CASE(Gosub) {
-      if (gosubs_.size() >= max_gosub_depth) raise(err::out_of_memory);
+      if (gosubs_.full()) raise(err::out_of_memory);
       // the return is the statement after the GOSUB, which is its statement's one instruction
-      gosubs_.push_back({ip->b, fors_.size(), ip + 1});
+      gosubs_.push(ip->b, fors_.size(), ip + 1);
       JUMP_BACK_TO;
       NEXT;
     }
