@@ -2,6 +2,7 @@
 // program's own, scratch files in the temporary directory.
 #include "console/temp_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -56,14 +57,19 @@ long this_process() {
 // Removes the temporary files in dir left by processes that no longer run.
 void remove_stale_temps(const std::string& dir) {
   const long self = this_process();
-  for_each_entry(dir, [&](const std::string& n) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  while (const dirent* e = ::readdir(d)) {
+    if (e->d_name[0] != '.') continue;  // not one of ours: looked at no further
+    const std::string n = e->d_name;
     const long pid = temp_owner(n);
-    if (pid <= 0 || pid == self) return;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return;  // still running
+    if (pid <= 0 || pid == self) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running
     const std::string path = join(dir, n);
     struct stat st{};
     if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
-  });
+  }
+  ::closedir(d);
 }
 
 // Creates the file temp_name names, its last six characters (XXXXXX) replaced by the
