@@ -42,7 +42,7 @@ class Compiler {
     first_temporary = variables + static_cast<std::int32_t>(R.constants.size());
     const auto count = static_cast<std::int32_t>(P.stmts.size());
     R.entry.assign(static_cast<std::size_t>(count) + 1, 0);
-    mark_targets();
+    target = jump_targets(P, false);
     for (statement = 0; statement < count; ++statement) {
       R.entry[statement] = here();
       temporaries = 0;
@@ -51,8 +51,13 @@ class Compiler {
     }
     R.entry[count] = here();
     emit(Code::RunStatement, count - 1);  // not reached: the last statement is an END
-    for (const auto& [instruction, to] : jumps) R.code[instruction].a = R.entry[to];
-    for (const auto& [instruction, to] : jumps_d) R.code[instruction].d = R.entry[to];
+    for (const auto& [instruction, to] : jumps) {
+      Instruction& i = R.code[instruction];
+      const bool elements = i.code >= Code::IfLessElements && i.code <= Code::UnlessGreaterElementsPlusBack;
+      if (!elements) i.a = R.entry[to];  // the element branches' a is an array
+      resolve(instruction, R.entry[to]);
+    }
+    for (const auto& [instruction, to] : jumps_d) resolve(instruction, R.code[instruction].d = R.entry[to]);
     R.frame_size = first_temporary + most_temporaries;
     return std::move(R);
   }
@@ -77,6 +82,14 @@ class Compiler {
   // A jump whose field a is the first instruction of statement target.
   void emit_jump(Code code, std::int32_t target, std::int32_t b = 0, std::int32_t c = 0) {
     jumps.emplace_back(emit(code, 0, b, c), target);
+  }
+
+  // The jump at instruction goes to instruction to: the ...Back twin where to is not ahead
+  // (a GOSUB always counts, a CopyLoop goes only forward).
+  void resolve(std::int32_t instruction, std::int32_t to) {
+    Instruction& i = R.code[instruction];
+    i.target = to;
+    if (to <= instruction && i.code != Code::Gosub && i.code != Code::CopyLoop) i.code = back_twin(i.code);
   }
 
   std::int32_t constant_slot(double v) {
@@ -161,6 +174,23 @@ class Compiler {
       return type == Ty::Int ? integer : type == Ty::Sng ? single : dbl;
     };
     if (type == unknown) return done(Code::Evaluate, n);
+    if (nd.op == Op::Add && type == Ty::Sng) {
+      // X+Y*Z (and Y*Z+c, c a leaf that is read after the product either way) in one
+      auto single_product = [&](std::int32_t k) { return P.nodes[k].op == Op::Mul && type_of(k) == Ty::Sng; };
+      if (single_product(nd.b)) {
+        const std::int32_t x = value(nd.a);
+        const Node& m = P.nodes[nd.b];
+        const std::int32_t y = value(m.a);
+        const std::int32_t z = value(m.b);
+        return done(Code::MultiplyAddSingle, x, y, z);
+      }
+      if (single_product(nd.a) && leaf(nd.b)) {
+        const Node& m = P.nodes[nd.a];
+        const std::int32_t y = value(m.a);
+        const std::int32_t z = value(m.b);
+        return done(Code::MultiplyAddSingle, value(nd.b), y, z);
+      }
+    }
     switch (nd.op) {
       case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::IDiv: case Op::Mod: case Op::Pow:
       case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
@@ -310,6 +340,29 @@ class Compiler {
   // comparison without its -1/0 value).
   void branch(std::int32_t n, bool when_true, std::int32_t target) {
     const Node& nd = P.nodes[n];
+    if (nd.op == Op::Lt || nd.op == Op::Gt) {
+      // A(I) < A(J), A(J) > A(J+1): both elements read by the jump
+      auto one_dimension = [&](std::int32_t k) { return P.nodes[k].op == Op::ArrNum && P.nodes[k].b == 1; };
+      if (one_dimension(nd.a) && one_dimension(nd.b)) {
+        const Node& x = P.nodes[nd.a];
+        const Node& y = P.nodes[nd.b];
+        const std::int32_t i = P.args[x.a], j = P.args[y.a];
+        const int k = (nd.op == Op::Gt ? 1 : 0) + (when_true ? 0 : 2);
+        if (leaf(i) && leaf(j)) {
+          static constexpr Code codes[] = {Code::IfLessElements, Code::IfGreaterElements, Code::UnlessLessElements,
+                                           Code::UnlessGreaterElements};
+          jumps.emplace_back(emit(codes[k], x.c, value(i), y.c, value(j), n), target);
+          return;
+        }
+        if (leaf(i) && plus_constant(j) && x.c == y.c) {
+          static constexpr Code codes[] = {Code::IfLessElementsPlus, Code::IfGreaterElementsPlus,
+                                           Code::UnlessLessElementsPlus, Code::UnlessGreaterElementsPlus};
+          const Node& sum = P.nodes[j];
+          jumps.emplace_back(emit(codes[k], x.c, value(i), value(sum.a), value(sum.b), n), target);
+          return;
+        }
+      }
+    }
     if (is_numeric_comparison(nd.op)) {
       const std::int32_t x = value(nd.a);
       const std::int32_t y = value(nd.b);
@@ -323,40 +376,6 @@ class Compiler {
     }
     const std::int32_t v = value(n);
     emit_jump(when_true ? Code::IfNotZero : Code::IfZero, target, v);
-  }
-
-  // The statements a jump, a RETURN or RESUME NEXT may go to, and the first of
-  // every line (RESUME goes back to the statement that failed, which is always run
-  // where it stands).
-  void mark_targets() {
-    const auto n = static_cast<std::int32_t>(P.stmts.size());
-    target.assign(static_cast<std::size_t>(n) + 1, false);
-    auto mark = [&](std::int32_t t) {
-      if (t >= 0 && t <= n) target[static_cast<std::size_t>(t)] = true;
-    };
-    for (const ProgramLine& l : P.lines) mark(l.first_stmt);
-    for (std::int32_t i = 0; i < n; ++i) {
-      const Stmt& s = P.stmts[i];
-      mark(s.next);
-      switch (s.op) {
-        case SOp::Goto: case SOp::Gosub: case SOp::ReturnTo: case SOp::OnError: case SOp::Wend: case SOp::Resume:
-          mark(s.a);
-          break;
-        case SOp::IfTrue: case SOp::IfFalse: case SOp::While:  // a is the condition
-          mark(s.b);
-          break;
-        case SOp::For: case SOp::ForTail:
-          mark(s.d);
-          break;
-        case SOp::OnGoto: case SOp::OnGosub:
-          for (std::int32_t k = 0; k < s.d; ++k) mark(P.args[s.c + k]);
-          break;
-        default:
-          break;
-      }
-      // the return of a subroutine (a FOR's NEXT goes back to its own body only)
-      if (s.op == SOp::Gosub || s.op == SOp::OnGosub) mark(i + 1);
-    }
   }
 
   // FOR v=start TO limit:A(v)=B(v):NEXT [v] (the compiler's copy of a whole array) at the
@@ -433,6 +452,11 @@ class Compiler {
           const std::int32_t t = temporary();
           emit(Code::AddDouble, t, s.a, x);
           emit(Code::ToSingleChecked, s.a, t);
+        } else if (P.nodes[s.b].op == Op::Mul && type_of(s.b) == Ty::Sng) {  // S=S+Y*Z
+          const Node& m = P.nodes[s.b];
+          const std::int32_t y = value(m.a);
+          const std::int32_t z = value(m.b);
+          emit(Code::MultiplyAddSingle, s.a, s.a, y, z);
         } else {
           const std::int32_t x = value(s.b);
           emit(Code::AddSingle, s.a, s.a, x);
@@ -475,11 +499,42 @@ class Compiler {
   std::unordered_map<std::uint64_t, std::int32_t> constant_slots;
   std::vector<std::pair<std::int32_t, std::int32_t>> jumps;  // instruction, target statement
   std::vector<std::int8_t> types;  // type_of of each node, -1 not yet known
-  std::vector<bool> target;        // of mark_targets
+  std::vector<bool> target;        // of jump_targets, without the FOR bodies
   std::vector<std::pair<std::int32_t, std::int32_t>> jumps_d;  // the same for field d
 };
 
 }  // namespace
+
+std::vector<bool> jump_targets(const Program& p, bool for_bodies) {
+  const auto n = static_cast<std::int32_t>(p.stmts.size());
+  std::vector<bool> target(static_cast<std::size_t>(n) + 1, false);
+  auto mark = [&](std::int32_t t) {
+    if (t >= 0 && t <= n) target[static_cast<std::size_t>(t)] = true;
+  };
+  for (const ProgramLine& l : p.lines) mark(l.first_stmt);
+  for (std::int32_t i = 0; i < n; ++i) {
+    const Stmt& s = p.stmts[i];
+    mark(s.next);
+    switch (s.op) {
+      case SOp::Goto: case SOp::Gosub: case SOp::ReturnTo: case SOp::OnError: case SOp::Wend: case SOp::Resume:
+        mark(s.a);
+        break;
+      case SOp::IfTrue: case SOp::IfFalse: case SOp::While:  // a is the condition
+        mark(s.b);
+        break;
+      case SOp::For: case SOp::ForTail:
+        mark(s.d);
+        break;
+      case SOp::OnGoto: case SOp::OnGosub:
+        for (std::int32_t k = 0; k < s.d; ++k) mark(p.args[s.c + k]);
+        break;
+      default:
+        break;
+    }
+    if (s.op == SOp::Gosub || s.op == SOp::OnGosub || (for_bodies && s.op == SOp::For)) mark(i + 1);
+  }
+  return target;
+}
 
 RegisterCode compile_register_code(const Program& p) { return Compiler(p).compile(); }
 

@@ -496,7 +496,7 @@ TCODE_STEP std::int32_t Interpreter::do_goto(const Stmt& s) {
 
 TCODE_STEP void Interpreter::push_gosub(std::int32_t ret) {
   if (gosubs_.size() >= max_gosub_depth) raise(err::out_of_memory);
-  gosubs_.push_back({ret, fors_.size()});
+  gosubs_.push_back({ret, fors_.size(), plain_ ? nullptr : register_code_.code.data() + register_code_.entry[ret]});
 }
 
 TCODE_STEP std::int32_t Interpreter::do_gosub(const Stmt& s, std::int32_t pc) {

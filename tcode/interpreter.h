@@ -96,17 +96,25 @@ class Interpreter {
   // through bounds: rank (0 while the array has no dimensions) and the first two bounds
   // (-1 where there is none). make() is the one way an array gets dimensions; ERASE and
   // the reset of the variables put back an empty Array.
+  // The register code reads the extents: of a one-dimensional array its element count
+  // (extent1), of a two-dimensional one its rows and columns (rows2, cols2), 0 for an
+  // array of any other rank, so that one unsigned comparison of a subscript checks both
+  // its range and the rank.
   template <typename T>
   struct Array {
     std::vector<std::int32_t> bounds;
     std::vector<T> data;
     std::int32_t rank = 0, first = -1, second = -1;
+    std::uint32_t extent1 = 0, rows2 = 0, cols2 = 0;
     void make(std::vector<std::int32_t> b, std::size_t count) {
       bounds = std::move(b);
       data.assign(count, T{});
       rank = static_cast<std::int32_t>(bounds.size());
       first = rank > 0 ? bounds[0] : -1;
       second = rank > 1 ? bounds[1] : -1;
+      extent1 = rank == 1 ? static_cast<std::uint32_t>(first) + 1 : 0;
+      rows2 = rank == 2 ? static_cast<std::uint32_t>(first) + 1 : 0;
+      cols2 = rank == 2 ? static_cast<std::uint32_t>(second) + 1 : 0;
     }
   };
   using NumArray = Array<double>;
@@ -118,8 +126,9 @@ class Interpreter {
     std::int32_t body;
   };
   struct GosubFrame {
-    std::int32_t ret;
+    std::int32_t ret;                 // the statement to return to
     std::size_t for_depth;
+    const Instruction* resume;        // its first instruction in the register code, or null
   };
   struct FieldBinding {
     std::int32_t slot;

@@ -46,6 +46,8 @@ enum class FastPath : std::uint8_t {
   element_access,  // an array element read or stored by one instruction, its subscripts in slots
   block_copy,      // FOR v=a TO b:A(v)=B(v):NEXT as one block copy
   step_and_test,   // a compiled FOR's step and its test against the limit as one instruction
+  multiply_add,    // X+Y*Z in single precision as one instruction
+  compare_elements,  // IF A(I)<A(J), IF A(J)>A(J+1): both elements and the jump as one instruction
   count
 };
 
@@ -56,6 +58,7 @@ inline constexpr std::array<const char*, fast_path_count> fast_path_names = {
     "prepend_str", "append_arr", "add_const",      "add_sng",    "for_tail",
     "share_str", "share_append", "if_compare",     "element_inline", "subscript_add",
     "register_code", "compare_branch", "element_access", "block_copy", "step_and_test",
+    "multiply_add", "compare_elements",
 };
 
 // How often each fast path was formed (by the loader) or met (while running).

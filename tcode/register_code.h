@@ -44,6 +44,7 @@ enum class Code : std::uint16_t {
   PowerSingle,        // a b c     f[a] := f[b] ^ f[c]
   PowerDouble,        // a b c
   AddConstantInteger, // a b       f[a] := f[a] + f[b] into an integer variable; error 6 past 16 bits
+  MultiplyAddSingle,  // a b c d   f[a] := f[b] + f[c] * f[d], the product finished (single) first
   // ---- comparisons and logic: truth values are -1 and 0
   Equal,              // a b c     f[a] := f[b] = f[c]
   NotEqual,           // a b c     f[a] := f[b] <> f[c]
@@ -72,26 +73,63 @@ enum class Code : std::uint16_t {
   StoreElement,       // a b c     numeric array a at f[b] := f[c]
   StoreElementPlus,   // a b c d   numeric array a at f[b] + f[c] := f[d] (single precision sum)
   StoreElement2,      // a b c d   numeric array a at f[b], f[c] := f[d]
-  // ---- jumps
+  // ---- jumps; each that may go back to an earlier instruction comes with its ...Back
+  //      twin right after it, which the compiler takes when the target is not ahead: only
+  //      the twin counts towards the look at the keyboard
   Jump,               // a         go to a
+  JumpBack,
   IfZero,             // a b       go to a when f[b] = 0
+  IfZeroBack,
   IfNotZero,          // a b       go to a when f[b] <> 0
+  IfNotZeroBack,
   IfEqual,            // a b c     go to a when f[b] = f[c]
+  IfEqualBack,
   IfNotEqual,         // a b c     go to a when f[b] <> f[c]
+  IfNotEqualBack,
   IfLess,             // a b c     go to a when f[b] < f[c]
+  IfLessBack,
   IfLessEqual,        // a b c     go to a when f[b] <= f[c]
+  IfLessEqualBack,
   IfGreater,          // a b c     go to a when f[b] > f[c]
+  IfGreaterBack,
   IfGreaterEqual,     // a b c     go to a when f[b] >= f[c]
+  IfGreaterEqualBack,
   UnlessLess,         // a b c     go to a unless f[b] < f[c] (so also when one is no number)
+  UnlessLessBack,
   UnlessLessEqual,    // a b c     go to a unless f[b] <= f[c]
+  UnlessLessEqualBack,
   UnlessGreater,      // a b c     go to a unless f[b] > f[c]
+  UnlessGreaterBack,
   UnlessGreaterEqual, // a b c     go to a unless f[b] >= f[c]
+  UnlessGreaterEqualBack,
+  // compare-and-branch on elements of one-dimensional numeric arrays, to target; x is
+  // array a at f[b], y array c at f[d] (the Plus forms: array a at f[c] + f[d], the sum in
+  // single precision); node(i) is the comparison, its sides taken by the tree evaluator
+  // when an array has not one dimension
+  IfLessElements,            // a b c d   go to target when x < y
+  IfLessElementsBack,
+  IfGreaterElements,         // a b c d   when x > y
+  IfGreaterElementsBack,
+  UnlessLessElements,        // a b c d   unless x < y
+  UnlessLessElementsBack,
+  UnlessGreaterElements,     // a b c d   unless x > y
+  UnlessGreaterElementsBack,
+  IfLessElementsPlus,        // a b c d   the same four with y of the Plus form
+  IfLessElementsPlusBack,
+  IfGreaterElementsPlus,
+  IfGreaterElementsPlusBack,
+  UnlessLessElementsPlus,
+  UnlessLessElementsPlusBack,
+  UnlessGreaterElementsPlus,
+  UnlessGreaterElementsPlusBack,
   StepLessEqual,      // a b c d   f[a] := f[a] + f[b] (single); go to d when f[a] <= f[c], else
                       //           past the next instruction (the IF of the FOR's test, kept
                       //           for RESUME NEXT after an error in the addition)
+  StepLessEqualBack,
   StepGreaterEqual,   // a b c d   the same with f[a] >= f[c] (a negative step)
+  StepGreaterEqualBack,
   Gosub,              // a b       push the return to statement b, go to a
-  Return,             //           pop the return and go back to its statement
+  Return,             //           pop the return and go back to its instruction
   // ---- whole loops
   CopyLoop,           // a b c d   the loop FOR v=start TO limit:A(v)=B(v):NEXT of statement
                       //           statement_of as one block copy: numeric array a from array
@@ -104,9 +142,14 @@ enum class Code : std::uint16_t {
 
 inline constexpr int code_count = static_cast<int>(Code::RunStatement) + 1;
 
+// The ...Back twin of a jump code.
+constexpr Code back_twin(Code c) { return static_cast<Code>(static_cast<int>(c) + 1); }
+
 struct Instruction {
   const void* handler = nullptr;  // the label of code (threaded dispatch), set on the first run
+  const Instruction* to = nullptr;  // a jump's target, set with the handler from target
   std::int32_t a = 0, b = 0, c = 0, d = 0;
+  std::int32_t target = -1;         // a jump's target instruction (its field a or d), or -1
   Code code = Code::RunStatement;
 };
 
@@ -123,8 +166,15 @@ struct RegisterCode {
   std::vector<CopyLoop> copy_loops;        // of CopyLoop instructions: node_of is the index here
   std::int32_t first_constant = 0;
   std::int32_t frame_size = 0;             // variables, constants and temporaries
-  bool threaded = false;                   // handlers set
+  bool ready = false;                      // handlers and jump targets set (on the first run)
 };
+
+// The statements a jump may reach, per statement (and one past the last): the first of
+// every line, each statement's next (where RESUME NEXT goes), the targets of GOTO, GOSUB,
+// RETURN n, ON ERROR, RESUME n, IF, WHILE, WEND, ON GOTO and ON GOSUB, the statement past
+// a FOR's NEXT and the return of every GOSUB. With for_bodies also the statement after a
+// FOR, where its NEXT goes back to (a whole FOR loop taken as one block leaves it out).
+std::vector<bool> jump_targets(const Program& p, bool for_bodies);
 
 // Compiles the statements of p; every slot of a numeric variable of p keeps its index.
 RegisterCode compile_register_code(const Program& p);

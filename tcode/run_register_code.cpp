@@ -4,8 +4,12 @@
 // instruction that raised it. The keyboard is looked at on jumps back, GOSUB and the
 // statements run as the statement loop runs them.
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "tcode/arith.h"
 #include "tcode/errors.h"
@@ -42,6 +46,22 @@ inline double truth_number(bool b) { return b ? -1.0 : 0.0; }
 
 [[noreturn, gnu::cold, gnu::noinline]] void out_of_range() { raise(err::subscript_out_of_range); }
 
+// The whole number a subscript is truncated to, INT_MIN for one past the 32-bit range or no
+// number (as the processor's own conversion does).
+inline std::int32_t truncated(double subscript) {
+#if defined(__SSE2__)
+  return _mm_cvttsd_si32(_mm_set_sd(subscript));
+#else
+  return subscript > -2147483649.0 && subscript < 2147483648.0 ? static_cast<std::int32_t>(subscript) : INT_MIN;
+#endif
+}
+
+// Whether subscript is a whole number below extent, k the number.
+inline bool whole_below(double subscript, std::uint32_t extent, std::int32_t& k) {
+  k = truncated(subscript);
+  return static_cast<double>(k) == subscript && static_cast<std::uint32_t>(k) < extent;
+}
+
 // The index of a subscript in 0..bound: a whole number in range at once, any other
 // rounded half away from zero first.
 inline std::size_t index_of(double subscript, std::int32_t bound) {
@@ -62,6 +82,10 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   const Instruction* ip = code + rc.entry[pc];
   double* f = nums_.data();
 
+  if (!rc.ready) {
+    for (Instruction& i : rc.code)
+      if (i.target >= 0) i.to = code + i.target;
+  }
 #if TCODE_THREADED
   // in the order of Code
   static const void* const labels[] = {
@@ -69,20 +93,28 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       &&AddInteger, &&AddSingle, &&AddDouble, &&SubtractInteger, &&SubtractSingle, &&SubtractDouble,
       &&MultiplyInteger, &&MultiplySingle, &&MultiplyDouble, &&DivideSingle, &&DivideDouble,
       &&NegateInteger, &&NegateSingle, &&NegateDouble, &&IntegerDivide, &&Modulo, &&PowerSingle, &&PowerDouble,
-      &&AddConstantInteger,
+      &&AddConstantInteger, &&MultiplyAddSingle,
       &&Equal, &&NotEqual, &&Less, &&LessEqual, &&Greater, &&GreaterEqual, &&StepTest,
       &&Not, &&And, &&Or, &&Xor, &&Eqv, &&Imp,
       &&Floor, &&AbsoluteInteger, &&Absolute, &&Length, &&Evaluate,
       &&LoadElement, &&LoadElementPlus, &&LoadElement2, &&StoreElement, &&StoreElementPlus, &&StoreElement2,
-      &&Jump, &&IfZero, &&IfNotZero, &&IfEqual, &&IfNotEqual, &&IfLess, &&IfLessEqual, &&IfGreater,
-      &&IfGreaterEqual, &&UnlessLess, &&UnlessLessEqual, &&UnlessGreater, &&UnlessGreaterEqual,
-      &&StepLessEqual, &&StepGreaterEqual, &&Gosub, &&Return, &&CopyLoop, &&RunStatement,
+      &&Jump, &&JumpBack, &&IfZero, &&IfZeroBack, &&IfNotZero, &&IfNotZeroBack,
+      &&IfEqual, &&IfEqualBack, &&IfNotEqual, &&IfNotEqualBack, &&IfLess, &&IfLessBack,
+      &&IfLessEqual, &&IfLessEqualBack, &&IfGreater, &&IfGreaterBack, &&IfGreaterEqual, &&IfGreaterEqualBack,
+      &&UnlessLess, &&UnlessLessBack, &&UnlessLessEqual, &&UnlessLessEqualBack,
+      &&UnlessGreater, &&UnlessGreaterBack, &&UnlessGreaterEqual, &&UnlessGreaterEqualBack,
+      &&IfLessElements, &&IfLessElementsBack, &&IfGreaterElements, &&IfGreaterElementsBack,
+      &&UnlessLessElements, &&UnlessLessElementsBack, &&UnlessGreaterElements, &&UnlessGreaterElementsBack,
+      &&IfLessElementsPlus, &&IfLessElementsPlusBack, &&IfGreaterElementsPlus, &&IfGreaterElementsPlusBack,
+      &&UnlessLessElementsPlus, &&UnlessLessElementsPlusBack, &&UnlessGreaterElementsPlus,
+      &&UnlessGreaterElementsPlusBack,
+      &&StepLessEqual, &&StepLessEqualBack, &&StepGreaterEqual, &&StepGreaterEqualBack,
+      &&Gosub, &&Return, &&CopyLoop, &&RunStatement,
   };
   static_assert(sizeof labels / sizeof labels[0] == code_count, "a label for every Code");
-  if (!rc.threaded) {
+  if (!rc.ready) {
     // with counts every instruction goes through Counted first
     for (Instruction& i : rc.code) i.handler = counts_ ? &&Counted : labels[static_cast<int>(i.code)];
-    rc.threaded = true;
   }
 #define CASE(name) name:
 #define NEXT goto* ip->handler
@@ -101,22 +133,26 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   switch (ip->code) {
 #define END_DISPATCH }
 #endif
+  rc.ready = true;
 
-  // A taken jump to target: back to an earlier instruction it counts towards the look
-  // at the keyboard.
-#define JUMP_TO(target)                                           \
+  // A jump back (and GOSUB) counts towards the look at the keyboard.
+#define TICK                                                      \
   do {                                                            \
-    const Instruction* const to = code + (target);                \
-    if (to <= ip && --budget_ == 0) {                             \
+    if (--budget_ == 0) {                                         \
       cur_ = rc.statement_of[static_cast<std::size_t>(ip - code)]; \
       periodic();                                                 \
     }                                                             \
-    ip = to;                                                      \
+  } while (0)
+#define JUMP_TO ip = ip->to
+#define JUMP_BACK_TO \
+  do {               \
+    TICK;            \
+    ip = ip->to;     \
   } while (0)
 #define BINARY(name, expression)      \
   CASE(name) {                        \
     const double x = f[ip->b];        \
-    const double y = f[ip->c];        \
+    [[maybe_unused]] const double y = f[ip->c]; \
     f[ip->a] = (expression);          \
     ++ip;                             \
     NEXT;                             \
@@ -128,11 +164,19 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     ++ip;                             \
     NEXT;                             \
   }
+  // a conditional jump on x = f[b] and y = f[c], and its ...Back twin
 #define BRANCH(name, condition)       \
   CASE(name) {                        \
     const double x = f[ip->b];        \
-    const double y = f[ip->c];        \
-    if (condition) JUMP_TO(ip->a);    \
+    [[maybe_unused]] const double y = f[ip->c]; \
+    if (condition) JUMP_TO;           \
+    else ++ip;                        \
+    NEXT;                             \
+  }                                   \
+  CASE(name##Back) {                  \
+    const double x = f[ip->b];        \
+    [[maybe_unused]] const double y = f[ip->c]; \
+    if (condition) JUMP_BACK_TO;      \
     else ++ip;                        \
     NEXT;                             \
   }
@@ -174,6 +218,12 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       ++ip;
       NEXT;
     }
+    CASE(MultiplyAddSingle) {
+      const double p = single_result(f[ip->c] * f[ip->d]);
+      f[ip->a] = single_result(f[ip->b] + p);
+      ++ip;
+      NEXT;
+    }
     BINARY(Equal, truth_number(x == y))
     BINARY(NotEqual, truth_number(x != y))
     BINARY(Less, truth_number(x < y))
@@ -205,30 +255,39 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       ++ip;
       NEXT;
     }
+    // An element: a whole subscript in range at once; a fraction is rounded, and an
+    // array not of the rank written (or not dimensioned yet) goes to the tree evaluator.
     CASE(LoadElement) {
       const NumArray& a = num_arrays_[ip->b];
-      if (a.bounds.size() == 1) [[likely]]
-        f[ip->a] = a.data[index_of(f[ip->c], a.bounds[0])];
+      double s;
+      std::int32_t k;
+      if (whole_below(s = f[ip->c], a.extent1, k)) [[likely]]
+        f[ip->a] = a.data[static_cast<std::size_t>(k)];
       else
-        f[ip->a] = eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+        f[ip->a] = a.rank == 1 ? a.data[index_of(s, a.first)] : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
       ++ip;
       NEXT;
     }
     CASE(LoadElementPlus) {
       const NumArray& a = num_arrays_[ip->b];
-      if (a.bounds.size() == 1) [[likely]]
-        f[ip->a] = a.data[index_of(single_result(f[ip->c] + f[ip->d]), a.bounds[0])];
+      double s;
+      std::int32_t k;
+      if (whole_below(s = single_result(f[ip->c] + f[ip->d]), a.extent1, k)) [[likely]]
+        f[ip->a] = a.data[static_cast<std::size_t>(k)];
       else
-        f[ip->a] = eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+        f[ip->a] = a.rank == 1 ? a.data[index_of(s, a.first)] : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
       ++ip;
       NEXT;
     }
     CASE(LoadElement2) {
       const NumArray& a = num_arrays_[ip->b];
-      if (a.bounds.size() == 2) [[likely]] {
-        const std::size_t i = index_of(f[ip->c], a.bounds[0]);
-        const std::size_t j = index_of(f[ip->d], a.bounds[1]);
-        f[ip->a] = a.data[i * (static_cast<std::size_t>(a.bounds[1]) + 1) + j];
+      std::int32_t i, j;
+      if (whole_below(f[ip->c], a.rows2, i) && whole_below(f[ip->d], a.cols2, j)) [[likely]] {
+        f[ip->a] = a.data[static_cast<std::size_t>(i) * a.cols2 + static_cast<std::size_t>(j)];
+      } else if (a.rank == 2) {
+        const std::size_t r = index_of(f[ip->c], a.first);
+        const std::size_t c = index_of(f[ip->d], a.second);
+        f[ip->a] = a.data[r * a.cols2 + c];
       } else {
         f[ip->a] = eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
       }
@@ -238,8 +297,12 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     CASE(StoreElement) {
       NumArray& a = num_arrays_[ip->a];
       const double v = f[ip->c];
-      if (a.bounds.size() == 1) [[likely]] {
-        a.data[index_of(f[ip->b], a.bounds[0])] = v;
+      double s;
+      std::int32_t k;
+      if (whole_below(s = f[ip->b], a.extent1, k)) [[likely]] {
+        a.data[static_cast<std::size_t>(k)] = v;
+      } else if (a.rank == 1) {
+        a.data[index_of(s, a.first)] = v;
       } else {
         const LValue& lv = prog_->lvalues[rc.node_of[static_cast<std::size_t>(ip - code)]];
         num_element(lv.slot, lv.subs, lv.nsubs) = v;
@@ -250,8 +313,12 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     CASE(StoreElementPlus) {
       NumArray& a = num_arrays_[ip->a];
       const double v = f[ip->d];
-      if (a.bounds.size() == 1) [[likely]] {
-        a.data[index_of(single_result(f[ip->b] + f[ip->c]), a.bounds[0])] = v;
+      double s;
+      std::int32_t k;
+      if (whole_below(s = single_result(f[ip->b] + f[ip->c]), a.extent1, k)) [[likely]] {
+        a.data[static_cast<std::size_t>(k)] = v;
+      } else if (a.rank == 1) {
+        a.data[index_of(s, a.first)] = v;
       } else {
         const LValue& lv = prog_->lvalues[rc.node_of[static_cast<std::size_t>(ip - code)]];
         num_element(lv.slot, lv.subs, lv.nsubs) = v;
@@ -262,10 +329,13 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     CASE(StoreElement2) {
       NumArray& a = num_arrays_[ip->a];
       const double v = f[ip->d];
-      if (a.bounds.size() == 2) [[likely]] {
-        const std::size_t i = index_of(f[ip->b], a.bounds[0]);
-        const std::size_t j = index_of(f[ip->c], a.bounds[1]);
-        a.data[i * (static_cast<std::size_t>(a.bounds[1]) + 1) + j] = v;
+      std::int32_t i, j;
+      if (whole_below(f[ip->b], a.rows2, i) && whole_below(f[ip->c], a.cols2, j)) [[likely]] {
+        a.data[static_cast<std::size_t>(i) * a.cols2 + static_cast<std::size_t>(j)] = v;
+      } else if (a.rank == 2) {
+        const std::size_t r = index_of(f[ip->b], a.first);
+        const std::size_t c = index_of(f[ip->c], a.second);
+        a.data[r * a.cols2 + c] = v;
       } else {
         const LValue& lv = prog_->lvalues[rc.node_of[static_cast<std::size_t>(ip - code)]];
         num_element(lv.slot, lv.subs, lv.nsubs) = v;
@@ -274,19 +344,15 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       NEXT;
     }
     CASE(Jump) {
-      JUMP_TO(ip->a);
+      JUMP_TO;
       NEXT;
     }
-    CASE(IfZero) {
-      if (f[ip->b] == 0) JUMP_TO(ip->a);
-      else ++ip;
+    CASE(JumpBack) {
+      JUMP_BACK_TO;
       NEXT;
     }
-    CASE(IfNotZero) {
-      if (f[ip->b] != 0) JUMP_TO(ip->a);
-      else ++ip;
-      NEXT;
-    }
+    BRANCH(IfZero, x == 0)
+    BRANCH(IfNotZero, x != 0)
     BRANCH(IfEqual, x == y)
     BRANCH(IfNotEqual, x != y)
     BRANCH(IfLess, x < y)
@@ -297,38 +363,74 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     BRANCH(UnlessLessEqual, !(x <= y))
     BRANCH(UnlessGreater, !(x > y))
     BRANCH(UnlessGreaterEqual, !(x >= y))
-    CASE(StepLessEqual) {
-      const double v = single_result(f[ip->a] + f[ip->b]);
-      f[ip->a] = v;
-      if (v <= f[ip->c]) JUMP_TO(ip->d);
-      else ip += 2;
-      NEXT;
-    }
-    CASE(StepGreaterEqual) {
-      const double v = single_result(f[ip->a] + f[ip->b]);
-      f[ip->a] = v;
-      if (v >= f[ip->c]) JUMP_TO(ip->d);
-      else ip += 2;
-      NEXT;
-    }
+  // x := the element of numeric array slot at subscript, side the node of the comparison
+  // that reads it (for an array not of one dimension)
+#define READ_ELEMENT(x, slot, subscript, side)                                       \
+  do {                                                                               \
+    const NumArray& a_ = num_arrays_[slot];                                          \
+    const double s_ = (subscript);                                                   \
+    std::int32_t k_;                                                                 \
+    if (whole_below(s_, a_.extent1, k_)) [[likely]]                                  \
+      x = a_.data[static_cast<std::size_t>(k_)];                                     \
+    else                                                                             \
+      x = a_.rank == 1 ? a_.data[index_of(s_, a_.first)]                             \
+                       : eval(nodes_[rc.node_of[static_cast<std::size_t>(ip - code)]].side).v; \
+  } while (0)
+#define ELEMENT_BRANCH(name, condition, second_slot, second_subscript) \
+  CASE(name) {                                                        \
+    double x, y;                                                      \
+    READ_ELEMENT(x, ip->a, f[ip->b], a);                              \
+    READ_ELEMENT(y, second_slot, second_subscript, b);                \
+    if (condition) JUMP_TO;                                           \
+    else ++ip;                                                        \
+    NEXT;                                                             \
+  }                                                                   \
+  CASE(name##Back) {                                                  \
+    double x, y;                                                      \
+    READ_ELEMENT(x, ip->a, f[ip->b], a);                              \
+    READ_ELEMENT(y, second_slot, second_subscript, b);                \
+    if (condition) JUMP_BACK_TO;                                      \
+    else ++ip;                                                        \
+    NEXT;                                                             \
+  }
+    ELEMENT_BRANCH(IfLessElements, x < y, ip->c, f[ip->d])
+    ELEMENT_BRANCH(IfGreaterElements, x > y, ip->c, f[ip->d])
+    ELEMENT_BRANCH(UnlessLessElements, !(x < y), ip->c, f[ip->d])
+    ELEMENT_BRANCH(UnlessGreaterElements, !(x > y), ip->c, f[ip->d])
+    ELEMENT_BRANCH(IfLessElementsPlus, x < y, ip->a, single_result(f[ip->c] + f[ip->d]))
+    ELEMENT_BRANCH(IfGreaterElementsPlus, x > y, ip->a, single_result(f[ip->c] + f[ip->d]))
+    ELEMENT_BRANCH(UnlessLessElementsPlus, !(x < y), ip->a, single_result(f[ip->c] + f[ip->d]))
+    ELEMENT_BRANCH(UnlessGreaterElementsPlus, !(x > y), ip->a, single_result(f[ip->c] + f[ip->d]))
+#define STEP(name, condition)                        \
+  CASE(name) {                                       \
+    const double v = single_result(f[ip->a] + f[ip->b]); \
+    f[ip->a] = v;                                    \
+    if (condition) JUMP_TO;                          \
+    else ip += 2;                                    \
+    NEXT;                                            \
+  }                                                  \
+  CASE(name##Back) {                                 \
+    const double v = single_result(f[ip->a] + f[ip->b]); \
+    f[ip->a] = v;                                    \
+    if (condition) JUMP_BACK_TO;                     \
+    else ip += 2;                                    \
+    NEXT;                                            \
+  }
+    STEP(StepLessEqual, v <= f[ip->c])
+    STEP(StepGreaterEqual, v >= f[ip->c])
     CASE(Gosub) {
       if (gosubs_.size() >= max_gosub_depth) raise(err::out_of_memory);
-      gosubs_.push_back({ip->b, fors_.size()});
-      if (--budget_ == 0) {
-        cur_ = rc.statement_of[static_cast<std::size_t>(ip - code)];
-        periodic();
-      }
-      ip = code + ip->a;
+      // the return is the statement after the GOSUB, which is its statement's one instruction
+      gosubs_.push_back({ip->b, fors_.size(), ip + 1});
+      JUMP_BACK_TO;
       NEXT;
     }
     CASE(Return) {
       if (gosubs_.empty()) raise(err::return_without_gosub);
       const GosubFrame& g = gosubs_.back();
-      const std::int32_t ret = g.ret;
-      const std::size_t depth = g.for_depth;
+      if (fors_.size() > g.for_depth) fors_.resize(g.for_depth);
+      ip = g.resume;
       gosubs_.pop_back();
-      if (fors_.size() > depth) fors_.resize(depth);
-      ip = code + rc.entry[ret];
       NEXT;
     }
     CASE(CopyLoop) {
@@ -352,7 +454,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
           std::memmove(to.data.data() + first, from.data.data() + first, count * sizeof(double));
           f[ip->c] = loop.limit + 1;  // where the loop leaves its variable
           if (counts_) [[unlikely]] counts_->met(FastPath::block_copy);
-          ip = code + ip->d;
+          JUMP_TO;
           NEXT;
         }
       }
@@ -378,7 +480,12 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
 #undef NEXT
 #undef DISPATCH
 #undef END_DISPATCH
+#undef TICK
 #undef JUMP_TO
+#undef JUMP_BACK_TO
+#undef STEP
+#undef READ_ELEMENT
+#undef ELEMENT_BRANCH
 #undef BINARY
 #undef UNARY
 #undef BRANCH
@@ -397,13 +504,27 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
   switch (in.code) {
     case Code::IfEqual: case Code::IfNotEqual: case Code::IfLess: case Code::IfLessEqual: case Code::IfGreater:
     case Code::IfGreaterEqual: case Code::UnlessLess: case Code::UnlessLessEqual: case Code::UnlessGreater:
-    case Code::UnlessGreaterEqual:
+    case Code::UnlessGreaterEqual: case Code::IfEqualBack: case Code::IfNotEqualBack: case Code::IfLessBack:
+    case Code::IfLessEqualBack: case Code::IfGreaterBack: case Code::IfGreaterEqualBack: case Code::UnlessLessBack:
+    case Code::UnlessLessEqualBack: case Code::UnlessGreaterBack: case Code::UnlessGreaterEqualBack:
       counts_->met(FastPath::compare_branch);
       break;
     case Code::StepTest:
       counts_->met(FastPath::step_test);
       break;
-    case Code::StepLessEqual: case Code::StepGreaterEqual:
+    case Code::IfLessElements: case Code::IfLessElementsBack: case Code::IfGreaterElements:
+    case Code::IfGreaterElementsBack: case Code::UnlessLessElements: case Code::UnlessLessElementsBack:
+    case Code::UnlessGreaterElements: case Code::UnlessGreaterElementsBack: case Code::IfLessElementsPlus:
+    case Code::IfLessElementsPlusBack: case Code::IfGreaterElementsPlus: case Code::IfGreaterElementsPlusBack:
+    case Code::UnlessLessElementsPlus: case Code::UnlessLessElementsPlusBack: case Code::UnlessGreaterElementsPlus:
+    case Code::UnlessGreaterElementsPlusBack:
+      counts_->met(FastPath::compare_elements);
+      break;
+    case Code::MultiplyAddSingle:
+      counts_->met(FastPath::multiply_add);
+      break;
+    case Code::StepLessEqual: case Code::StepGreaterEqual: case Code::StepLessEqualBack:
+    case Code::StepGreaterEqualBack:
       counts_->met(FastPath::step_and_test);
       break;
     case Code::LoadElementPlus: case Code::StoreElementPlus:

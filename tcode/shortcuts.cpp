@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "tcode/parser.h"
+#include "tcode/register_code.h"
 
 namespace tola::tcode {
 
@@ -202,30 +203,7 @@ bool Parser::same(std::int32_t x, std::int32_t y) const {
 // error in the addition).
 void Parser::fuse_for_tails() {
   const auto n = static_cast<std::int32_t>(P.stmts.size());
-  std::vector<bool> target(static_cast<std::size_t>(n) + 1, false);
-  auto mark = [&](std::int32_t t) {
-    if (t >= 0 && t <= n) target[static_cast<std::size_t>(t)] = true;
-  };
-  for (const ProgramLine& l : P.lines) mark(l.first_stmt);
-  for (std::int32_t i = 0; i < n; ++i) {
-    const Stmt& s = P.stmts[i];
-    mark(s.next);
-    switch (s.op) {
-      case SOp::Goto: case SOp::Gosub: case SOp::ReturnTo: case SOp::OnError: case SOp::Wend:
-        mark(s.a);
-        break;
-      case SOp::IfTrue: case SOp::IfFalse: case SOp::While: case SOp::Resume:
-        mark(s.b);
-        mark(s.a);
-        break;
-      case SOp::For:
-        mark(s.d);
-        break;
-      default:
-        break;
-    }
-    if (s.op == SOp::For || s.op == SOp::Gosub || s.op == SOp::OnGosub) mark(i + 1);
-  }
+  const std::vector<bool> target = jump_targets(P, true);
   for (std::int32_t i = 0; i + 1 < n; ++i) {
     Stmt& s = P.stmts[i];
     const Stmt& t = P.stmts[i + 1];

@@ -140,6 +140,11 @@ class ProgramGenerator {
       default: return "M(" + subscript(3) + "," + subscript(4) + ")";
     }
   }
+  std::string element_comparison() {
+    const std::string a = one_of({"V(", "V%(", "U("});
+    const std::string b = chance(60) ? a : one_of({"V(", "V%(", "U("});
+    return a + subscript(10) + ")" + one_of({"<", ">", "<", ">", "<="}) + b + subscript(10) + ")";
+  }
   std::string num_leaf() {
     switch (pick(6)) {
       case 0: case 1: return num_const();
@@ -324,7 +329,9 @@ class ProgramGenerator {
       case 0: case 1: case 2: line(statements(1 + pick(3))); return;
       case 3: {  // IF ... GOTO forward, over a block
         int l = new_label();
-        line("IF " + (chance(50) ? std::string("NOT (") + num_expr(2) + ")" : num_expr(2)) + " GOTO " + ref(l));
+        // often a comparison of two elements, as a sort makes it
+        const std::string test = chance(25) ? element_comparison() : num_expr(2);
+        line("IF " + (chance(50) ? std::string("NOT (") + test + ")" : test) + " GOTO " + ref(l));
         line(statements(1 + pick(2)));
         place(l);
         return;

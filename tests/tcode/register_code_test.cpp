@@ -30,6 +30,17 @@ const Case cases[] = {
                  "20 Y=B(3):B(4)=B(3)+1:Z=M(1):M(1,2)=3:W=M(2,2)+M(3,1)\n30 PRINT X;Y;Z;W:END\n"
                  "90 PRINT ERR;ERL:RESUME NEXT"},
     {"element_subscripts_round", "10 DIM A(5):FOR I=0 TO 5:A(I)=I:NEXT:J=1.5:K=2.5:PRINT A(J);A(K);A(J+1);A(-0.4)"},
+    // the shape of an array as the element instructions see it: made again with another
+    // rank after ERASE, subscripts that are fractions, negative, past 32 bits, no number
+    {"element_shapes", "10 ON ERROR GOTO 90:DIM A(4):A(2)=5:ERASE A:DIM A(2,3):A(1,2)=7:X=A(1.5,1.6):Y=A(2)\n"
+                       "20 ERASE A:DIM A(6):I=6:A(I)=1:Z=A(I)+A(2):M=1E+10:W=A(M):A(-M)=1:A(-0.5)=3\n"
+                       "30 N$=MKS$(0):MID$(N$,1)=CHR$(0)+CHR$(0)+CHR$(192)+CHR$(127):Q=CVS(N$):V=A(Q):A(Q)=1\n"
+                       "40 DIM B(3,3):B(-0.4,2.5)=4:R=B(0,3):S=B(M,1):B(1,-M)=1:PRINT X;Y;Z;W;A(0);R:END\n"
+                       "90 PRINT ERR;ERL:RESUME NEXT"},
+    // jumps back by GOTO and IF, returns of a GOSUB made by ON GOSUB and left by RETURN n
+    {"jumps_back_and_returns", "10 I=0\n20 I=I+1:IF I<4 GOTO 20\n30 IF NOT (I>=7) THEN I=I+1:GOTO 30\n"
+                               "40 K=1:ON K GOSUB 80:PRINT I;J:GOSUB 85:PRINT J\n50 J=J+1:IF J<9 THEN GOTO 50\n"
+                               "60 PRINT J:END\n80 J=J+10:RETURN\n85 GOSUB 80:RETURN 60"},
     // division by zero, IDIV and MOD on 16 bits, powers
     {"division", "10 ON ERROR GOTO 90:Z=0:A=1/Z:B=5\\Z:C=7 MOD Z:D=0^-1:E=(-8)^(1/3)\n20 F=40000\\2\n"
                  "30 PRINT A;B;C;D;E:END\n90 PRINT ERR;ERL:RESUME NEXT"},
@@ -46,6 +57,20 @@ const Case cases[] = {
     {"loops", "10 I=1\n20 S=S+I:I=I+1:IF (I<=10 AND 1>=0) OR (I>=10 AND 1<0) GOTO 20\n"
               "30 ST=-2:I=10\n40 T=T+I:I=I+ST:IF (I<=1 AND ST>=0) OR (I>=1 AND ST<0) GOTO 40\n"
               "50 WHILE K<5:K=K+1:WEND:PRINT S;T;I;K"},
+    // X+Y*Z as one instruction: the product's overflow comes first, then the sum's; an
+    // integer product is not fused; Y*Z+c with the product first
+    {"multiply_add", "10 ON ERROR GOTO 90:X=1:I=3:X=X+I*2:Y=3E+38:Z=Y+Y*2:Z=-Y+Y*1:W=I*I+X:V=I*0.1+0.2\n"
+                     "20 A%=300:B=X+A%*A%:C=X+A%*300:S=0:S=S+I*1.1:S=S+Y*Y:D#=X+I*2:PRINT X;Z;W;V;B;C;S;D#:END\n"
+                     "90 PRINT ERR;ERL:RESUME NEXT"},
+    // two elements compared by the jump: arrays not dimensioned yet, of another rank,
+    // subscripts rounded or out of range (the left side's error first), the sum J+c overflowing
+    {"compare_elements", "10 ON ERROR GOTO 90:DIM A(5),M(2,2):FOR I=0 TO 5:A(I)=6-I:NEXT:J=1:K=2.5\n"
+                         "20 IF NOT (A(J)>A(J+1)) GOTO 30\n25 PRINT 1;\n30 IF A(J)<A(K) GOTO 40\n35 PRINT 2;\n"
+                         "40 IF B(J)>B(J+1) GOTO 45\n42 PRINT 3;\n45 IF NOT (A(K)<B(3)) GOTO 50\n47 PRINT 4;\n"
+                         "50 IF M(J)>A(J+1) GOTO 55\n52 PRINT 5;\n55 IF A(-1)>A(J+1E+38) GOTO 60\n57 PRINT 6;\n"
+                         "60 IF A(J)>A(J+1E+38) GOTO 65\n62 PRINT 7;\n65 IF A(0.5)<A(J+5) THEN PRINT 8;\n"
+                         "70 IF A(J)>A(J+9) GOTO 75\n72 PRINT 9;\n75 J=J+1:IF A(J)<A(J+1) GOTO 80 ELSE IF J<4 GOTO 75\n"
+                         "80 PRINT J:END\n90 PRINT ERR;ERL;:RESUME NEXT"},
     // the values an error leaves: the statement's target keeps its old value
     {"error_keeps_target", "10 ON ERROR GOTO 90:X=5:X=X/0:Y%=7:Y%=Y%*10000\n20 PRINT X;Y%:END\n"
                            "90 RESUME NEXT"},
