@@ -168,9 +168,11 @@ class FileWriter : public TextWriter {
 // or at the first for that directory in this process (for a program that rewrites
 // thousands of files, where a look through the directory at each would cost N squared;
 // those of a process killed later go with the next run).
+// mode: the permissions to give it when the caller knows the target's already (-1:
+// looked up here).
 enum class StaleTemps { every_time, once_per_directory };
 int create_temp_beside(const std::string& target, std::string& temp_name,
-                       StaleTemps stale = StaleTemps::every_time);
+                       StaleTemps stale = StaleTemps::every_time, int mode = -1);
 
 // A file of the program's own scratch data, made exclusively (never an existing file,
 // never through a link) under a fresh name in the temporary directory ($TMPDIR, else

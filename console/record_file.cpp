@@ -30,13 +30,14 @@ int open_flags(RecordFile::Mode mode) {
 }
 
 // The file a replacement takes the place of: the plain file of one name that path
-// leads to (through links), or empty when it is to be written in place.
-std::string file_to_replace(const std::string& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return {};
-  struct stat lst{};
-  if (::lstat(path.c_str(), &lst) != 0) return {};
-  if (!S_ISLNK(lst.st_mode)) return path;
+// leads to (through links), or empty when it is to be written in place; st is what
+// that file is.
+std::string file_to_replace(const std::string& path, struct stat& st) {
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  const bool link = S_ISLNK(st.st_mode);
+  if (link && ::stat(path.c_str(), &st) != 0) return {};
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return {};
+  if (!link) return path;
   char* real = ::realpath(path.c_str(), nullptr);
   if (!real) return {};
   std::string target = real;
@@ -50,14 +51,13 @@ RecordFile::RecordFile(const std::string& name, Mode mode) : name_(name) {
   if (name.empty()) fail(code::bad_file_name, name, FailureContext::opening_file);
   path_ = resolve_name(name);
   if (mode == Mode::replace) {
-    replaced_ = file_to_replace(path_);
+    struct stat st{};
+    replaced_ = file_to_replace(path_, st);
     if (!replaced_.empty()) {
       // the old file must be one this process may write, as when it is emptied in place
-      const int probe = ::open(replaced_.c_str(), O_WRONLY | O_CLOEXEC);
-      if (probe < 0) fail_errno(name, FailureContext::opening_file);
-      ::close(probe);
+      if (::faccessat(AT_FDCWD, replaced_.c_str(), W_OK, AT_EACCESS) != 0) fail_errno(name, FailureContext::opening_file);
       try {
-        fd_ = create_temp_beside(replaced_, temp_, StaleTemps::once_per_directory);
+        fd_ = create_temp_beside(replaced_, temp_, StaleTemps::once_per_directory, static_cast<int>(st.st_mode & 07777));
         return;
       } catch (const Failure& f) {
         // a directory that takes no new file: the old way, in place

@@ -2,7 +2,9 @@
 // program's own, scratch files in the temporary directory.
 #include "console/temp_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,17 +45,31 @@ long temp_owner(const std::string& n) {
   return pid;
 }
 
+// The pid of this process, asked of the system once (and again in a child after fork).
+long cached_pid = 0;
+extern "C" void forget_pid() { cached_pid = 0; }
+long this_process() {
+  static const bool registered = ::pthread_atfork(nullptr, nullptr, forget_pid) == 0;
+  if (cached_pid == 0 || !registered) cached_pid = ::getpid();
+  return cached_pid;
+}
+
 // Removes the temporary files in dir left by processes that no longer run.
 void remove_stale_temps(const std::string& dir) {
-  const long self = ::getpid();
-  for_each_entry(dir, [&](const std::string& n) {
+  const long self = this_process();
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  while (const dirent* e = ::readdir(d)) {
+    if (e->d_name[0] != '.') continue;  // not one of ours: looked at no further
+    const std::string n = e->d_name;
     const long pid = temp_owner(n);
-    if (pid <= 0 || pid == self) return;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return;  // still running
+    if (pid <= 0 || pid == self) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running
     const std::string path = join(dir, n);
     struct stat st{};
     if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
-  });
+  }
+  ::closedir(d);
 }
 
 // Creates the file temp_name names, its last six characters (XXXXXX) replaced by the
@@ -130,7 +146,7 @@ void write_bytes(std::FILE* f, std::string_view bytes, const std::string& name) 
 
 using namespace file_detail;
 
-int create_temp_beside(const std::string& target, std::string& temp_name, StaleTemps stale) {
+int create_temp_beside(const std::string& target, std::string& temp_name, StaleTemps stale, int known_mode) {
   SplitName s = split_name(target);
   if (stale == StaleTemps::every_time) {
     remove_stale_temps(s.dir);
@@ -147,7 +163,7 @@ int create_temp_beside(const std::string& target, std::string& temp_name, StaleT
   }
   static long pid_of_part = 0;  // the pid pid_part was made for (another after a fork)
   static std::string pid_part;
-  if (const long pid = ::getpid(); pid != pid_of_part) {
+  if (const long pid = this_process(); pid != pid_of_part) {
     pid_part = std::string(temp_tag) + std::to_string(pid) + "-XXXXXX";
     pid_of_part = pid;
   }
@@ -169,7 +185,9 @@ int create_temp_beside(const std::string& target, std::string& temp_name, StaleT
   }
   struct stat st{};
   mode_t mode;
-  if (::stat(target.c_str(), &st) == 0) {
+  if (known_mode >= 0) {
+    mode = static_cast<mode_t>(known_mode) & 07777;
+  } else if (::stat(target.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;
   } else {
 #ifndef __EMSCRIPTEN__

@@ -22,8 +22,12 @@ constexpr std::size_t chunk = 64 * 1024;
 // The longest line or item a read returns: the longest string.
 constexpr std::size_t max_item = 32767;
 
+// Letters in upper case: ASCII only, which is all that device names and modes are
+// compared with.
+char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : s) c = upper_ascii(c);
   return s;
 }
 
@@ -31,7 +35,7 @@ std::string upper(std::string s) {
 bool is_device_name(std::string_view name) {
   if (name.size() < 4 || name.size() > 5) return false;
   char u[5];
-  for (std::size_t i = 0; i < name.size(); ++i) u[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+  for (std::size_t i = 0; i < name.size(); ++i) u[i] = upper_ascii(name[i]);
   const std::string_view v(u, name.size());
   return v == "SCRN:" || v == "LPT1:" || v == "LPT1";
 }
@@ -71,8 +75,6 @@ void Channel::unregister_replacement() {
     pending[i] = pending[--pending_count];
     break;
   }
-  replace_temp_.clear();
-  replace_target_.clear();
 }
 
 Channel::Channel(Console& console, Mode mode, const std::string& name, int record_length)
@@ -89,9 +91,9 @@ Channel::Channel(Console& console, Mode mode, const std::string& name, int recor
   file_.emplace(name, file_mode(mode));
   path_ = file_->path();
   if (!file_->temp_path().empty() && pending_count < max_pending) {
-    replace_temp_ = file_->temp_path();
-    replace_target_ = file_->replaced_path();
-    pending[pending_count++] = {this, replace_temp_.c_str(), replace_target_.c_str()};
+    // the names as the file holds them: they stay where they are until it is closed,
+    // which takes the entry out first
+    pending[pending_count++] = {this, file_->temp_path().c_str(), file_->replaced_path().c_str()};
   }
   if (mode == Mode::Append) out_offset_ = file_->size();
   if (mode == Mode::Random) buffer_.assign(static_cast<std::size_t>(record_length_), '\0');

@@ -84,7 +84,6 @@ class Channel {
   std::uint64_t out_offset_ = 0;
   long bytes_written_ = 0;
   int failed_ = 0;  // the failure code of a write to a replacing file that failed
-  std::string replace_temp_, replace_target_;  // while the replacement is pending
   // input: a chunk of the file that starts at in_start_, and the current line: lsize_
   // characters at lp_ (in in_, or decoded into line_), its CR LF at lend_ (lend_ ==
   // lsize_ for a line without one), pos_ the next character to read

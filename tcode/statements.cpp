@@ -16,8 +16,12 @@ namespace tola::tcode {
 
 namespace {
 
+// Letters in upper case: ASCII only, which is all that device names and modes are
+// compared with.
+char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : s) c = upper_ascii(c);
   return s;
 }
 
@@ -274,9 +278,10 @@ void Interpreter::do_swap(const Stmt& s) {
 void Interpreter::do_open(const Stmt& s) {
   char mode = static_cast<char>(s.flag);
   if (s.a >= 0) {
-    std::string m = upper(eval_s(s.a));
+    std::string tmp;
+    const std::string_view m = view_s(s.a, tmp);
     if (m.empty()) raise(err::bad_file_mode);
-    mode = m[0];
+    mode = upper_ascii(m[0]);
   }
   Channel::Mode cm;
   switch (mode) {

@@ -94,6 +94,8 @@ TEST(RecordFile, ReadOnlyFileIsPermissionDenied) {
   TempDir::put("ro.dat", "x");
   ::chmod("ro.dat", 0444);
   EXPECT_EQ(failure_code_of([] { RecordFile f("ro.dat"); }), code::permission_denied);
+  // nor is it replaced by a new file beside it
+  EXPECT_EQ(failure_code_of([] { RecordFile f("ro.dat", RecordFile::Mode::replace); }), code::permission_denied);
   EXPECT_EQ(RecordFile("ro.dat", RecordFile::Mode::read).read(0, 1), "x");
 }
 
