@@ -1,5 +1,6 @@
 #include "console/cp437.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include <array>
@@ -110,6 +111,11 @@ void cp437_append_utf8(std::string& out, std::string_view cp437) {
   std::size_t i = 0;
   while (i < cp437.size()) {
     std::size_t j = i;
+    for (; j + 8 <= cp437.size(); j += 8) {  // eight bytes at a time
+      std::uint64_t x;
+      std::memcpy(&x, cp437.data() + j, 8);
+      if (x & 0x8080808080808080u) break;
+    }
     while (j < cp437.size() && static_cast<unsigned char>(cp437[j]) < 0x80) ++j;
     out.append(cp437.data() + i, j - i);
     if (j == cp437.size()) break;

@@ -55,7 +55,9 @@ RecordFile::RecordFile(const std::string& name, Mode mode) : name_(name) {
     replaced_ = file_to_replace(path_, st);
     if (!replaced_.empty()) {
       // the old file must be one this process may write, as when it is emptied in place
-      if (::faccessat(AT_FDCWD, replaced_.c_str(), W_OK, AT_EACCESS) != 0) fail_errno(name, FailureContext::opening_file);
+      const int probe = ::open(replaced_.c_str(), O_WRONLY | O_CLOEXEC);
+      if (probe < 0) fail_errno(name, FailureContext::opening_file);
+      ::close(probe);
       try {
         fd_ = create_temp_beside(replaced_, temp_, StaleTemps::once_per_directory, static_cast<int>(st.st_mode & 07777));
         return;

@@ -154,9 +154,14 @@ void Channel::flush_output() {
 
 void Channel::write(std::string_view text) {
   if (mode_ != Mode::Output && mode_ != Mode::Append) raise(err::bad_file_mode);
-  for (char c : text) {
-    if (c == '\r') column_ = 1;
-    else ++column_;
+  // the column after the text: from its last CR, if it has one
+  if (text.empty() || !std::memchr(text.data(), '\r', text.size())) {
+    column_ += static_cast<int>(text.size());
+  } else {
+    std::size_t cr = text.size();
+    while (text[--cr] != '\r') {
+    }
+    column_ = 1 + static_cast<int>(text.size() - cr - 1);
   }
   if (device_ == Device::Screen) { console_.write(text); return; }
   if (device_ == Device::Printer) { printer_->write(text); return; }

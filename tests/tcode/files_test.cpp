@@ -23,6 +23,16 @@ TEST_F(Files, SequentialWriteAppendRead) {
   EXPECT_EQ(read_file("dati.txt"), "ROSSI, 42 \r\n\"A, B\",-1.5\r\nULTIMA\r\n");
 }
 
+TEST_F(Files, TheColumnOfAFileFollowsACarriageReturnInTheText) {
+  // TAB and the print zones count from the last CR written, wherever it stands
+  EXPECT_EQ(output_of("10 OPEN \"O\",1,\"col.txt\"\n"
+                      "20 PRINT #1,\"AB\";CHR$(13);\"C\";TAB(5);\"X\"\n"
+                      "30 PRINT #1,\"ABCDEFGH\";CHR$(13);\"Z\",\"Y\":PRINT #1,\"\";TAB(3);\"W\"\n"
+                      "40 CLOSE"),
+            "");
+  EXPECT_EQ(read_file("col.txt"), "AB\rC   X\r\nABCDEFGH\rZ             Y\r\n  W\r\n");
+}
+
 TEST_F(Files, ReadingCharactersAndEndOfFile) {
   write_file("in.txt", "ab\ncd");
   EXPECT_EQ(output_of("10 OPEN \"I\",1,\"in.txt\"\n"
