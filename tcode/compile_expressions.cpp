@@ -304,6 +304,10 @@ class Compiler {
         direct = kept_by_store(n, Ty::Int);
         convert = Code::ToInteger;
     }
+    if (!direct && t == Ty::Sng && nd.op == Op::VarNum && type == Ty::Sng) {
+      emit(Code::MoveChecked, variable, nd.a);  // its value is single already
+      return;
+    }
     if (direct) {
       const std::int32_t slot = value(n, variable);
       if (slot != variable) emit(Code::Move, variable, slot);

@@ -48,6 +48,7 @@ enum class FastPath : std::uint8_t {
   step_and_test,   // a compiled FOR's step and its test against the limit as one instruction
   multiply_add,    // X+Y*Z in single precision as one instruction
   compare_elements,  // IF A(I)<A(J), IF A(J)>A(J+1): both elements and the jump as one instruction
+  single_move,     // LET X=Y of single variables: the value checked, not converted again
   count
 };
 
@@ -58,7 +59,7 @@ inline constexpr std::array<const char*, fast_path_count> fast_path_names = {
     "prepend_str", "append_arr", "add_const",      "add_sng",    "for_tail",
     "share_str", "share_append", "if_compare",     "element_inline", "subscript_add",
     "register_code", "compare_branch", "element_access", "block_copy", "step_and_test",
-    "multiply_add", "compare_elements",
+    "multiply_add", "compare_elements", "single_move",
 };
 
 // How often each fast path was formed (by the loader) or met (while running).

@@ -24,6 +24,8 @@ enum class Code : std::uint16_t {
   ToSingle,           // a b       f[a] := single(f[b]); error 6 past the single range (an element's store)
   ToSingleChecked,    // a b       the same, and error 6 for a value that is no number (LET)
   ToInteger,          // a b       f[a] := f[b] rounded to a 16-bit integer; error 6 past it
+  MoveChecked,        // a b       f[a] := f[b] of a single-precision variable b, which holds a
+                      //           single value, or no number (FOR, READ): error 6 for that (LET)
   // ---- arithmetic: Integer results past 16 bits are the single-precision value
   AddInteger,         // a b c     f[a] := f[b] + f[c]
   AddSingle,          // a b c

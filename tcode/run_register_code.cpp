@@ -89,7 +89,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
 #if TCODE_THREADED
   // in the order of Code
   static const void* const labels[] = {
-      &&Move, &&ToSingle, &&ToSingleChecked, &&ToInteger,
+      &&Move, &&ToSingle, &&ToSingleChecked, &&ToInteger, &&MoveChecked,
       &&AddInteger, &&AddSingle, &&AddDouble, &&SubtractInteger, &&SubtractSingle, &&SubtractDouble,
       &&MultiplyInteger, &&MultiplySingle, &&MultiplyDouble, &&DivideSingle, &&DivideDouble,
       &&NegateInteger, &&NegateSingle, &&NegateDouble, &&IntegerDivide, &&Modulo, &&PowerSingle, &&PowerDouble,
@@ -193,6 +193,13 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       NEXT;
     }
     UNARY(ToInteger, to_int16(x))
+    CASE(MoveChecked) {
+      const double x = f[ip->b];
+      if (!(std::fabs(x) <= FLT_MAX)) raise(err::overflow);
+      f[ip->a] = x;
+      ++ip;
+      NEXT;
+    }
     BINARY(AddInteger, integer_result(x + y))
     BINARY(AddSingle, single_result(x + y))
     BINARY(AddDouble, double_result(x + y))
@@ -522,6 +529,9 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
       break;
     case Code::MultiplyAddSingle:
       counts_->met(FastPath::multiply_add);
+      break;
+    case Code::MoveChecked:
+      counts_->met(FastPath::single_move);
       break;
     case Code::StepLessEqual: case Code::StepGreaterEqual: case Code::StepLessEqualBack:
     case Code::StepGreaterEqualBack:

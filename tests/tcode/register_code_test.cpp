@@ -71,6 +71,9 @@ const Case cases[] = {
                          "60 IF A(J)>A(J+1E+38) GOTO 65\n62 PRINT 7;\n65 IF A(0.5)<A(J+5) THEN PRINT 8;\n"
                          "70 IF A(J)>A(J+9) GOTO 75\n72 PRINT 9;\n75 J=J+1:IF A(J)<A(J+1) GOTO 80 ELSE IF J<4 GOTO 75\n"
                          "80 PRINT J:END\n90 PRINT ERR;ERL;:RESUME NEXT"},
+    // LET of a single variable from another: no number (a FOR's start from CVS) is error 6
+    {"single_move", "10 ON ERROR GOTO 90:N$=MKS$(0):MID$(N$,1)=CHR$(0)+CHR$(0)+CHR$(192)+CHR$(127)\n"
+                    "20 X=2.5:Y=X:X=X:FOR Z=CVS(N$) TO 1:Y=Z:Z=Z:NEXT:PRINT Y:END\n90 PRINT ERR;ERL:RESUME NEXT"},
     // the values an error leaves: the statement's target keeps its old value
     {"error_keeps_target", "10 ON ERROR GOTO 90:X=5:X=X/0:Y%=7:Y%=Y%*10000\n20 PRINT X;Y%:END\n"
                            "90 RESUME NEXT"},
