@@ -81,6 +81,9 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   Instruction* const code = rc.code.data();
   const Instruction* ip = code + rc.entry[pc];
   double* f = nums_.data();
+  // the count to the next look at the keyboard, kept here while the code runs: budget_
+  // holds it while a statement of the statement loop runs and once the run is left
+  std::uint32_t budget = budget_;
 
   if (!rc.ready) {
     for (Instruction& i : rc.code)
@@ -138,9 +141,10 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   // A jump back (and GOSUB) counts towards the look at the keyboard.
 #define TICK                                                      \
   do {                                                            \
-    if (--budget_ == 0) {                                         \
+    if (--budget == 0) {                                          \
       cur_ = rc.statement_of[static_cast<std::size_t>(ip - code)]; \
       periodic();                                                 \
+      budget = budget_;                                           \
     }                                                             \
   } while (0)
 #define JUMP_TO ip = ip->to
@@ -470,7 +474,9 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     }
     CASE(RunStatement) {
       std::int32_t next = ip->a;
+      budget_ = budget;
       const Exit e = step_statement(next);
+      budget = budget_;
       if (e != Exit::stepped) return e;
       f = nums_.data();  // CLEAR may have made the variables again
       ip = code + rc.entry[next];
@@ -479,8 +485,11 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     END_DISPATCH
   } catch (...) {
     // a statement of the statement loop has set the current one itself (READ sets the
-    // line of its DATA)
-    if (ip->code != Code::RunStatement) cur_ = rc.statement_of[static_cast<std::size_t>(ip - code)];
+    // line of its DATA), and counted in budget_
+    if (ip->code != Code::RunStatement) {
+      cur_ = rc.statement_of[static_cast<std::size_t>(ip - code)];
+      budget_ = budget;
+    }
     throw;
   }
 #undef CASE
