@@ -118,3 +118,21 @@ INSTANTIATE_TEST_SUITE_P(Forms, RegisterCode, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// Every way back to an earlier instruction counts towards the look at the keyboard: an
+// endless loop of each kind ends at the step limit, as a stop would end it.
+TEST(RegisterCodeLoops, EndlessLoopsReachTheLook) {
+  const char* loops[] = {
+      "10 GOTO 10",
+      "10 I=I+1:IF I>0 GOTO 10",
+      "10 DIM A(2)\n20 IF NOT (A(1)>A(2)) GOTO 20",
+      "10 I=1\n20 I=I+0:IF (I<=5 AND 0>=0) OR (I>=5 AND 0<0) GOTO 20",
+      "10 GOSUB 30:GOTO 10\n30 RETURN",
+      "10 WHILE 1:X=X+1:WEND",
+  };
+  for (const char* program : loops) {
+    auto r = tcode_test::run_way(program, tola::tcode::Paths::fast, "", nullptr, 100000);
+    EXPECT_EQ(r.status, 1) << program;
+    EXPECT_EQ(r.error, 0) << program;
+  }
+}
