@@ -148,6 +148,15 @@ class Compiler {
   // A subscript the element instructions take as it is: a variable or a constant.
   bool leaf(std::int32_t n) const { return P.nodes[n].op == Op::VarNum || P.nodes[n].op == Op::ConstNum; }
 
+  // Whether nodes m and n are the same variable or the same constant.
+  bool same_leaf(std::int32_t m, std::int32_t n) const {
+    const Node& x = P.nodes[m];
+    const Node& y = P.nodes[n];
+    if (x.op != y.op || x.ty != y.ty) return false;
+    if (x.op == Op::VarNum) return x.a == y.a;
+    return x.op == Op::ConstNum && std::memcmp(&x.num, &y.num, sizeof x.num) == 0;
+  }
+
   // I+c in single precision (A(J+1)): the element instructions that add it themselves.
   bool plus_constant(std::int32_t n) const {
     const Node& nd = P.nodes[n];
@@ -174,6 +183,25 @@ class Compiler {
       return type == Ty::Int ? integer : type == Ty::Sng ? single : dbl;
     };
     if (type == unknown) return done(Code::Evaluate, n);
+    // INT(X/Y) with a single quotient, and X-INT(X/Y)*Y of leaves X and Y
+    auto floor_quotient = [&](std::int32_t k) -> const Node* {
+      const Node& f = P.nodes[k];
+      if (f.op != Op::Builtin || f.fn != Fn::Int || f.c != 0 || f.b != 1) return nullptr;
+      const std::int32_t q = P.args[f.a];
+      return P.nodes[q].op == Op::Div && type_of(q) == Ty::Sng ? &P.nodes[q] : nullptr;
+    };
+    if (const Node* q = floor_quotient(n)) {
+      const std::int32_t x = value(q->a);
+      const std::int32_t y = value(q->b);
+      return done(Code::FloorQuotient, x, y);
+    }
+    if (nd.op == Op::Sub && type == Ty::Sng && P.nodes[nd.b].op == Op::Mul && type_of(nd.b) == Ty::Sng &&
+        leaf(nd.a)) {
+      const Node& m = P.nodes[nd.b];
+      const Node* q = floor_quotient(m.a);
+      if (q && same_leaf(q->a, nd.a) && same_leaf(q->b, m.b))
+        return done(Code::RemainderSingle, value(nd.a), value(m.b));
+    }
     if (nd.op == Op::Add && type == Ty::Sng) {
       // X+Y*Z (and Y*Z+c, c a leaf that is read after the product either way) in one
       auto single_product = [&](std::int32_t k) { return P.nodes[k].op == Op::Mul && type_of(k) == Ty::Sng; };

@@ -96,7 +96,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       &&AddInteger, &&AddSingle, &&AddDouble, &&SubtractInteger, &&SubtractSingle, &&SubtractDouble,
       &&MultiplyInteger, &&MultiplySingle, &&MultiplyDouble, &&DivideSingle, &&DivideDouble,
       &&NegateInteger, &&NegateSingle, &&NegateDouble, &&IntegerDivide, &&Modulo, &&PowerSingle, &&PowerDouble,
-      &&AddConstantInteger, &&MultiplyAddSingle,
+      &&AddConstantInteger, &&MultiplyAddSingle, &&FloorQuotient, &&RemainderSingle,
       &&Equal, &&NotEqual, &&Less, &&LessEqual, &&Greater, &&GreaterEqual, &&StepTest,
       &&Not, &&And, &&Or, &&Xor, &&Eqv, &&Imp,
       &&Floor, &&AbsoluteInteger, &&Absolute, &&Length, &&Evaluate,
@@ -235,6 +235,9 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       ++ip;
       NEXT;
     }
+    BINARY(FloorQuotient, y == 0 ? (raise(err::division_by_zero), 0.0) : std::floor(single_result(x / y)))
+    BINARY(RemainderSingle, y == 0 ? (raise(err::division_by_zero), 0.0)
+                                   : single_result(x - single_result(std::floor(single_result(x / y)) * y)))
     BINARY(Equal, truth_number(x == y))
     BINARY(NotEqual, truth_number(x != y))
     BINARY(Less, truth_number(x < y))
@@ -538,6 +541,9 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
       break;
     case Code::MultiplyAddSingle:
       counts_->met(FastPath::multiply_add);
+      break;
+    case Code::FloorQuotient: case Code::RemainderSingle:
+      counts_->met(FastPath::floor_quotient);
       break;
     case Code::MoveChecked:
       counts_->met(FastPath::single_move);

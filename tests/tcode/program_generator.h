@@ -166,7 +166,12 @@ class ProgramGenerator {
     }
   }
   std::string num_function(int d) {
-    switch (pick(16)) {
+    switch (pick(17)) {
+      case 16: {  // the remainder as programs write it
+        const std::string v = num_var();
+        const std::string y = one_of({"7", "0", "C!", "2.5", "A%", "X"});
+        return "(" + v + "-INT(" + v + "/" + y + ")*" + y + ")";
+      }
       case 0: return "ABS(" + num_expr(d) + ")";
       case 1: return "INT(" + num_expr(d) + ")";
       case 2: return "FIX(" + num_expr(d) + ")";

@@ -74,6 +74,13 @@ const Case cases[] = {
     // LET of a single variable from another: no number (a FOR's start from CVS) is error 6
     {"single_move", "10 ON ERROR GOTO 90:N$=MKS$(0):MID$(N$,1)=CHR$(0)+CHR$(0)+CHR$(192)+CHR$(127)\n"
                     "20 X=2.5:Y=X:X=X:FOR Z=CVS(N$) TO 1:Y=Z:Z=Z:NEXT:PRINT Y:END\n90 PRINT ERR;ERL:RESUME NEXT"},
+    // INT(X/Y) and X-INT(X/Y)*Y: a zero divisor, negative and integer operands, quotients
+    // and products past the single range, and forms that only look alike
+    {"floor_quotient", "10 ON ERROR GOTO 90:X=-7.5:Y=2:Z=0:A%=-7:B=3E+38\n"
+                       "20 P=INT(X/Y):Q=X-INT(X/Y)*Y:R=X-INT(X/Z)*Z:S=INT(X/Z):T=A%-INT(A%/3)*3:U=INT(A%/-2)\n"
+                       "30 V=B-INT(B/0.5)*0.5:W=B-INT(B/Y)*Y:K=X-INT(Y/X)*X:L=X-INT(X/Y)*2:M=INT(B/1E-10)\n"
+                       "40 N#=1D+30:O=N#-INT(N#/3)*3:C=-0.5-INT(-0.5/1)*1:PRINT P;Q;T;U;W;K;L;O;C:END\n"
+                       "90 PRINT ERR;ERL:RESUME NEXT"},
     // the values an error leaves: the statement's target keeps its old value
     {"error_keeps_target", "10 ON ERROR GOTO 90:X=5:X=X/0:Y%=7:Y%=Y%*10000\n20 PRINT X;Y%:END\n"
                            "90 RESUME NEXT"},
