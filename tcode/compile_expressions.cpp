@@ -475,7 +475,8 @@ class Compiler {
         const auto t = static_cast<Ty>(s.flag);
         if (t == Ty::Sng && step_and_test(s, c)) return;
         if (t == Ty::Int) emit(Code::AddConstantInteger, s.a, c);
-        else emit(t == Ty::Sng ? Code::AddSingle : Code::AddDouble, s.a, s.a, c);
+        else if (t == Ty::Sng) emit(Code::AddConstantSingle, s.a, c);
+        else emit(Code::AddDouble, s.a, s.a, c);
         return;
       }
       case SOp::AddSng: {  // S=S+X as the LET of the sum

@@ -46,6 +46,7 @@ enum class Code : std::uint16_t {
   PowerSingle,        // a b c     f[a] := f[b] ^ f[c]
   PowerDouble,        // a b c
   AddConstantInteger, // a b       f[a] := f[a] + f[b] into an integer variable; error 6 past 16 bits
+  AddConstantSingle,  // a b       f[a] := f[a] + f[b] (single) of a single variable and a constant
   MultiplyAddSingle,  // a b c d   f[a] := f[b] + f[c] * f[d], the product finished (single) first
   FloorQuotient,      // a b c     f[a] := INT(f[b] / f[c]), the quotient single; error 11 when f[c] is 0
   RemainderSingle,    // a b c     f[a] := f[b] - INT(f[b] / f[c]) * f[c], each step single

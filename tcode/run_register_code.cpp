@@ -34,6 +34,16 @@ inline double single_result(double r) {
   if (!(std::fabs(r) <= FLT_MAX)) number_fault(r);
   return static_cast<float>(r);
 }
+// The sum of a single or integer variable and a constant (a counter's step, a subscript
+// J+1): never infinite, as both are finite or the variable is no number, so a sum that
+// is a single value already stands as it is; what uses it then waits for the addition
+// only, the test beside it.
+inline double counter_result(double r) {
+  const double s = static_cast<float>(r);
+  if (s == r) [[likely]] return r;
+  if (!(std::fabs(r) <= FLT_MAX)) number_fault(r);
+  return s;
+}
 inline double integer_result(double r) {
   if (r >= -32768.0 && r <= 32767.0) return r;
   return single_result(r);
@@ -96,7 +106,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       &&AddInteger, &&AddSingle, &&AddDouble, &&SubtractInteger, &&SubtractSingle, &&SubtractDouble,
       &&MultiplyInteger, &&MultiplySingle, &&MultiplyDouble, &&DivideSingle, &&DivideDouble,
       &&NegateInteger, &&NegateSingle, &&NegateDouble, &&IntegerDivide, &&Modulo, &&PowerSingle, &&PowerDouble,
-      &&AddConstantInteger, &&MultiplyAddSingle, &&FloorQuotient, &&RemainderSingle,
+      &&AddConstantInteger, &&AddConstantSingle, &&MultiplyAddSingle, &&FloorQuotient, &&RemainderSingle,
       &&Equal, &&NotEqual, &&Less, &&LessEqual, &&Greater, &&GreaterEqual, &&StepTest,
       &&Not, &&And, &&Or, &&Xor, &&Eqv, &&Imp,
       &&Floor, &&AbsoluteInteger, &&Absolute, &&Length, &&Evaluate,
@@ -238,6 +248,11 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     BINARY(FloorQuotient, y == 0 ? (raise(err::division_by_zero), 0.0) : std::floor(single_result(x / y)))
     BINARY(RemainderSingle, y == 0 ? (raise(err::division_by_zero), 0.0)
                                    : single_result(x - single_result(std::floor(single_result(x / y)) * y)))
+    CASE(AddConstantSingle) {
+      f[ip->a] = counter_result(f[ip->a] + f[ip->b]);
+      ++ip;
+      NEXT;
+    }
     BINARY(Equal, truth_number(x == y))
     BINARY(NotEqual, truth_number(x != y))
     BINARY(Less, truth_number(x < y))
@@ -286,7 +301,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       const NumArray& a = num_arrays_[ip->b];
       double s;
       std::int32_t k;
-      if (whole_below(s = single_result(f[ip->c] + f[ip->d]), a.extent1, k)) [[likely]]
+      if (whole_below(s = counter_result(f[ip->c] + f[ip->d]), a.extent1, k)) [[likely]]
         f[ip->a] = a.data[static_cast<std::size_t>(k)];
       else
         f[ip->a] = a.rank == 1 ? a.data[index_of(s, a.first)] : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
@@ -329,7 +344,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       const double v = f[ip->d];
       double s;
       std::int32_t k;
-      if (whole_below(s = single_result(f[ip->b] + f[ip->c]), a.extent1, k)) [[likely]] {
+      if (whole_below(s = counter_result(f[ip->b] + f[ip->c]), a.extent1, k)) [[likely]] {
         a.data[static_cast<std::size_t>(k)] = v;
       } else if (a.rank == 1) {
         a.data[index_of(s, a.first)] = v;
@@ -411,20 +426,20 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     ELEMENT_BRANCH(IfGreaterElements, x > y, ip->c, f[ip->d])
     ELEMENT_BRANCH(UnlessLessElements, !(x < y), ip->c, f[ip->d])
     ELEMENT_BRANCH(UnlessGreaterElements, !(x > y), ip->c, f[ip->d])
-    ELEMENT_BRANCH(IfLessElementsPlus, x < y, ip->a, single_result(f[ip->c] + f[ip->d]))
-    ELEMENT_BRANCH(IfGreaterElementsPlus, x > y, ip->a, single_result(f[ip->c] + f[ip->d]))
-    ELEMENT_BRANCH(UnlessLessElementsPlus, !(x < y), ip->a, single_result(f[ip->c] + f[ip->d]))
-    ELEMENT_BRANCH(UnlessGreaterElementsPlus, !(x > y), ip->a, single_result(f[ip->c] + f[ip->d]))
+    ELEMENT_BRANCH(IfLessElementsPlus, x < y, ip->a, counter_result(f[ip->c] + f[ip->d]))
+    ELEMENT_BRANCH(IfGreaterElementsPlus, x > y, ip->a, counter_result(f[ip->c] + f[ip->d]))
+    ELEMENT_BRANCH(UnlessLessElementsPlus, !(x < y), ip->a, counter_result(f[ip->c] + f[ip->d]))
+    ELEMENT_BRANCH(UnlessGreaterElementsPlus, !(x > y), ip->a, counter_result(f[ip->c] + f[ip->d]))
 #define STEP(name, condition)                        \
   CASE(name) {                                       \
-    const double v = single_result(f[ip->a] + f[ip->b]); \
+    const double v = counter_result(f[ip->a] + f[ip->b]); \
     f[ip->a] = v;                                    \
     if (condition) JUMP_TO;                          \
     else ip += 2;                                    \
     NEXT;                                            \
   }                                                  \
   CASE(name##Back) {                                 \
-    const double v = single_result(f[ip->a] + f[ip->b]); \
+    const double v = counter_result(f[ip->a] + f[ip->b]); \
     f[ip->a] = v;                                    \
     if (condition) JUMP_BACK_TO;                     \
     else ip += 2;                                    \

@@ -81,6 +81,13 @@ const Case cases[] = {
                        "30 V=B-INT(B/0.5)*0.5:W=B-INT(B/Y)*Y:K=X-INT(Y/X)*X:L=X-INT(X/Y)*2:M=INT(B/1E-10)\n"
                        "40 N#=1D+30:O=N#-INT(N#/3)*3:C=-0.5-INT(-0.5/1)*1:PRINT P;Q;T;U;W;K;L;O;C:END\n"
                        "90 PRINT ERR;ERL:RESUME NEXT"},
+    // a counter's step and a subscript J+c: sums that are no single value (rounded), past
+    // the single range, a FOR whose start is no number
+    {"counter_sums", "10 ON ERROR GOTO 90:N$=MKS$(0):MID$(N$,1)=CHR$(0)+CHR$(0)+CHR$(192)+CHR$(127):DIM A(5)\n"
+                     "20 X=16777216!:X=X+1:Y=0.1:Y=Y+0.2:B=3.4E+38:B=B+3.4E+38:J=0.25:A(J+1.5)=4:P=A(J+1.5)\n"
+                     "30 FOR Z=CVS(N$) TO 1:Z=Z+1:Q=A(Z+1):A(Z+1)=1:IF A(1)>A(Z+1) THEN PRINT \"?\"\n"
+                     "40 NEXT:I=1\n50 I=I+0.5:IF (I<=2 AND 0.5>=0) OR (I>=2 AND 0.5<0) GOTO 50\n"
+                     "60 PRINT X;Y;B;P;I:END\n90 PRINT ERR;ERL:RESUME NEXT"},
     // the values an error leaves: the statement's target keeps its old value
     {"error_keeps_target", "10 ON ERROR GOTO 90:X=5:X=X/0:Y%=7:Y%=Y%*10000\n20 PRINT X;Y%:END\n"
                            "90 RESUME NEXT"},
