@@ -54,9 +54,10 @@ class Compiler {
     for (const auto& [instruction, to] : jumps) {
       Instruction& i = R.code[instruction];
       const bool elements = i.code >= Code::IfLessElements && i.code <= Code::UnlessGreaterElementsPlusBack;
-      if (!elements) i.a = R.entry[to];  // the element branches' a is an array
+      if (!elements && !step_difference(i.code)) i.a = R.entry[to];  // their a is an array or a variable
       resolve(instruction, R.entry[to]);
     }
+    check_step_differences();
     for (const auto& [instruction, to] : jumps_d) resolve(instruction, R.code[instruction].d = R.entry[to]);
     R.frame_size = first_temporary + most_temporaries;
     return std::move(R);
@@ -82,6 +83,10 @@ class Compiler {
   // A jump whose field a is the first instruction of statement target.
   void emit_jump(Code code, std::int32_t target, std::int32_t b = 0, std::int32_t c = 0) {
     jumps.emplace_back(emit(code, 0, b, c), target);
+  }
+
+  static bool step_difference(Code c) {
+    return c == Code::StepLessEqualDifference || c == Code::StepGreaterEqualDifference;
   }
 
   // The jump at instruction goes to instruction to: the ...Back twin where to is not ahead
@@ -450,13 +455,35 @@ class Compiler {
     const Stmt& test = P.stmts[i + 1];
     if (test.op != SOp::IfTrue || test.b < 0) return false;
     const Node& cmp = P.nodes[test.a];
-    if ((cmp.op != Op::Le && cmp.op != Op::Ge) || !leaf(cmp.b)) return false;
+    if (cmp.op != Op::Le && cmp.op != Op::Ge) return false;
     const Node& v = P.nodes[cmp.a];
     if (v.op != Op::VarNum || v.a != s.a) return false;
-    jumps_d.emplace_back(emit(cmp.op == Op::Le ? Code::StepLessEqual : Code::StepGreaterEqual, s.a, step,
-                              value(cmp.b)),
-                         test.b);
+    if (leaf(cmp.b)) {
+      jumps_d.emplace_back(emit(cmp.op == Op::Le ? Code::StepLessEqual : Code::StepGreaterEqual, s.a, step,
+                                value(cmp.b)),
+                           test.b);
+      return true;
+    }
+    // a limit L-M of leaves (N-I, N-1), which the IF's own code computes in one instruction
+    const Node& limit = P.nodes[cmp.b];
+    if (limit.op != Op::Sub || type_of(cmp.b) != Ty::Sng || !leaf(limit.a) || !leaf(limit.b)) return false;
+    const std::int32_t k = emit(cmp.op == Op::Le ? Code::StepLessEqualDifference : Code::StepGreaterEqualDifference,
+                                s.a, step, value(limit.a), value(limit.b));
+    jumps.emplace_back(k, test.b);
+    step_differences.push_back(k);
     return true;
+  }
+
+  // A StepLessEqualDifference skips the IF's code as two instructions; where the IF became
+  // another length, it is the plain step, falling through to the IF.
+  void check_step_differences() {
+    for (const std::int32_t i : step_differences) {
+      const std::int32_t s = R.statement_of[static_cast<std::size_t>(i)];
+      if (R.entry[s + 2] == i + 3) continue;
+      Instruction& in = R.code[static_cast<std::size_t>(i)];
+      in.code = Code::AddConstantSingle;
+      in.target = -1;
+    }
   }
 
   void compile_statement(const Stmt& s) {
@@ -534,6 +561,7 @@ class Compiler {
   std::vector<std::int8_t> types;  // type_of of each node, -1 not yet known
   std::vector<bool> target;        // of jump_targets, without the FOR bodies
   std::vector<std::pair<std::int32_t, std::int32_t>> jumps_d;  // the same for field d
+  std::vector<std::int32_t> step_differences;                  // StepLessEqualDifference instructions
 };
 
 }  // namespace

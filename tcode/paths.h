@@ -50,6 +50,7 @@ enum class FastPath : std::uint8_t {
   compare_elements,  // IF A(I)<A(J), IF A(J)>A(J+1): both elements and the jump as one instruction
   single_move,     // LET X=Y of single variables: the value checked, not converted again
   floor_quotient,  // INT(X/Y) and X-INT(X/Y)*Y in single precision as one instruction
+  step_difference, // a compiled FOR's step and its test against a limit N-I as one instruction
   count
 };
 
@@ -61,7 +62,7 @@ inline constexpr std::array<const char*, fast_path_count> fast_path_names = {
     "share_str", "share_append", "if_compare",     "element_inline", "subscript_add",
     "register_code", "compare_branch", "element_access", "block_copy", "step_and_test",
     "multiply_add", "compare_elements", "single_move",
-    "floor_quotient",
+    "floor_quotient", "step_difference",
 };
 
 // How often each fast path was formed (by the loader) or met (while running).

@@ -133,6 +133,12 @@ enum class Code : std::uint16_t {
   StepLessEqualBack,
   StepGreaterEqual,   // a b c d   the same with f[a] >= f[c] (a negative step)
   StepGreaterEqualBack,
+  StepLessEqualDifference,     // a b c d   f[a] := f[a] + f[b] (single); go to target when
+                               //           f[a] <= f[c] - f[d] (single, the limit an error of the
+                               //           IF's), else past the IF's own two instructions after it
+  StepLessEqualDifferenceBack,
+  StepGreaterEqualDifference,  // a b c d   the same with f[a] >= f[c] - f[d]
+  StepGreaterEqualDifferenceBack,
   Gosub,              // a b       push the return to statement b, go to a
   Return,             //           pop the return and go back to its instruction
   // ---- whole loops

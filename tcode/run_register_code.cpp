@@ -122,6 +122,8 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       &&UnlessLessElementsPlus, &&UnlessLessElementsPlusBack, &&UnlessGreaterElementsPlus,
       &&UnlessGreaterElementsPlusBack,
       &&StepLessEqual, &&StepLessEqualBack, &&StepGreaterEqual, &&StepGreaterEqualBack,
+      &&StepLessEqualDifference, &&StepLessEqualDifferenceBack, &&StepGreaterEqualDifference,
+      &&StepGreaterEqualDifferenceBack,
       &&Gosub, &&Return, &&CopyLoop, &&RunStatement,
   };
   static_assert(sizeof labels / sizeof labels[0] == code_count, "a label for every Code");
@@ -447,6 +449,35 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   }
     STEP(StepLessEqual, v <= f[ip->c])
     STEP(StepGreaterEqual, v >= f[ip->c])
+    // the step, then the limit as the IF's first instruction: ip is that instruction while
+    // the limit is computed, so that its error is the IF's
+#define STEP_DIFFERENCE(name, condition)                  \
+  CASE(name) {                                            \
+    const Instruction* const in = ip;                     \
+    const double v = counter_result(f[in->a] + f[in->b]); \
+    f[in->a] = v;                                         \
+    ++ip;                                                 \
+    const double limit = single_result(f[in->c] - f[in->d]); \
+    if (condition) ip = in->to;                           \
+    else ip += 2;                                         \
+    NEXT;                                                 \
+  }                                                       \
+  CASE(name##Back) {                                      \
+    const Instruction* const in = ip;                     \
+    const double v = counter_result(f[in->a] + f[in->b]); \
+    f[in->a] = v;                                         \
+    ++ip;                                                 \
+    const double limit = single_result(f[in->c] - f[in->d]); \
+    if (condition) {                                      \
+      TICK;                                               \
+      ip = in->to;                                        \
+    } else {                                              \
+      ip += 2;                                            \
+    }                                                     \
+    NEXT;                                                 \
+  }
+    STEP_DIFFERENCE(StepLessEqualDifference, v <= limit)
+    STEP_DIFFERENCE(StepGreaterEqualDifference, v >= limit)
     CASE(Gosub) {
       if (gosubs_.full()) raise(err::out_of_memory);
       // the return is the statement after the GOSUB, which is its statement's one instruction
@@ -518,6 +549,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
 #undef JUMP_TO
 #undef JUMP_BACK_TO
 #undef STEP
+#undef STEP_DIFFERENCE
 #undef READ_ELEMENT
 #undef ELEMENT_BRANCH
 #undef BINARY
@@ -563,6 +595,10 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
     case Code::MoveChecked:
       counts_->met(FastPath::single_move);
       break;
+    case Code::StepLessEqualDifference: case Code::StepLessEqualDifferenceBack:
+    case Code::StepGreaterEqualDifference: case Code::StepGreaterEqualDifferenceBack:
+      counts_->met(FastPath::step_difference);
+      [[fallthrough]];
     case Code::StepLessEqual: case Code::StepGreaterEqual: case Code::StepLessEqualBack:
     case Code::StepGreaterEqualBack:
       counts_->met(FastPath::step_and_test);

@@ -88,6 +88,15 @@ const Case cases[] = {
                      "30 FOR Z=CVS(N$) TO 1:Z=Z+1:Q=A(Z+1):A(Z+1)=1:IF A(1)>A(Z+1) THEN PRINT \"?\"\n"
                      "40 NEXT:I=1\n50 I=I+0.5:IF (I<=2 AND 0.5>=0) OR (I>=2 AND 0.5<0) GOTO 50\n"
                      "60 PRINT X;Y;B;P;I:END\n90 PRINT ERR;ERL:RESUME NEXT"},
+    // the step and test against a limit N-I: an error in the limit is the IF's (RESUME NEXT
+    // goes past the IF once), a jump to the IF's line, a negative step, the loop left
+    {"step_difference", "10 ON ERROR GOTO 90:N=5:I=2:J=0\n20 J=J+1:IF (J<=N-I AND 1>=0) OR (J>=N-I AND 1<0) GOTO 20\n"
+                        "30 B=3.4E+38:C=-3.4E+38:K=0\n40 K=K+1:IF (K<=B-C AND 1>=0) OR (K>=B-C AND 1<0) GOTO 40\n"
+                        "45 Q=3.4E+38\n47 Q=Q+3.4E+38:IF (Q<=N-I AND 1>=0) OR (Q>=N-I AND 1<0) GOTO 47\n"
+                        "50 L=10\n60 L=L-2:IF (L<=N-1 AND -2>=0) OR (L>=N-1 AND -2<0) GOTO 60\n"
+                        "70 IF M<2 THEN M=M+1:GOTO 80 ELSE PRINT J;K;L;M:END\n"
+                        "80 J=J+1:IF (J<=N-I AND 1>=0) OR (J>=N-I AND 1<0) GOTO 80\n85 J=0:GOTO 70\n"
+                        "90 PRINT ERR;ERL;K:RESUME NEXT"},
     // the values an error leaves: the statement's target keeps its old value
     {"error_keeps_target", "10 ON ERROR GOTO 90:X=5:X=X/0:Y%=7:Y%=Y%*10000\n20 PRINT X;Y%:END\n"
                            "90 RESUME NEXT"},
