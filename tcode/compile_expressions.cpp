@@ -512,6 +512,8 @@ class Compiler {
           const std::int32_t t = temporary();
           emit(Code::AddDouble, t, s.a, x);
           emit(Code::ToSingleChecked, s.a, t);
+        } else if (const Node& e = P.nodes[s.b]; e.op == Op::ArrNum && e.b == 1 && leaf(P.args[e.a])) {  // S=S+A(I)
+          emit(Code::AddElementSingle, s.a, e.c, value(P.args[e.a]), 0, s.b);
         } else if (P.nodes[s.b].op == Op::Mul && type_of(s.b) == Ty::Sng) {  // S=S+Y*Z
           const Node& m = P.nodes[s.b];
           const std::int32_t y = value(m.a);

@@ -106,7 +106,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       &&AddInteger, &&AddSingle, &&AddDouble, &&SubtractInteger, &&SubtractSingle, &&SubtractDouble,
       &&MultiplyInteger, &&MultiplySingle, &&MultiplyDouble, &&DivideSingle, &&DivideDouble,
       &&NegateInteger, &&NegateSingle, &&NegateDouble, &&IntegerDivide, &&Modulo, &&PowerSingle, &&PowerDouble,
-      &&AddConstantInteger, &&AddConstantSingle, &&MultiplyAddSingle, &&FloorQuotient, &&RemainderSingle,
+      &&AddConstantInteger, &&AddConstantSingle, &&MultiplyAddSingle, &&AddElementSingle, &&FloorQuotient, &&RemainderSingle,
       &&Equal, &&NotEqual, &&Less, &&LessEqual, &&Greater, &&GreaterEqual, &&StepTest,
       &&Not, &&And, &&Or, &&Xor, &&Eqv, &&Imp,
       &&Floor, &&AbsoluteInteger, &&Absolute, &&Length, &&Evaluate,
@@ -296,6 +296,18 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
         f[ip->a] = a.data[static_cast<std::size_t>(k)];
       else
         f[ip->a] = a.rank == 1 ? a.data[index_of(s, a.first)] : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+      ++ip;
+      NEXT;
+    }
+    CASE(AddElementSingle) {
+      const NumArray& a = num_arrays_[ip->b];
+      double s, x;
+      std::int32_t k;
+      if (whole_below(s = f[ip->c], a.extent1, k)) [[likely]]
+        x = a.data[static_cast<std::size_t>(k)];
+      else
+        x = a.rank == 1 ? a.data[index_of(s, a.first)] : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+      f[ip->a] = single_result(f[ip->a] + x);
       ++ip;
       NEXT;
     }
@@ -588,6 +600,10 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
       break;
     case Code::MultiplyAddSingle:
       counts_->met(FastPath::multiply_add);
+      break;
+    case Code::AddElementSingle:
+      counts_->met(FastPath::add_element);
+      counts_->met(FastPath::element_access);
       break;
     case Code::FloorQuotient: case Code::RemainderSingle:
       counts_->met(FastPath::floor_quotient);

@@ -18,7 +18,7 @@ constexpr const char* every_path =
     "20 S$=S$+\"X\":S$=\"Y\"+S$:A$(1)=A$(1)+\"Z\":K%=K%+1:S=S+K%/2\n"
     "30 U$=T$:V$=T$+\"C\":IF K%<3 GOTO 20\n"
     "40 DIM A(5):J=1:A(J+1)=7:X=A(J+1)+J*0:IF A(J)>A(J+1) THEN X=0\n"
-    "50 N=3:I=0:Y=N:Y=Y-INT(Y/N)*N+N\n"
+    "50 N=3:I=0:Y=N:Y=Y-INT(Y/N)*N+N:Y=Y+A(0)\n"
     "60 I=I+1:IF (I<=N-1 AND 1>=0) OR (I>=N-1 AND 1<0) GOTO 60\n"
     "70 ST=1:I=0\n"
     "80 I=I+1:IF (I<=N AND ST>=0) OR (I>=N AND ST<0) GOTO 80\n"

@@ -261,11 +261,12 @@ class ProgramGenerator {
   }
   std::string num_assignment() {
     const std::string v = chance(75) ? num_store_var() : num_element();
-    switch (pick(7)) {
+    switch (pick(8)) {
       case 0: return v + "=" + v + "+" + one_of({"1", "2", "-1", "0.5", "1#", "32767"});
       case 1: return v + "=" + v + "+" + num_expr(1);
       case 2: return v + "=" + one_of({"1", "0.5", "-3"}) + "+" + v;
       case 3: return v + "=" + v;
+      case 4: return v + "=" + v + "+" + num_element();  // a sum over an array
       default: return v + "=" + num_expr(3);
     }
   }

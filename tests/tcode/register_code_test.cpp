@@ -97,6 +97,11 @@ const Case cases[] = {
                         "70 IF M<2 THEN M=M+1:GOTO 80 ELSE PRINT J;K;L;M:END\n"
                         "80 J=J+1:IF (J<=N-I AND 1>=0) OR (J>=N-I AND 1<0) GOTO 80\n85 J=0:GOTO 70\n"
                         "90 PRINT ERR;ERL;K:RESUME NEXT"},
+    // S=S+A(I): an array not dimensioned yet or of another rank, a subscript rounded or out
+    // of range, the sum past the single range, an integer array
+    {"add_element", "10 ON ERROR GOTO 90:DIM A(3),M(2,2),K%(2):A(1)=2.5:A(2)=3.4E+38:K%(2)=7:I=1:S=0\n"
+                    "20 S=S+A(I):S=S+B(I):S=S+M(I):J=1.5:S=S+A(J):J=9:S=S+A(J):S=S+K%(2)\n"
+                    "30 S=S+A(2):S=S+A(2):PRINT S:END\n90 PRINT ERR;ERL;S:RESUME NEXT"},
     // the values an error leaves: the statement's target keeps its old value
     {"error_keeps_target", "10 ON ERROR GOTO 90:X=5:X=X/0:Y%=7:Y%=Y%*10000\n20 PRINT X;Y%:END\n"
                            "90 RESUME NEXT"},
