@@ -34,10 +34,10 @@ inline double single_result(double r) {
   if (!(std::fabs(r) <= FLT_MAX)) number_fault(r);
   return static_cast<float>(r);
 }
-// The sum of a single or integer variable and a constant (a counter's step, a subscript
-// J+1): never infinite, as both are finite or the variable is no number, so a sum that
-// is a single value already stands as it is; what uses it then waits for the addition
-// only, the test beside it.
+// The sum of a single or integer variable and a constant or an element (a counter's
+// step, a subscript J+1, S+A(I)): never infinite, as each is finite or no number, so a
+// sum that is a single value already stands as it is; what uses it then waits for the
+// addition only, the test beside it.
 inline double counter_result(double r) {
   const double s = static_cast<float>(r);
   if (s == r) [[likely]] return r;
@@ -307,7 +307,8 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
         x = a.data[static_cast<std::size_t>(k)];
       else
         x = a.rank == 1 ? a.data[index_of(s, a.first)] : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
-      f[ip->a] = single_result(f[ip->a] + x);
+      // an element of a single or integer array is finite too (or no number)
+      f[ip->a] = counter_result(f[ip->a] + x);
       ++ip;
       NEXT;
     }
