@@ -50,6 +50,9 @@ export async function servePage() {
   if (!pageDir || !fs.existsSync(path.join(pageDir, 'tola.wasm'))) skip('no web build at ' + pageDir);
   const server = spawn('python3', [path.join(sourceDir, 'web', 'serve.py'), pageDir, '--port', '0'],
                        { stdio: ['ignore', 'pipe', 'inherit'] });
+  // however the test ends (a skip or a failure before stop() included): the server holds
+  // the test's stderr, and CTest would wait for it until the test's timeout
+  process.on('exit', () => server.kill());
   const url = await new Promise((resolve, reject) => {
     let out = '';
     server.stdout.on('data', (d) => {
@@ -73,6 +76,7 @@ export async function startBrowser() {
     '--user-data-dir=' + profile];
   if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium refuses to start as root without it
   const browser = await puppeteer.launch({ executablePath: chromium, args, headless: true, pipe: true });
+  process.on('exit', () => browser.process()?.kill('SIGKILL'));  // a skip or failure leaves no Chromium behind
   return { browser, close: async () => { await browser.close(); fs.rmSync(profile, { recursive: true, force: true }); } };
 }
 
