@@ -75,8 +75,15 @@ void Screen::advance(std::size_t n) {
 
 void Screen::write(std::string_view text) {
   if (cursor_only_) {
-    // runs of printed characters move the cursor at once
-    std::size_t i = 0;
+    // runs of printed characters move the cursor at once; the usual text is one run,
+    // perhaps ended by the CR of its line
+    std::size_t i = plain_ascii_prefix(text);
+    if (i + 1 >= text.size()) {
+      advance(i);
+      if (i < text.size()) write_one(static_cast<unsigned char>(text[i]));
+      return;
+    }
+    i = 0;
     while (i < text.size()) {
       std::size_t j = i + plain_ascii_prefix(text.substr(i));
       while (j < text.size() && !is_screen_control(static_cast<unsigned char>(text[j]))) ++j;

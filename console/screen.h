@@ -34,6 +34,8 @@ class Screen {
   void locate(int row, int col);
   int row() const { return row_; }
   int col() const { return col_; }
+  // A character was written in column 80: the next one goes to the next line.
+  bool wrap_pending() const { return pending_wrap_; }
   bool cursor_visible() const { return cursor_visible_; }
   void show_cursor(bool on) { cursor_visible_ = on; }
 

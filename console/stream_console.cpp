@@ -36,7 +36,24 @@ void hold_closed_standard_streams() {
 StreamConsole::StreamConsole(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}
 
 StreamConsole::~StreamConsole() {
-  if (out_ && lost_.empty()) std::fflush(out_);
+  if (!out_ || !lost_.empty()) return;
+  if (!output_.empty()) std::fwrite(output_.data(), 1, output_.size(), out_);
+  std::fflush(out_);
+}
+
+namespace {
+// Output is gathered up to this many bytes before it goes to the stream: one call to
+// the C library per chunk rather than per write.
+constexpr std::size_t out_chunk = 32768;
+}  // namespace
+
+void StreamConsole::send_output() {
+  if (output_.empty()) return;
+  errno = 0;
+  const std::size_t size = output_.size();
+  const std::size_t n = std::fwrite(output_.data(), 1, size, out_);
+  output_.clear();
+  if (n != size) output_lost(errno ? errno : EIO);
 }
 
 void StreamConsole::output_lost(int err) {
@@ -47,6 +64,7 @@ void StreamConsole::output_lost(int err) {
 void StreamConsole::flush() {
   if (!out_) return;
   if (!lost_.empty()) throw OutputLost(lost_);
+  send_output();
   errno = 0;
   if (std::fflush(out_) != 0 || std::ferror(out_)) output_lost(errno ? errno : EIO);
 }
@@ -64,13 +82,12 @@ void StreamConsole::on_write(std::string_view text) {
   std::size_t plain_end = plain_ascii_prefix(text);
   while (plain_end < text.size() && is_plain_ascii(static_cast<unsigned char>(text[plain_end]))) ++plain_end;
   if (plain_end + 1 >= text.size() && (plain_end == text.size() || text[plain_end] == '\r')) {
-    errno = 0;
-    if (plain_end > 0 && std::fwrite(text.data(), 1, plain_end, out_) != plain_end) output_lost(errno ? errno : EIO);
-    if (plain_end < text.size() && std::fputc('\n', out_) == EOF) output_lost(errno ? errno : EIO);
+    output_.append(text.data(), plain_end);
+    if (plain_end < text.size()) output_ += '\n';
+    if (output_.size() >= out_chunk) send_output();
     return;
   }
   std::string& out = output_;
-  out.clear();
   std::size_t start = 0;
   auto plain = [&](std::size_t end) { cp437_append_utf8(out, text.substr(start, end - start)); };
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -82,8 +99,7 @@ void StreamConsole::on_write(std::string_view text) {
     }
   }
   plain(text.size());
-  errno = 0;
-  if (!out.empty() && std::fwrite(out.data(), 1, out.size(), out_) != out.size()) output_lost(errno ? errno : EIO);
+  if (output_.size() >= out_chunk) send_output();
 }
 
 bool StreamConsole::fill_input(int timeout_ms) {

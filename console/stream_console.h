@@ -50,7 +50,8 @@ class StreamConsole : public Console {
   bool input_ended_ = false;
   bool last_was_cr_ = false;  // a CR key was just given: a following LF is its pair
   std::string pending_keys_;  // the rest of a substitute typed for a character CP437 lacks
-  std::string output_;        // the text of one write, converted (kept to save allocations)
+  void send_output();  // the output gathered so far to out_
+  std::string output_;  // converted output not yet given to out_ (at most out_chunk bytes)
   std::string lost_;          // why the output failed; empty while it works
 };
 

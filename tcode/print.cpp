@@ -2,6 +2,8 @@
 // print zones of 14 columns, TAB and SPC, and the fields of a USING format.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "tcode/errors.h"
 #include "tcode/interpreter.h"
@@ -14,19 +16,16 @@ constexpr int screen_width = 80;
 constexpr int zone_width = 14;
 
 // Where a statement's output goes: a channel, or the console. Console output of plain
-// characters is gathered and written once per line when nothing in the program reads
-// the cursor (POS, CSRLIN): the column is then followed here, as the screen moves it.
-struct Sink {
-  Console* console = nullptr;
-  Channel* channel = nullptr;
-  bool gather = false;
-  std::string own;
-  std::string& pending;  // gathered output: the interpreter's buffer (kept from line to line), or own
-  int col = 1;
-  bool wrap = false;  // a character in column 80 leaves the next one for the next line
-
-  Sink() : pending(own) {}
-  explicit Sink(std::string& buffer) : pending(buffer) { pending.clear(); }
+// characters is gathered in a buffer kept from statement to statement and written once
+// when the statement ends, if nothing in the program reads the cursor (POS, CSRLIN):
+// the column is then followed here, as the screen moves it. Text with a control
+// character goes to the console at once, and the column is taken back from the screen.
+class Sink {
+ public:
+  Sink(std::string& buffer, Console& console, Channel* channel, bool gather)
+      : buf_(buffer), console_(console), channel_(channel), gather_(gather && channel == nullptr) {
+    if (gather_) sync();
+  }
   Sink(const Sink&) = delete;
   Sink& operator=(const Sink&) = delete;
   ~Sink() {
@@ -35,65 +34,134 @@ struct Sink {
     } catch (...) {
     }
   }
+
   void flush() {
-    if (pending.empty()) return;
-    console->write(pending);
-    pending.clear();
+    if (len_ == 0) return;
+    const std::size_t n = len_;
+    len_ = 0;
+    console_.write(std::string_view(buf_.data(), n));
   }
-  void out(std::string_view s) {
-    if (channel) channel->write(s);
-    else out(s, plain(s));
-  }
-  // is_plain: s has no control character (a number's text)
+
+  // is_plain: s has no control character
   void out(std::string_view s, bool is_plain) {
-    if (channel) {
-      channel->write(s);
-      return;
-    }
-    if (!gather || !is_plain || (pending.empty() && console->screen().col() == screen_width)) {
+    if (channel_) {
+      channel_->write(s);
+    } else if (!gather_) {
+      console_.write(s);
+    } else if (!is_plain) {
       flush();
-      console->write(s);
-      return;
-    }
-    if (pending.empty()) {
-      col = console->screen().col();
-      wrap = false;
-    }
-    pending += s;
-    if (!wrap && col + static_cast<int>(s.size()) < screen_width) {
-      col += static_cast<int>(s.size());
-      return;
-    }
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      if (wrap) {
-        col = 1;
-        wrap = false;
-      }
-      if (col == screen_width) wrap = true;
-      else ++col;
-    }
-  }
-  void newline() {
-    if (channel) {
-      channel->end_line();
-    } else if (gather) {
-      pending += '\r';
-      flush();
+      console_.write(s);
+      sync();
     } else {
-      console->write("\r");
+      append(s.data(), s.size());
+      advance(s.size());
     }
   }
-  int column() const {
-    if (channel) return channel->column();
-    return pending.empty() ? console->screen().col() : col;
+  void out(std::string_view s) { out(s, !gather_ || plain(s)); }
+
+  void spaces(std::size_t n) {
+    if (gather_) {
+      std::memset(room(n), ' ', n);
+      len_ += n;
+      advance(n);
+      return;
+    }
+    static constexpr char blanks[] = "                                                                ";
+    constexpr std::size_t chunk = sizeof blanks - 1;
+    for (; n > chunk; n -= chunk) out(std::string_view(blanks, chunk), true);
+    if (n > 0) out(std::string_view(blanks, n), true);
   }
-  bool limited() const { return channel == nullptr || channel->is_device(); }
+
+  void newline() {
+    if (channel_) {
+      channel_->end_line();
+    } else if (gather_) {
+      *room(1) = '\r';
+      ++len_;
+      col_ = 1;
+      wrap_ = false;
+    } else {
+      console_.write("\r");
+    }
+  }
+
+  int column() const {
+    if (channel_) return channel_->column();
+    return gather_ ? col_ : console_.screen().col();
+  }
+  bool limited() const { return channel_ == nullptr || channel_->is_device(); }
+
   static bool plain(std::string_view s) {
     for (char c : s)
       if (static_cast<unsigned char>(c) < 32) return false;
     return true;
   }
+
+ private:
+  // Room for n more bytes at the end of the gathered text.
+  char* room(std::size_t n) {
+    if (len_ + n > buf_.size()) buf_.resize(std::max({buf_.size() * 2, len_ + n, std::size_t{256}}));
+    return buf_.data() + len_;
+  }
+  void append(const char* p, std::size_t n) {
+    std::memcpy(room(n), p, n);
+    len_ += n;
+  }
+  void sync() {
+    col_ = console_.screen().col();
+    wrap_ = console_.screen().wrap_pending();
+  }
+  // The cursor over n printed characters: a character in column 80 leaves the next one
+  // for the next line.
+  void advance(std::size_t n) {
+    if (!wrap_ && n < static_cast<std::size_t>(screen_width - col_ + 1)) {
+      col_ += static_cast<int>(n);
+      return;
+    }
+    while (n > 0) {
+      if (wrap_) {
+        col_ = 1;
+        wrap_ = false;
+      }
+      const std::size_t room = static_cast<std::size_t>(screen_width - col_ + 1);
+      if (n < room) {
+        col_ += static_cast<int>(n);
+        return;
+      }
+      n -= room;
+      col_ = screen_width;
+      wrap_ = true;
+    }
+  }
+
+  std::string& buf_;
+  std::size_t len_ = 0;
+  Console& console_;
+  Channel* channel_;
+  bool gather_;
+  int col_ = 1;
+  bool wrap_ = false;
 };
+
+// A number as PRINT shows it: whole numbers written here at once, the rest by
+// print_number_into.
+std::string_view number_text(Num n, char* buf, std::string& slow) {
+  const double a = std::fabs(n.v);
+  const double whole_limit = n.t == Ty::Int ? 32769 : n.t == Ty::Sng ? 1e7 : 1e15;
+  if (!(a < whole_limit)) return print_number_into(n, buf, slow);
+  const auto whole = static_cast<std::uint64_t>(a);
+  if (static_cast<double>(whole) != a) return print_number_into(n, buf, slow);
+  char* const end = buf + 24;
+  char* p = end;
+  *--p = ' ';
+  std::uint64_t u = whole;
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  *--p = n.v < 0 ? '-' : ' ';
+  return {p, static_cast<std::size_t>(end - p)};
+}
 
 // One field of a PRINT USING format.
 struct UsingField {
@@ -231,33 +299,29 @@ std::string format_using_number(const UsingField& f, double v) {
 // ---------------------------------------------------------------- PRINT
 
 void Interpreter::do_print(const Stmt& s) {
-  Sink sink(print_buffer_);
-  sink.console = &console_;
-  sink.gather = !prog_->reads_cursor;
   Channel* ch = nullptr;
   if (s.a >= 0) {
     ch = &channel(channel_number(s.a));
     if (ch->mode() == Channel::Mode::Input || ch->mode() == Channel::Mode::Random) raise(err::bad_file_mode);
-    sink.channel = ch;
   }
   if (s.b >= 0) {
     print_using(s, ch);
     return;
   }
+  Sink sink(print_buffer_, console_, ch, !prog_->reads_cursor);
   const PrintItem* items = prog_->print_items.data() + s.c;
   bool keep_line = false;
+  std::string tmp, slow;
   for (std::int32_t i = 0; i < s.d; ++i) {
     const PrintItem& it = items[i];
     keep_line = it.kind != PrintKind::Expr;
     switch (it.kind) {
       case PrintKind::Expr: {
         if (nodes_[it.expr].ty == Ty::Str) {
-          std::string tmp;
           sink.out(view_s(it.expr, tmp));
         } else {
           char buf[32];
-          std::string slow;
-          std::string_view t = print_number_into(eval(it.expr), buf, slow);
+          std::string_view t = number_text(eval(it.expr), buf, slow);
           int col = sink.column();
           if (sink.limited() && col > 1 && col + static_cast<int>(t.size()) - 1 > screen_width) sink.newline();
           sink.out(t, true);
@@ -270,7 +334,7 @@ void Interpreter::do_print(const Stmt& s) {
         if (sink.limited() && next > screen_width - zone_width + 1) {
           sink.newline();
         } else {
-          sink.out(std::string(static_cast<std::size_t>(next - col), ' '));
+          sink.spaces(static_cast<std::size_t>(next - col));
         }
         break;
       }
@@ -287,7 +351,7 @@ void Interpreter::do_print(const Stmt& s) {
           sink.newline();
           col = 1;
         }
-        sink.out(std::string(static_cast<std::size_t>(n - col), ' '));
+        sink.spaces(static_cast<std::size_t>(n - col));
         break;
       }
       case PrintKind::Spc: {
@@ -295,7 +359,7 @@ void Interpreter::do_print(const Stmt& s) {
         if (v < -32768 || v > 32767) raise(err::illegal_function_call);
         int n = std::max(0, static_cast<int>(v));
         if (sink.limited()) n %= screen_width;
-        sink.out(std::string(static_cast<std::size_t>(n), ' '));
+        sink.spaces(static_cast<std::size_t>(n));
         break;
       }
     }
@@ -304,9 +368,7 @@ void Interpreter::do_print(const Stmt& s) {
 }
 
 void Interpreter::print_using(const Stmt& s, Channel* ch) {
-  Sink sink;
-  sink.console = &console_;
-  sink.channel = ch;
+  Sink sink(print_buffer_, console_, ch, false);
   std::string fmt = eval_s(s.b);
   std::size_t fi = 0;
   bool any_field = false;
@@ -355,13 +417,12 @@ void Interpreter::print_using(const Stmt& s, Channel* ch) {
 }
 
 void Interpreter::do_write(const Stmt& s) {
-  Sink sink;
-  sink.console = &console_;
+  Channel* ch = nullptr;
   if (s.a >= 0) {
-    Channel* ch = &channel(channel_number(s.a));
+    ch = &channel(channel_number(s.a));
     if (ch->mode() == Channel::Mode::Input || ch->mode() == Channel::Mode::Random) raise(err::bad_file_mode);
-    sink.channel = ch;
   }
+  Sink sink(print_buffer_, console_, ch, false);
   std::string line;
   const PrintItem* items = prog_->print_items.data() + s.c;
   bool first = true;
