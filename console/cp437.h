@@ -9,6 +9,7 @@
 // in data it becomes its visible substitute (pc_substitute), and the readers of sources
 // get it reported with its position (MissingChar) to make an error of it.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -96,14 +97,27 @@ void encode_disk_text(std::string& out, std::string_view cp437, bool pc_bytes);
 // move the cursor or ring), looked at eight bytes at a time.
 inline std::size_t plain_ascii_prefix(std::string_view text) {
   constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+  // a byte >= 0x80, or one below 14 (the borrow of x - 14 reaches its high bit); the
+  // borrow can mark bytes after the first such byte, never one before it
+  auto marks = [](std::uint64_t x) { return (x | ((x - 14 * ones) & ~x)) & highs; };
+  auto first = [](std::uint64_t m) { return static_cast<std::size_t>(std::countr_zero(m) / 8); };
+  const std::size_t n = text.size();
   std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t x;
-    std::memcpy(&x, text.data() + i, 8);
-    // a byte >= 0x80, or one below 14 (the borrow of x - 14 reaches its high bit)
-    if (((x | ((x - 14 * ones) & ~x)) & highs) != 0) break;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n >= 8) {
+      std::uint64_t x;
+      for (; i + 8 <= n; i += 8) {
+        std::memcpy(&x, text.data() + i, 8);
+        if (const std::uint64_t m = marks(x)) return i + first(m);
+      }
+      if (i == n) return n;
+      // the last bytes: the final eight, of which those before i are plain
+      std::memcpy(&x, text.data() + n - 8, 8);
+      const std::uint64_t m = marks(x);
+      return m ? n - 8 + first(m) : n;
+    }
   }
-  while (i < text.size() && static_cast<unsigned char>(text[i]) >= 14 && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  while (i < n && static_cast<unsigned char>(text[i]) >= 14 && static_cast<unsigned char>(text[i]) < 0x80) ++i;
   return i;
 }
 

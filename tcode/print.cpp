@@ -91,10 +91,22 @@ class Sink {
   }
   bool limited() const { return channel_ == nullptr || channel_->is_device(); }
 
+  // No byte below 32 in s, looked at eight bytes at a time.
   static bool plain(std::string_view s) {
-    for (char c : s)
-      if (static_cast<unsigned char>(c) < 32) return false;
-    return true;
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    const std::size_t n = s.size();
+    if (n < 8) {
+      for (char c : s)
+        if (static_cast<unsigned char>(c) < 32) return false;
+      return true;
+    }
+    std::uint64_t x;
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+      std::memcpy(&x, s.data() + i, 8);
+      if (((x - 32 * ones) & ~x & highs) != 0) return false;
+    }
+    std::memcpy(&x, s.data() + n - 8, 8);
+    return ((x - 32 * ones) & ~x & highs) == 0;
   }
 
  private:
@@ -104,7 +116,25 @@ class Sink {
     return buf_.data() + len_;
   }
   void append(const char* p, std::size_t n) {
-    std::memcpy(room(n), p, n);
+    char* d = room(n);
+    // the usual item, up to 16 bytes, in two copies that may overlap
+    if (n >= 8 && n <= 16) {
+      std::uint64_t a, b;
+      std::memcpy(&a, p, 8);
+      std::memcpy(&b, p + n - 8, 8);
+      std::memcpy(d, &a, 8);
+      std::memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4 && n < 8) {
+      std::uint32_t a, b;
+      std::memcpy(&a, p, 4);
+      std::memcpy(&b, p + n - 4, 4);
+      std::memcpy(d, &a, 4);
+      std::memcpy(d + n - 4, &b, 4);
+    } else if (n < 4) {
+      for (std::size_t i = 0; i < n; ++i) d[i] = p[i];
+    } else {
+      std::memcpy(d, p, n);
+    }
     len_ += n;
   }
   void sync() {
@@ -151,14 +181,28 @@ std::string_view number_text(Num n, char* buf, std::string& slow) {
   if (!(a < whole_limit)) return print_number_into(n, buf, slow);
   const auto whole = static_cast<std::uint64_t>(a);
   if (static_cast<double>(whole) != a) return print_number_into(n, buf, slow);
+  static constexpr char pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char* const end = buf + 24;
   char* p = end;
   *--p = ' ';
   std::uint64_t u = whole;
-  do {
-    *--p = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
+  while (u >= 100) {
+    const auto r = static_cast<unsigned>(u % 100);
+    u /= 100;
+    p -= 2;
+    p[0] = pairs[2 * r];
+    p[1] = pairs[2 * r + 1];
+  }
+  if (u >= 10) {
+    p -= 2;
+    p[0] = pairs[2 * u];
+    p[1] = pairs[2 * u + 1];
+  } else {
+    *--p = static_cast<char>('0' + u);
+  }
   *--p = n.v < 0 ? '-' : ' ';
   return {p, static_cast<std::size_t>(end - p)};
 }
