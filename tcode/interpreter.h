@@ -179,7 +179,6 @@ class Interpreter {
   Exit run_register_code(std::int32_t pc);
   [[gnu::noinline]] void count_statement(const Stmt& s);
   [[gnu::noinline]] void count_instruction(std::ptrdiff_t i);  // run_register_code.cpp
-  [[gnu::noinline]] void accumulating_loop(double* f, const Instruction*& ip, std::uint32_t& budget);
   bool handle_error(int code);
   void report(int code, std::int32_t line);
   void report_break(std::int32_t line);

@@ -106,7 +106,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       &&AddInteger, &&AddSingle, &&AddDouble, &&SubtractInteger, &&SubtractSingle, &&SubtractDouble,
       &&MultiplyInteger, &&MultiplySingle, &&MultiplyDouble, &&DivideSingle, &&DivideDouble,
       &&NegateInteger, &&NegateSingle, &&NegateDouble, &&IntegerDivide, &&Modulo, &&PowerSingle, &&PowerDouble,
-      &&AddConstantInteger, &&AddConstantSingle, &&MultiplyAddSingle, &&LoopMultiplyAdd, &&AddElementSingle, &&FloorQuotient, &&RemainderSingle,
+      &&AddConstantInteger, &&AddConstantSingle, &&MultiplyAddSingle, &&AddElementSingle, &&FloorQuotient, &&RemainderSingle,
       &&Equal, &&NotEqual, &&Less, &&LessEqual, &&Greater, &&GreaterEqual, &&StepTest,
       &&Not, &&And, &&Or, &&Xor, &&Eqv, &&Imp,
       &&Floor, &&AbsoluteInteger, &&Absolute, &&Length, &&Evaluate,
@@ -245,11 +245,6 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       const double p = single_result(f[ip->c] * f[ip->d]);
       f[ip->a] = single_result(f[ip->b] + p);
       ++ip;
-      NEXT;
-    }
-    CASE(LoopMultiplyAdd) {
-      if (counts_) [[unlikely]] counts_->met(FastPath::accumulating_loop);
-      accumulating_loop(f, ip, budget);
       NEXT;
     }
     BINARY(FloorQuotient, y == 0 ? (raise(err::division_by_zero), 0.0) : std::floor(single_result(x / y)))
@@ -576,60 +571,6 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   return Exit::ended;  // not reached
 }
 
-// The loop of a LoopMultiplyAdd at ip, X and the counter kept in registers (apart from the
-// big run, where they would live on the stack): each iteration rounds and checks as the
-// MultiplyAddSingle and the step after it do, with ip the one whose work fails and the
-// variables written back before an error, a look at the keyboard and the end.
-void Interpreter::accumulating_loop(double* f, const Instruction*& ip, std::uint32_t& budget) {
-  const Instruction* const body = ip;
-  const Instruction* const step = ip + 1;
-  const std::int32_t xs = body->a, is = step->a;
-  double x = f[xs], i = f[is];
-  const double increment = f[step->b], limit = f[step->c];
-  const bool y_counter = body->c == is, z_counter = body->d == is;
-  const double y_fixed = f[body->c], z_fixed = f[body->d];
-  const bool up = step->code == Code::StepLessEqualBack;
-  for (;;) {
-    const double p = (y_counter ? i : y_fixed) * (z_counter ? i : z_fixed);
-    if (!(std::fabs(p) <= FLT_MAX)) [[unlikely]] {
-      f[xs] = x;
-      f[is] = i;
-      number_fault(p);
-    }
-    const double r = x + static_cast<float>(p);
-    if (!(std::fabs(r) <= FLT_MAX)) [[unlikely]] {
-      f[xs] = x;
-      f[is] = i;
-      number_fault(r);
-    }
-    x = static_cast<float>(r);
-    const double v = i + increment;
-    const double rounded = static_cast<float>(v);
-    if (rounded != v) [[unlikely]] {
-      if (!(std::fabs(v) <= FLT_MAX)) {
-        f[xs] = x;
-        f[is] = i;
-        ip = step;
-        number_fault(v);
-      }
-    }
-    i = rounded;
-    if (up ? !(i <= limit) : !(i >= limit)) break;
-    if (--budget == 0) [[unlikely]] {
-      f[xs] = x;
-      f[is] = i;
-      cur_ = register_code_.statement_of[static_cast<std::size_t>(step - register_code_.code.data())];
-      ip = step;
-      periodic();
-      ip = body;
-      budget = budget_;
-    }
-  }
-  f[xs] = x;
-  f[is] = i;
-  ip = step + 2;
-}
-
 // With Options::counts: the fast paths instruction i stands for. The first instruction
 // of a statement counts the statement's own (a ForTail, an IF's comparison, ...).
 void Interpreter::count_instruction(std::ptrdiff_t i) {
@@ -658,7 +599,7 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
     case Code::UnlessGreaterElementsPlusBack:
       counts_->met(FastPath::compare_elements);
       break;
-    case Code::MultiplyAddSingle: case Code::LoopMultiplyAdd:
+    case Code::MultiplyAddSingle:
       counts_->met(FastPath::multiply_add);
       break;
     case Code::AddElementSingle:
