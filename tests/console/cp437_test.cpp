@@ -141,3 +141,27 @@ TEST(Cp437, RandomLinesDecodePieceByPiece) {
     }
   }
 }
+
+// The word-at-a-time scan against a byte-by-byte one: one code of each kind at every
+// place of texts of every length up to three words, and texts with none.
+TEST(Cp437, PlainAsciiPrefixFindsTheFirstCodeAnywhere) {
+  auto slow = [](std::string_view t) {
+    std::size_t i = 0;
+    while (i < t.size() && static_cast<unsigned char>(t[i]) >= 14 && static_cast<unsigned char>(t[i]) < 0x80) ++i;
+    return i;
+  };
+  const unsigned char codes[] = {0, 7, 8, 9, 10, 13, 14, ' ', 0x7F, 0x80, 0x82, 0xFF};
+  for (std::size_t n = 0; n <= 24; ++n) {
+    const std::string plain(n, 'x');
+    EXPECT_EQ(plain_ascii_prefix(plain), n);
+    for (std::size_t at = 0; at < n; ++at) {
+      for (unsigned char c : codes) {
+        std::string t = plain;
+        t[at] = static_cast<char>(c);
+        EXPECT_EQ(plain_ascii_prefix(t), slow(t)) << n << " " << at << " " << int(c);
+        t.back() = '\r';  // a second code after it, as a line's CR
+        EXPECT_EQ(plain_ascii_prefix(t), slow(t)) << n << " " << at << " " << int(c) << " CR";
+      }
+    }
+  }
+}
