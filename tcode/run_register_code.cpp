@@ -249,7 +249,9 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     }
     CASE(LoopMultiplyAdd) {
       if (counts_) [[unlikely]] counts_->met(FastPath::accumulating_loop);
-      accumulating_loop(f, ip, budget);
+      budget_ = budget;
+      ip = accumulating_loop(f, ip);
+      budget = budget_;
       NEXT;
     }
     BINARY(FloorQuotient, y == 0 ? (raise(err::division_by_zero), 0.0) : std::floor(single_result(x / y)))
@@ -553,7 +555,10 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   } catch (...) {
     // a statement of the statement loop has set the current one itself (READ sets the
     // line of its DATA), and counted in budget_
-    if (ip->code != Code::RunStatement) {
+    if (ip->code == Code::LoopMultiplyAdd) {
+      // the loop has counted in budget_ and named the instruction whose work failed
+      cur_ = rc.statement_of[static_cast<std::size_t>(loop_fault_ - code)];
+    } else if (ip->code != Code::RunStatement) {
       cur_ = rc.statement_of[static_cast<std::size_t>(ip - code)];
       budget_ = budget;
     }
@@ -576,13 +581,15 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   return Exit::ended;  // not reached
 }
 
-// The loop of a LoopMultiplyAdd at ip, X and the counter kept in registers (apart from the
-// big run, where they would live on the stack): each iteration rounds and checks as the
-// MultiplyAddSingle and the step after it do, with ip the one whose work fails and the
-// variables written back before an error, a look at the keyboard and the end.
-void Interpreter::accumulating_loop(double* f, const Instruction*& ip, std::uint32_t& budget) {
-  const Instruction* const body = ip;
-  const Instruction* const step = ip + 1;
+// The loop of the LoopMultiplyAdd at body, X and the counter kept in registers (apart from
+// the big run, where they would live on the stack): each iteration rounds and checks as
+// the MultiplyAddSingle and the step after it do. Before an error, a look at the keyboard
+// and the end the variables are written back, the count in budget_, and loop_fault_ is
+// the instruction whose work is being done. Returns the instruction after the loop.
+const Instruction* Interpreter::accumulating_loop(double* f, const Instruction* body) {
+  loop_fault_ = body;
+  std::uint32_t budget = budget_;
+  const Instruction* const step = body + 1;
   const std::int32_t xs = body->a, is = step->a;
   double x = f[xs], i = f[is];
   const double increment = f[step->b], limit = f[step->c];
@@ -594,12 +601,14 @@ void Interpreter::accumulating_loop(double* f, const Instruction*& ip, std::uint
     if (!(std::fabs(p) <= FLT_MAX)) [[unlikely]] {
       f[xs] = x;
       f[is] = i;
+      budget_ = budget;
       number_fault(p);
     }
     const double r = x + static_cast<float>(p);
     if (!(std::fabs(r) <= FLT_MAX)) [[unlikely]] {
       f[xs] = x;
       f[is] = i;
+      budget_ = budget;
       number_fault(r);
     }
     x = static_cast<float>(r);
@@ -609,7 +618,8 @@ void Interpreter::accumulating_loop(double* f, const Instruction*& ip, std::uint
       if (!(std::fabs(v) <= FLT_MAX)) {
         f[xs] = x;
         f[is] = i;
-        ip = step;
+        budget_ = budget;
+        loop_fault_ = step;
         number_fault(v);
       }
     }
@@ -619,15 +629,16 @@ void Interpreter::accumulating_loop(double* f, const Instruction*& ip, std::uint
       f[xs] = x;
       f[is] = i;
       cur_ = register_code_.statement_of[static_cast<std::size_t>(step - register_code_.code.data())];
-      ip = step;
+      loop_fault_ = step;
       periodic();
-      ip = body;
+      loop_fault_ = body;
       budget = budget_;
     }
   }
   f[xs] = x;
   f[is] = i;
-  ip = step + 2;
+  budget_ = budget;
+  return step + 2;
 }
 
 // With Options::counts: the fast paths instruction i stands for. The first instruction
