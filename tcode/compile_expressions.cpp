@@ -57,9 +57,8 @@ class Compiler {
       if (!elements && !step_difference(i.code)) i.a = R.entry[to];  // their a is an array or a variable
       resolve(instruction, R.entry[to]);
     }
-    for (const auto& [instruction, to] : jumps_d) resolve(instruction, R.code[instruction].d = R.entry[to]);
     check_step_differences();
-    accumulating_loops();
+    for (const auto& [instruction, to] : jumps_d) resolve(instruction, R.code[instruction].d = R.entry[to]);
     R.frame_size = first_temporary + most_temporaries;
     return std::move(R);
   }
@@ -473,25 +472,6 @@ class Compiler {
     jumps.emplace_back(k, test.b);
     step_differences.push_back(k);
     return true;
-  }
-
-  // X=X+Y*Z alone in its statement, followed by the step and test of a compiled FOR that
-  // jumps back to it: the whole loop as one instruction, where nothing else the loop
-  // reads changes (Y and Z are the counter or other slots; X, the counter and the limit
-  // are three slots).
-  void accumulating_loops() {
-    for (std::int32_t k = 0; k + 1 < here(); ++k) {
-      Instruction& body = R.code[static_cast<std::size_t>(k)];
-      const Instruction& step = R.code[static_cast<std::size_t>(k) + 1];
-      if (body.code != Code::MultiplyAddSingle || body.a != body.b) continue;
-      if (step.code != Code::StepLessEqualBack && step.code != Code::StepGreaterEqualBack) continue;
-      if (step.target != k) continue;
-      const std::int32_t s = R.statement_of[static_cast<std::size_t>(k)];
-      if (R.entry[s] != k || R.entry[s + 1] != k + 1) continue;
-      const std::int32_t x = body.a, counter = step.a, limit = step.c;
-      if (x == counter || limit == x || limit == counter || step.b == x || body.c == x || body.d == x) continue;
-      body.code = Code::LoopMultiplyAdd;
-    }
   }
 
   // A StepLessEqualDifference skips the IF's code as two instructions; where the IF became

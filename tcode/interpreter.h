@@ -179,7 +179,6 @@ class Interpreter {
   Exit run_register_code(std::int32_t pc);
   [[gnu::noinline]] void count_statement(const Stmt& s);
   [[gnu::noinline]] void count_instruction(std::ptrdiff_t i);  // run_register_code.cpp
-  [[gnu::noinline]] const Instruction* accumulating_loop(double* f, const Instruction* body);
   bool handle_error(int code);
   void report(int code, std::int32_t line);
   void report_break(std::int32_t line);
@@ -397,7 +396,6 @@ class Interpreter {
   std::string print_buffer_;  // a PRINT line gathered for the console (print.cpp)
   std::deque<Key> keys_;
   std::uint32_t budget_ = 1u << 15;  // statements until the next look at the keyboard
-  const Instruction* loop_fault_ = nullptr;  // in accumulating_loop: the instruction at work
   std::uint64_t steps_ = 0;           // statements run up to the last look (for step_limit)
   std::chrono::steady_clock::time_point last_flush_;
 };

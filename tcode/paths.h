@@ -52,7 +52,6 @@ enum class FastPath : std::uint8_t {
   floor_quotient,  // INT(X/Y) and X-INT(X/Y)*Y in single precision as one instruction
   step_difference, // a compiled FOR's step and its test against a limit N-I as one instruction
   add_element,     // S=S+A(I) in single precision as one instruction
-  accumulating_loop,  // a compiled FOR of X=X+Y*Z alone run as one instruction
   count
 };
 
@@ -65,7 +64,6 @@ inline constexpr std::array<const char*, fast_path_count> fast_path_names = {
     "register_code", "compare_branch", "element_access", "block_copy", "step_and_test",
     "multiply_add", "compare_elements", "single_move",
     "floor_quotient", "step_difference", "add_element",
-    "accumulating_loop",
 };
 
 // How often each fast path was formed (by the loader) or met (while running).

@@ -48,10 +48,6 @@ enum class Code : std::uint16_t {
   AddConstantInteger, // a b       f[a] := f[a] + f[b] into an integer variable; error 6 past 16 bits
   AddConstantSingle,  // a b       f[a] := f[a] + f[b] (single) of a single variable and a constant
   MultiplyAddSingle,  // a b c d   f[a] := f[b] + f[c] * f[d], the product finished (single) first
-  LoopMultiplyAdd,    // a a c d   the loop of X=X+Y*Z (a MultiplyAddSingle) and the compiled FOR's
-                      //           step and test after it, which jumps back to it: run here with X
-                      //           and the counter in registers until the loop ends, then past the
-                      //           step's IF; each step as the two instructions do it
   AddElementSingle,   // a b c     f[a] := f[a] + numeric array b at f[c] (S=S+A(I)); node(i) is the
                       //           element, taken by the tree evaluator as LoadElement does
   FloorQuotient,      // a b c     f[a] := INT(f[b] / f[c]), the quotient single; error 11 when f[c] is 0

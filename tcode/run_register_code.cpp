@@ -106,7 +106,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       &&AddInteger, &&AddSingle, &&AddDouble, &&SubtractInteger, &&SubtractSingle, &&SubtractDouble,
       &&MultiplyInteger, &&MultiplySingle, &&MultiplyDouble, &&DivideSingle, &&DivideDouble,
       &&NegateInteger, &&NegateSingle, &&NegateDouble, &&IntegerDivide, &&Modulo, &&PowerSingle, &&PowerDouble,
-      &&AddConstantInteger, &&AddConstantSingle, &&MultiplyAddSingle, &&LoopMultiplyAdd, &&AddElementSingle, &&FloorQuotient, &&RemainderSingle,
+      &&AddConstantInteger, &&AddConstantSingle, &&MultiplyAddSingle, &&AddElementSingle, &&FloorQuotient, &&RemainderSingle,
       &&Equal, &&NotEqual, &&Less, &&LessEqual, &&Greater, &&GreaterEqual, &&StepTest,
       &&Not, &&And, &&Or, &&Xor, &&Eqv, &&Imp,
       &&Floor, &&AbsoluteInteger, &&Absolute, &&Length, &&Evaluate,
@@ -245,13 +245,6 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       const double p = single_result(f[ip->c] * f[ip->d]);
       f[ip->a] = single_result(f[ip->b] + p);
       ++ip;
-      NEXT;
-    }
-    CASE(LoopMultiplyAdd) {
-      if (counts_) [[unlikely]] counts_->met(FastPath::accumulating_loop);
-      budget_ = budget;
-      ip = accumulating_loop(f, ip);
-      budget = budget_;
       NEXT;
     }
     BINARY(FloorQuotient, y == 0 ? (raise(err::division_by_zero), 0.0) : std::floor(single_result(x / y)))
@@ -555,10 +548,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   } catch (...) {
     // a statement of the statement loop has set the current one itself (READ sets the
     // line of its DATA), and counted in budget_
-    if (ip->code == Code::LoopMultiplyAdd) {
-      // the loop has counted in budget_ and named the instruction whose work failed
-      cur_ = rc.statement_of[static_cast<std::size_t>(loop_fault_ - code)];
-    } else if (ip->code != Code::RunStatement) {
+    if (ip->code != Code::RunStatement) {
       cur_ = rc.statement_of[static_cast<std::size_t>(ip - code)];
       budget_ = budget;
     }
@@ -579,66 +569,6 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
 #undef UNARY
 #undef BRANCH
   return Exit::ended;  // not reached
-}
-
-// The loop of the LoopMultiplyAdd at body, X and the counter kept in registers (apart from
-// the big run, where they would live on the stack): each iteration rounds and checks as
-// the MultiplyAddSingle and the step after it do. Before an error, a look at the keyboard
-// and the end the variables are written back, the count in budget_, and loop_fault_ is
-// the instruction whose work is being done. Returns the instruction after the loop.
-const Instruction* Interpreter::accumulating_loop(double* f, const Instruction* body) {
-  loop_fault_ = body;
-  std::uint32_t budget = budget_;
-  const Instruction* const step = body + 1;
-  const std::int32_t xs = body->a, is = step->a;
-  double x = f[xs], i = f[is];
-  const double increment = f[step->b], limit = f[step->c];
-  const bool y_counter = body->c == is, z_counter = body->d == is;
-  const double y_fixed = f[body->c], z_fixed = f[body->d];
-  const bool up = step->code == Code::StepLessEqualBack;
-  for (;;) {
-    const double p = (y_counter ? i : y_fixed) * (z_counter ? i : z_fixed);
-    if (!(std::fabs(p) <= FLT_MAX)) [[unlikely]] {
-      f[xs] = x;
-      f[is] = i;
-      budget_ = budget;
-      number_fault(p);
-    }
-    const double r = x + static_cast<float>(p);
-    if (!(std::fabs(r) <= FLT_MAX)) [[unlikely]] {
-      f[xs] = x;
-      f[is] = i;
-      budget_ = budget;
-      number_fault(r);
-    }
-    x = static_cast<float>(r);
-    const double v = i + increment;
-    const double rounded = static_cast<float>(v);
-    if (rounded != v) [[unlikely]] {
-      if (!(std::fabs(v) <= FLT_MAX)) {
-        f[xs] = x;
-        f[is] = i;
-        budget_ = budget;
-        loop_fault_ = step;
-        number_fault(v);
-      }
-    }
-    i = rounded;
-    if (up ? !(i <= limit) : !(i >= limit)) break;
-    if (--budget == 0) [[unlikely]] {
-      f[xs] = x;
-      f[is] = i;
-      cur_ = register_code_.statement_of[static_cast<std::size_t>(step - register_code_.code.data())];
-      loop_fault_ = step;
-      periodic();
-      loop_fault_ = body;
-      budget = budget_;
-    }
-  }
-  f[xs] = x;
-  f[is] = i;
-  budget_ = budget;
-  return step + 2;
 }
 
 // With Options::counts: the fast paths instruction i stands for. The first instruction
@@ -669,7 +599,7 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
     case Code::UnlessGreaterElementsPlusBack:
       counts_->met(FastPath::compare_elements);
       break;
-    case Code::MultiplyAddSingle: case Code::LoopMultiplyAdd:
+    case Code::MultiplyAddSingle:
       counts_->met(FastPath::multiply_add);
       break;
     case Code::AddElementSingle:

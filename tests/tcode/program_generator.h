@@ -330,7 +330,7 @@ class ProgramGenerator {
 
   // A block of one or more lines.
   void block(int depth) {
-    const int kind = depth < 2 ? (chance(4) ? 17 : pick(17)) : pick(8);
+    const int kind = pick(depth < 2 ? 17 : 8);
     switch (kind) {
       case 0: case 1: case 2: line(statements(1 + pick(3))); return;
       case 3: {  // IF ... GOTO forward, over a block
@@ -399,18 +399,6 @@ class ProgramGenerator {
         for (int i = 0; i < n; ++i) block(depth + 1);
         line(v + "=" + v + "+" + c + ":IF (" + v + "<=" + lim + " AND " + c + ">=0) OR (" + v + ">=" + lim +
              " AND " + c + "<0) GOTO " + ref(body));
-        return;
-      }
-      case 17: {  // the compiler's FOR whose body only accumulates a product
-        const std::string v = loop_var(depth);
-        const std::string c = step(v);
-        line(v + "=" + (chance(50) ? limit() : std::to_string(pick(5) - 2)));
-        const int body = new_label();
-        place(body);
-        const std::string sum = one_of({"H", "X", "D!"});
-        line(sum + "=" + sum + "+" + one_of({"I", "J", "2", "C!", "1E+30"}) + "*" + one_of({"2", "0.5", "I", "J", "1E+20"}));
-        line(v + "=" + v + "+" + c + ":IF (" + v + "<=LN AND " + c + ">=0) OR (" + v + ">=LN AND " + c + "<0) GOTO " +
-             ref(body));
         return;
       }
       case 12: {  // WHILE ... WEND over a counter of its own

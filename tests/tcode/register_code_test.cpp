@@ -102,16 +102,6 @@ const Case cases[] = {
     {"add_element", "10 ON ERROR GOTO 90:DIM A(3),M(2,2),K%(2):A(1)=2.5:A(2)=3.4E+38:K%(2)=7:I=1:S=0\n"
                     "20 S=S+A(I):S=S+B(I):S=S+M(I):J=1.5:S=S+A(J):J=9:S=S+A(J):S=S+K%(2)\n"
                     "30 S=S+A(2):S=S+A(2):PRINT S:END\n90 PRINT ERR;ERL;S:RESUME NEXT"},
-    // a compiled FOR of X=X+Y*Z alone: the product's and the sum's overflow after some
-    // turns (X and the counter as they stood), the counter's own, the counter in the
-    // product or not, a negative step, a jump into the step's line
-    {"accumulating_loop", "10 ON ERROR GOTO 900:X=0:I=1:N=6\n20 X=X+I*2\n30 I=I+1:IF (I<=N AND 1>=0) OR (I>=N AND 1<0) GOTO 20\n"
-                          "40 Y=1E+38:I=1\n50 Y=Y+I*1E+38\n60 I=I+1:IF (I<=N AND 1>=0) OR (I>=N AND 1<0) GOTO 50\n"
-                          "70 Z=0:I=1:B=1E+20\n80 Z=Z+B*B\n90 I=I+1:IF (I<=N AND 1>=0) OR (I>=N AND 1<0) GOTO 80\n"
-                          "100 W=0:K=3.4E+38\n110 W=W+N*0.5\n120 K=K+3.4E+38:IF (K<=N AND 1>=0) OR (K>=N AND 1<0) GOTO 110\n"
-                          "130 V=0:I=10\n140 V=V+I*I\n150 I=I-3:IF (I<=1 AND -3>=0) OR (I>=1 AND -3<0) GOTO 140\n"
-                          "160 IF Q=0 THEN Q=1:GOTO 150\n170 PRINT X;Y;Z;W;K;V;I:END\n"
-                          "900 PRINT ERR;ERL;X;Y;Z;W;V;I:RESUME NEXT"},
     // the values an error leaves: the statement's target keeps its old value
     {"error_keeps_target", "10 ON ERROR GOTO 90:X=5:X=X/0:Y%=7:Y%=Y%*10000\n20 PRINT X;Y%:END\n"
                            "90 RESUME NEXT"},
