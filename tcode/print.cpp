@@ -15,47 +15,52 @@ namespace {
 constexpr int screen_width = 80;
 constexpr int zone_width = 14;
 
-// Where a statement's output goes: a channel, or the console. Console output of plain
-// characters is gathered in a buffer kept from statement to statement and written once
-// when the statement ends, if nothing in the program reads the cursor (POS, CSRLIN):
-// the column is then followed here, as the screen moves it. Text with a control
-// character goes to the console at once, and the column is taken back from the screen.
+// Where a statement's output goes: a channel, or the console. Plain text (no control
+// character) is gathered in a buffer kept from statement to statement and handed on
+// once: for the console when nothing in the program reads the cursor (POS, CSRLIN),
+// the column then followed here as the screen moves it; for a file (not a device) up
+// to the line end, the column counted from the line's start. Text with a control
+// character goes on at once, and the column is taken back from where it went.
 class Sink {
  public:
-  Sink(std::string& buffer, Console& console, Channel* channel, bool gather)
-      : buf_(buffer), console_(console), channel_(channel), gather_(gather && channel == nullptr) {
+  // gather_console: nothing in the program reads the cursor
+  Sink(std::string& buffer, Console& console, Channel* channel, bool gather_console)
+      : buf_(buffer), console_(console), channel_(channel),
+        gather_(channel ? !channel->is_device() : gather_console) {
+    if (buf_.size() < 256) buf_.resize(256);
     if (gather_) sync();
   }
   Sink(const Sink&) = delete;
   Sink& operator=(const Sink&) = delete;
   ~Sink() {
     try {
-      flush();  // also when an error ends the statement: what it printed stays
+      flush();  // when an error ends the statement: what it printed stays
     } catch (...) {
     }
   }
 
+  bool gathers_for_file() const { return gather_ && channel_; }
+
+  // The gathered text goes on; a failure to write it is the statement's.
   void flush() {
     if (len_ == 0) return;
     const std::size_t n = len_;
     len_ = 0;
-    console_.write(std::string_view(buf_.data(), n));
+    if (channel_) channel_->write(std::string_view(buf_.data(), n));
+    else console_.write(std::string_view(buf_.data(), n));
   }
 
   // is_plain: s has no control character
   void out(std::string_view s, bool is_plain) {
-    if (channel_) {
-      channel_->write(s);
-    } else if (!gather_) {
-      console_.write(s);
-    } else if (!is_plain) {
-      flush();
-      console_.write(s);
-      sync();
-    } else {
+    if (gather_ && is_plain) {
       append(s.data(), s.size());
       advance(s.size());
+      return;
     }
+    flush();
+    if (channel_) channel_->write(s);
+    else console_.write(s);
+    if (gather_) sync();
   }
   void out(std::string_view s) { out(s, !gather_ || plain(s)); }
 
@@ -74,7 +79,9 @@ class Sink {
 
   void newline() {
     if (channel_) {
+      flush();
       channel_->end_line();
+      col_ = 1;
     } else if (gather_) {
       *room(1) = '\r';
       ++len_;
@@ -86,8 +93,8 @@ class Sink {
   }
 
   int column() const {
-    if (channel_) return channel_->column();
-    return gather_ ? col_ : console_.screen().col();
+    if (gather_) return col_;
+    return channel_ ? channel_->column() : console_.screen().col();
   }
   bool limited() const { return channel_ == nullptr || channel_->is_device(); }
 
@@ -138,12 +145,20 @@ class Sink {
     len_ += n;
   }
   void sync() {
+    if (channel_) {
+      col_ = channel_->column();
+      return;
+    }
     col_ = console_.screen().col();
     wrap_ = console_.screen().wrap_pending();
   }
-  // The cursor over n printed characters: a character in column 80 leaves the next one
-  // for the next line.
+  // The column after n printed characters: on the screen, a character in column 80
+  // leaves the next one for the next line.
   void advance(std::size_t n) {
+    if (channel_) {
+      col_ += static_cast<int>(n);
+      return;
+    }
     if (!wrap_ && n < static_cast<std::size_t>(screen_width - col_ + 1)) {
       col_ += static_cast<int>(n);
       return;
@@ -172,6 +187,11 @@ class Sink {
   int col_ = 1;
   bool wrap_ = false;
 };
+
+// An expression whose value reads nothing but itself: a constant or a scalar variable.
+constexpr bool stands_alone(Op op) {
+  return op == Op::ConstNum || op == Op::ConstStr || op == Op::VarNum || op == Op::VarStr;
+}
 
 // A number as PRINT shows it: whole numbers written here at once, the rest by
 // print_number_into.
@@ -361,6 +381,8 @@ void Interpreter::do_print(const Stmt& s) {
     keep_line = it.kind != PrintKind::Expr;
     switch (it.kind) {
       case PrintKind::Expr: {
+        // a file's length (LOF) counts what the statement wrote before the item
+        if (sink.gathers_for_file() && !stands_alone(nodes_[it.expr].op)) sink.flush();
         if (nodes_[it.expr].ty == Ty::Str) {
           sink.out(view_s(it.expr, tmp));
         } else {
@@ -385,6 +407,7 @@ void Interpreter::do_print(const Stmt& s) {
       case PrintKind::Semicolon:
         break;
       case PrintKind::Tab: {
+        if (sink.gathers_for_file() && !stands_alone(nodes_[it.expr].op)) sink.flush();
         double v = std::round(eval(it.expr).v);
         if (v < -32768 || v > 32767) raise(err::illegal_function_call);
         int n = static_cast<int>(v);
@@ -399,6 +422,7 @@ void Interpreter::do_print(const Stmt& s) {
         break;
       }
       case PrintKind::Spc: {
+        if (sink.gathers_for_file() && !stands_alone(nodes_[it.expr].op)) sink.flush();
         double v = std::round(eval(it.expr).v);
         if (v < -32768 || v > 32767) raise(err::illegal_function_call);
         int n = std::max(0, static_cast<int>(v));
@@ -409,6 +433,7 @@ void Interpreter::do_print(const Stmt& s) {
     }
   }
   if (!keep_line) sink.newline();
+  sink.flush();
 }
 
 void Interpreter::print_using(const Stmt& s, Channel* ch) {
@@ -458,6 +483,7 @@ void Interpreter::print_using(const Stmt& s, Channel* ch) {
   }
   sink.out(out);
   if (!keep_line) sink.newline();
+  sink.flush();
 }
 
 void Interpreter::do_write(const Stmt& s) {
@@ -480,6 +506,7 @@ void Interpreter::do_write(const Stmt& s) {
   }
   sink.out(line);
   sink.newline();
+  sink.flush();
 }
 
 }  // namespace tola::tcode

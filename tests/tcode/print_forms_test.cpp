@@ -79,4 +79,15 @@ TEST_F(PrintToFile, SpcAndTabAreNotCutToTheRow) {
   EXPECT_EQ(read_file("F.TXT"), "A" + std::string(100, ' ') + "B" + std::string(17, ' ') + "C 12345 \r\n");
 }
 
+// The file's text is gathered up to the line end, but what an item reads of the file
+// (its length here) counts all the statement wrote before it; an error in an item keeps
+// what came before it.
+TEST_F(PrintToFile, AnItemSeesWhatCameBeforeIt) {
+  tcode_test::output_of(
+      "10 OPEN \"O\",1,\"F.TXT\"\n20 ON ERROR GOTO 40\n30 PRINT #1,\"ABC\";LOF(1);TAB(LOF(1));\"D\";SPC(LOF(1)-7);\"E\";TAB(1E6)\n"
+      "40 CLOSE 1:END");
+  // LOF 3, then 6: TAB(6) from column 7 goes to the next line; then 14: SPC(7)
+  EXPECT_EQ(read_file("F.TXT"), "ABC 3 \r\n     D       E");
+}
+
 }  // namespace
