@@ -52,17 +52,21 @@ class Sink {
 
   // is_plain: s has no control character
   void out(std::string_view s, bool is_plain) {
-    if (gather_ && is_plain) {
+    if (gather_ && is_plain) [[likely]] {
       append(s.data(), s.size());
       advance(s.size());
       return;
     }
-    flush();
-    if (channel_) channel_->write(s);
-    else console_.write(s);
-    if (gather_) sync();
+    pass_on(s);
   }
   void out(std::string_view s) { out(s, !gather_ || plain(s)); }
+
+  // Room for n plain bytes the caller writes, then commit(n); null when not gathering.
+  char* reserve(std::size_t n) { return gather_ ? room(n) : nullptr; }
+  void commit(std::size_t n) {
+    len_ += n;
+    advance(n);
+  }
 
   void spaces(std::size_t n) {
     if (gather_) {
@@ -117,11 +121,19 @@ class Sink {
   }
 
  private:
+  // Text that is not gathered: what was gathered goes first.
+  [[gnu::noinline]] void pass_on(std::string_view s) {
+    flush();
+    if (channel_) channel_->write(s);
+    else console_.write(s);
+    if (gather_) sync();
+  }
   // Room for n more bytes at the end of the gathered text.
   char* room(std::size_t n) {
-    if (len_ + n > buf_.size()) buf_.resize(std::max({buf_.size() * 2, len_ + n, std::size_t{256}}));
+    if (len_ + n > buf_.size()) [[unlikely]] grow(n);
     return buf_.data() + len_;
   }
+  [[gnu::noinline]] void grow(std::size_t n) { buf_.resize(std::max(buf_.size() * 2, len_ + n)); }
   void append(const char* p, std::size_t n) {
     char* d = room(n);
     // the usual item, up to 16 bytes, in two copies that may overlap
@@ -193,38 +205,63 @@ constexpr bool stands_alone(Op op) {
   return op == Op::ConstNum || op == Op::ConstStr || op == Op::VarNum || op == Op::VarStr;
 }
 
-// A number as PRINT shows it: whole numbers written here at once, the rest by
-// print_number_into.
-std::string_view number_text(Num n, char* buf, std::string& slow) {
+// A number that PRINT shows as a whole number: its digits written here at once.
+struct Whole {
+  std::uint64_t value = 0;
+  int digits = 0;  // 0: not such a number, print_number_into shows it
+  bool negative = false;
+  std::size_t size() const { return static_cast<std::size_t>(digits) + 2; }  // sign, digits, blank
+};
+
+Whole whole_number(Num n) {
   const double a = std::fabs(n.v);
   const double whole_limit = n.t == Ty::Int ? 32769 : n.t == Ty::Sng ? 1e7 : 1e15;
-  if (!(a < whole_limit)) return print_number_into(n, buf, slow);
-  const auto whole = static_cast<std::uint64_t>(a);
-  if (static_cast<double>(whole) != a) return print_number_into(n, buf, slow);
+  Whole w;
+  if (!(a < whole_limit)) return w;
+  w.value = static_cast<std::uint64_t>(a);
+  if (static_cast<double>(w.value) != a) return w;
+  w.negative = n.v < 0;
+  static constexpr std::uint64_t tens[] = {10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                           1000000000, 10000000000, 100000000000, 1000000000000,
+                                           10000000000000, 100000000000000, 1000000000000000};
+  w.digits = 1;
+  while (w.digits <= 15 && w.value >= tens[w.digits - 1]) ++w.digits;
+  return w;
+}
+
+// Writes w's text, w.size() bytes, at p.
+void write_whole(char* p, const Whole& w) {
   static constexpr char pairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  char* const end = buf + 24;
-  char* p = end;
-  *--p = ' ';
-  std::uint64_t u = whole;
-  while (u >= 100) {
+  p[0] = w.negative ? '-' : ' ';
+  char* d = p + 1 + w.digits;
+  *d = ' ';
+  std::uint64_t u = w.value;
+  while (u > 0xFFFFFFFFu) {
     const auto r = static_cast<unsigned>(u % 100);
     u /= 100;
-    p -= 2;
-    p[0] = pairs[2 * r];
-    p[1] = pairs[2 * r + 1];
+    d -= 2;
+    d[0] = pairs[2 * r];
+    d[1] = pairs[2 * r + 1];
   }
+  auto v = static_cast<std::uint32_t>(u);  // the usual number: in 32 bits
+  while (v >= 100) {
+    const std::uint32_t r = v % 100;
+    v /= 100;
+    d -= 2;
+    d[0] = pairs[2 * r];
+    d[1] = pairs[2 * r + 1];
+  }
+  u = v;
   if (u >= 10) {
-    p -= 2;
-    p[0] = pairs[2 * u];
-    p[1] = pairs[2 * u + 1];
+    d -= 2;
+    d[0] = pairs[2 * u];
+    d[1] = pairs[2 * u + 1];
   } else {
-    *--p = static_cast<char>('0' + u);
+    *--d = static_cast<char>('0' + u);
   }
-  *--p = n.v < 0 ? '-' : ' ';
-  return {p, static_cast<std::size_t>(end - p)};
 }
 
 // One field of a PRINT USING format.
@@ -386,11 +423,23 @@ void Interpreter::do_print(const Stmt& s) {
         if (nodes_[it.expr].ty == Ty::Str) {
           sink.out(view_s(it.expr, tmp));
         } else {
+          const Num v = eval(it.expr);
+          const Whole w = whole_number(v);
           char buf[32];
-          std::string_view t = number_text(eval(it.expr), buf, slow);
+          std::string_view t;
+          if (w.digits) t = std::string_view(buf, w.size());
+          else t = print_number_into(v, buf, slow);
           int col = sink.column();
           if (sink.limited() && col > 1 && col + static_cast<int>(t.size()) - 1 > screen_width) sink.newline();
-          sink.out(t, true);
+          if (w.digits) {
+            // straight into the gathered text, or through buf
+            char* at = sink.reserve(w.size());
+            write_whole(at ? at : buf, w);
+            if (at) sink.commit(w.size());
+            else sink.out(t, true);
+          } else {
+            sink.out(t, true);
+          }
         }
         break;
       }
