@@ -338,11 +338,13 @@ void Interpreter::periodic() {
   budget_ = budget_look;
   if (stop_signal) throw Stopped{};
   if (options_.step_limit && steps_ >= options_.step_limit) throw Stopped{};
-  if (!console_.interactive()) return;
   auto now = std::chrono::steady_clock::now();
   if (now - last_flush_ < std::chrono::milliseconds(40)) return;
   last_flush_ = now;
+  // what the program printed shows within a moment, on the terminal or through a pipe
+  // (the stream console gathers its output in large pieces)
   console_.flush();
+  if (!console_.interactive()) return;
   while (auto k = console_.poll_key()) {
     if (!k->extended && k->code == 3) throw Break{};
     keys_.push_back(*k);

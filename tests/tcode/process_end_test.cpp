@@ -77,6 +77,18 @@ TEST_F(ProcessEnd, SigtermWhileRunningClosesTheFilesFirst) {
   EXPECT_EQ(read_file("DATA.TXT"), "SALVATO\r\n");
 }
 
+TEST_F(ProcessEnd, PrintedTextShowsWhileTheProgramRuns) {
+  // standard output is a file: gathered in large pieces, yet handed on while the loop runs
+  const int null_in = ::open("/dev/null", O_RDONLY);
+  const pid_t pid = start("10 PRINT \"AVVIATO\"\r\n20 GOTO 20\r\n", null_in);
+  ::close(null_in);
+  const bool shown = wait_for_content("OUT.TXT");
+  ::kill(pid, SIGTERM);
+  wait_status(pid);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(read_file("OUT.TXT"), "AVVIATO\n");
+}
+
 TEST_F(ProcessEnd, SighupWhileWaitingForInputFindsTheFilesOnDisk) {
   int in[2];
   ASSERT_EQ(::pipe(in), 0);
