@@ -267,8 +267,17 @@ std::string_view line_end_bytes(LineEnd end) {
 }
 
 void encode_disk_text(std::string& out, std::string_view cp437, bool pc_bytes) {
-  if (pc_bytes) out.append(cp437);
-  else cp437_append_utf8(out, cp437);
+  // Each line is judged by itself when read, so PC bytes that happen to form UTF-8 beyond
+  // ASCII (a box character before an accented letter: "\xC5\xB5" is U+0175) would read
+  // back as other characters; such a line goes in UTF-8, which reads back as it is.
+  if (pc_bytes) {
+    std::string read_back;
+    if (decode_disk_line_into(read_back, cp437) != LineCoding::utf8) {
+      out.append(cp437);
+      return;
+    }
+  }
+  cp437_append_utf8(out, cp437);
 }
 
 }  // namespace tola

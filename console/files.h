@@ -114,7 +114,6 @@ class TextReader {
   std::size_t pos_ = 0;   // position in line_ for read_char / read_number
   bool have_line_ = false;
   bool line_ended_ = false;  // the current line had a line end on disk
-  int pending_lf_ = 0;
   std::string buf_;          // raw bytes read ahead
   std::size_t buf_pos_ = 0;
   bool at_end_ = false;      // nothing more to read from the file

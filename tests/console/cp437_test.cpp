@@ -165,3 +165,22 @@ TEST(Cp437, PlainAsciiPrefixFindsTheFirstCodeAnywhere) {
     }
   }
 }
+
+// What a text file is written with reads back as the same CP437 text, in either form: a PC
+// line whose bytes happen to be UTF-8 beyond ASCII ("\xC5\xB5", U+0175) must not become
+// another character when the file is read again.
+TEST(Cp437, EveryTwoHighCodesReadBackInBothForms) {
+  for (const bool pc : {true, false}) {
+    for (int a = 0x80; a < 0x100; ++a) {
+      for (int b = 0x80; b < 0x100; ++b) {
+        const std::string line = std::string("X=") + static_cast<char>(a) + static_cast<char>(b) + "!";
+        std::string disk;
+        encode_disk_text(disk, line, pc);
+        ASSERT_EQ(decode_disk_line(disk), line) << (pc ? "pc " : "utf8 ") << a << " " << b;
+        if (pc && disk != line) {
+          ASSERT_TRUE(a >= 0xC2 && a <= 0xDF && b <= 0xBF) << a << " " << b;
+        }
+      }
+    }
+  }
+}
