@@ -252,7 +252,10 @@ void Editor::delete_template() {
     return;
   }
   doc_.erase(c + 1, n);
+  // the boundary after the template moves up with it; one among its lines (a PROCEDURE
+  // deleted, or BEGIN inside a block of a broken document) becomes the line after the slot
   if (doc_.decl_boundary > c + n) doc_.decl_boundary -= n;
+  else if (doc_.decl_boundary > c) doc_.decl_boundary = c + 1;
   window_redraw(cur_line_ - cursor_row_ + window_first_row, window_first_row);
   show_cursor_cell();
 }

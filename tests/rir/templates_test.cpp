@@ -116,6 +116,8 @@ TEST_F(EditorTest, DeleteTemplateRules) {
       {{"FOR I=1 TO 2", "  FOR J=1 TO 2", "  END FOR", "  {istruzione}", "END FOR", "{istruzione}"}, 6},
       {{"FOR I=1 TO 2", "  {istruzione}", "END WHILE"}, 0},  // no closing line
       {{"FOR I=1 TO 2", "END FOR"}, 0},                      // no trailing slot
+      // a block that runs over BEGIN (a broken document): the boundary stays in the document
+      {{"FOR I=1 TO 2", "BEGIN", "  {istruzione}", "END FOR", "{istruzione}"}, 5},
       {{"PROCEDURE P(lista)", "   FORWARD", "{dichiarazione}"}, 3},
       {{"FUNCTION F(lista)", "   F=1", "END FUNCTION", "{dichiarazione}"}, 4},
       {{"SEEK(lista)", "PRINT(lista)", "{istruzione}"}, 3},
@@ -136,6 +138,7 @@ TEST_F(EditorTest, DeleteTemplateRules) {
     EXPECT_EQ(con.transcript().find("Nessuna struttura da cancellare") != std::string::npos, c.deleted == 0)
         << what;
     EXPECT_EQ(e.cur_line(), 1);
+    EXPECT_LE(e.document().decl_boundary, e.document().line_count() + 1) << what;
   }
 }
 
