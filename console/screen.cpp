@@ -60,17 +60,7 @@ constexpr bool is_screen_control(unsigned char ch) { return ch <= 13 && ((0x2780
 // Advances the cursor over n printed characters, as put_char n times would when no
 // cell is kept.
 void Screen::advance(std::size_t n) {
-  while (n > 0) {
-    if (pending_wrap_) newline();
-    const std::size_t room = static_cast<std::size_t>(screen_cols - col_ + 1);
-    if (n < room) {
-      col_ += static_cast<int>(n);
-      return;
-    }
-    n -= room;
-    col_ = screen_cols;
-    pending_wrap_ = true;
-  }
+  advance_column(col_, pending_wrap_, n, screen_cols, [this] { newline(); });
 }
 
 void Screen::write(std::string_view text) {

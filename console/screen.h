@@ -26,6 +26,26 @@ constexpr unsigned char make_attribute(int foreground, int background) {
   return static_cast<unsigned char>(blink | ((background & 7) << 4) | (foreground & 15));
 }
 
+// A column moved over n printed characters on rows of width cells, as the screen moves
+// its cursor: a character in the last column leaves the column there with a wrap
+// pending, and the next one first goes to a new row (new_row() starts it at column 1
+// and clears the wrap). The stream console's screen and PRINT's own column model both
+// move this way.
+template <typename NewRow>
+void advance_column(int& col, bool& wrap_pending, std::size_t n, int width, NewRow new_row) {
+  while (n > 0) {
+    if (wrap_pending) new_row();
+    const auto room = static_cast<std::size_t>(width - col + 1);
+    if (n < room) {
+      col += static_cast<int>(n);
+      return;
+    }
+    n -= room;
+    col = width;
+    wrap_pending = true;
+  }
+}
+
 class Screen {
  public:
   Screen();

@@ -171,24 +171,10 @@ class Sink {
       col_ += static_cast<int>(n);
       return;
     }
-    if (!wrap_ && n < static_cast<std::size_t>(screen_width - col_ + 1)) {
-      col_ += static_cast<int>(n);
-      return;
-    }
-    while (n > 0) {
-      if (wrap_) {
-        col_ = 1;
-        wrap_ = false;
-      }
-      const std::size_t room = static_cast<std::size_t>(screen_width - col_ + 1);
-      if (n < room) {
-        col_ += static_cast<int>(n);
-        return;
-      }
-      n -= room;
-      col_ = screen_width;
-      wrap_ = true;
-    }
+    advance_column(col_, wrap_, n, screen_width, [this] {
+      col_ = 1;
+      wrap_ = false;
+    });
   }
 
   std::string& buf_;
