@@ -39,6 +39,7 @@ class Compiler {
     R.first_constant = variables;
     for (const Node& n : P.nodes)
       if (n.op == Op::ConstNum) constant_slot(n.num);
+    constant_slot(1.0);  // the step of a FOR without STEP
     first_temporary = variables + static_cast<std::int32_t>(R.constants.size());
     const auto count = static_cast<std::int32_t>(P.stmts.size());
     R.entry.assign(static_cast<std::size_t>(count) + 1, 0);
@@ -59,6 +60,7 @@ class Compiler {
     }
     check_step_differences();
     for (const auto& [instruction, to] : jumps_d) resolve(instruction, R.code[instruction].d = R.entry[to]);
+    for (const auto& [instruction, to] : plain_jumps) R.code[instruction].target = R.entry[to];
     R.frame_size = first_temporary + most_temporaries;
     return std::move(R);
   }
@@ -540,6 +542,34 @@ class Compiler {
       case SOp::Return:
         emit(Code::Return);
         return;
+      case SOp::For: {
+        // the start stored first (the limit may read the variable), then the limit and the
+        // step, each converted to the variable's type as the FOR does
+        const auto t = static_cast<Ty>(s.flag);
+        const Code convert = t == Ty::Int ? Code::ToInteger : t == Ty::Sng ? Code::ToSingle : Code::Move;
+        const std::int32_t start = value(s.b);
+        emit(convert, s.a, start);
+        auto converted = [&](std::int32_t n) {
+          const std::int32_t v = value(n);
+          if (t == Ty::Dbl) return v;
+          const std::int32_t c = temporary();
+          emit(convert, c, v);
+          return c;
+        };
+        const std::int32_t limit = converted(P.args[s.c]);
+        const std::int32_t step = P.args[s.c + 1] >= 0 ? converted(P.args[s.c + 1]) : constant_slot(1.0);
+        const std::int32_t k = emit(Code::ForOpen, s.a, limit, step, static_cast<std::int32_t>(t));
+        if (s.d >= 0) plain_jumps.emplace_back(k, s.d);
+        return;
+      }
+      case SOp::Next:
+        emit(Code::Next, s.a);
+        return;
+      case SOp::OnGoto: case SOp::OnGosub: {
+        const std::int32_t k = value(s.a);
+        emit(Code::OnJump, k, s.c, s.d, s.op == SOp::OnGosub ? 1 : 0);
+        return;
+      }
       case SOp::While:
         if (s.b < 0) break;
         branch(s.a, false, s.b);
@@ -563,6 +593,7 @@ class Compiler {
   std::vector<std::int8_t> types;  // type_of of each node, -1 not yet known
   std::vector<bool> target;        // of jump_targets, without the FOR bodies
   std::vector<std::pair<std::int32_t, std::int32_t>> jumps_d;  // the same for field d
+  std::vector<std::pair<std::int32_t, std::int32_t>> plain_jumps;  // the same, no field set, no twin
   std::vector<std::int32_t> step_differences;                  // StepLessEqualDifference instructions
 };
 
