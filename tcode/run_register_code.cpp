@@ -624,6 +624,9 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
     case Code::IfLessEqualBack: case Code::IfGreaterBack: case Code::IfGreaterEqualBack: case Code::UnlessLessBack:
     case Code::UnlessLessEqualBack: case Code::UnlessGreaterBack: case Code::UnlessGreaterEqualBack:
       counts_->met(FastPath::compare_branch);
+      [[fallthrough]];
+    case Code::IfZero: case Code::IfNotZero: case Code::IfZeroBack: case Code::IfNotZeroBack:
+      if (rc.node_of[static_cast<std::size_t>(i)] >= 0) counts_->met(FastPath::logic_jumps);
       break;
     case Code::StepTest:
       counts_->met(FastPath::step_test);

@@ -153,6 +153,18 @@ const Case cases[] = {
     {"on_jumps", "10 ON ERROR GOTO 90:FOR K=0 TO 3:ON K GOTO 20,30:PRINT \"N\";:GOTO 40\n20 PRINT \"A\";:GOTO 40\n"
                  "30 PRINT \"B\";\n40 NEXT:ON 1.5 GOSUB 70,80:ON 256 GOTO 20:ON -1 GOTO 20:ON 2 GOTO 20,55\n"
                  "50 X=2:ON X GOSUB 70,80,55:PRINT X:END\n70 X=7:RETURN\n80 X=8:RETURN\n90 PRINT ERR;ERL;:RESUME NEXT"},
+    // conditions of NOT, AND and OR as jumps: every operand evaluated, in order, before the
+    // first jump (the left error first, a user function's output), comparisons with no
+    // number, string comparisons and truth values inside, and the forms that stay values
+    // (AND of a number that is no truth value)
+    {"logic_jumps", "10 ON ERROR GOTO 90:N$=MKS$(0):MID$(N$,1)=CHR$(0)+CHR$(0)+CHR$(192)+CHR$(127):Q=CVS(N$)\n"
+                    "20 DEF FNP(X)=X+LEN(STR$(X)):A=1:B=2:Z=0:DIM V(3):V(1)=5\n"
+                    "30 IF A<B AND B<A OR NOT (A=B) THEN PRINT 1;\n35 IF NOT (Q<1 OR Q>=1) AND Q<>Q THEN PRINT 2;\n"
+                    "40 IF A/Z>0 AND 1/Z>0 THEN PRINT 3;\n45 IF A>0 OR B/Z>0 THEN PRINT 4;\n"
+                    "50 IF \"A\"<\"B\" AND V(A)=5 AND NOT (FNP(A)<FNP(B)) THEN PRINT 5;\n55 IF A AND B<3 THEN PRINT 6;\n"
+                    "60 WHILE (A<3 OR B>9) AND NOT V(A)>6:A=A+1:WEND:IF V(4)>0 OR A>40000/Z THEN PRINT 7;\n"
+                    "70 IF NOT (NOT (A<B)) OR A=4 AND (B=2 OR B=3) THEN PRINT 8;\n80 PRINT A:END\n"
+                    "90 PRINT ERR;ERL;:RESUME NEXT"},
 };
 
 class RegisterCode : public ::testing::TestWithParam<Case> {};
