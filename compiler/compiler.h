@@ -343,6 +343,12 @@ std::optional<ToolFailure> tool_failure_of(const CompileResult& result, const st
 // The last line of the summary: the error count, or that there were none.
 std::string summary_line(const Catalogue& catalogue, int error_count);
 
+// Whether a statement holds a lower-case letter outside its strings: the language has
+// none, and a student's first program often has nothing else.
+bool holds_lower_case(std::string_view statement);
+// Said once beside the errors of a statement in lower case.
+inline constexpr std::string_view capitals_hint = "lettere minuscole: TOLA si scrive in maiuscolo";
+
 // Runs the whole compilation: include pass, splitting pass, listing, translation, end
 // checks, the output file (written atomically; untouched on errors) and then the
 // summary, so that success is told only once the output exists. The expanded source
