@@ -22,6 +22,10 @@ class ErrorLineInTmux : public TolaScreenTest {
     options.env = {"EDITOR=" + script.string(), "VISUAL="};
     return options;
   }
+  // Waits until the recording editor has written these arguments.
+  bool editor_got(const std::string& args, TmuxSession& tmux) {
+    return tmux.wait_until([&](const std::string&) { return read_file(dir / "ARGS.TXT") == args; });
+  }
   // Comandi, Compil, the first source of the chooser, the listing on the screen.
   static void compile_first(TmuxSession& tmux, const std::string& source) {
     ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
@@ -62,8 +66,8 @@ TEST_F(ErrorLineInTmux, TheFirstErrorsLineIsShownAndEditOpensThere) {
   choose_edit(tmux);
   ASSERT_TRUE(tmux.wait_for({"Parametri: SETTE.T "})) << tmux.screen();
   tmux.keys({"Enter"});
+  EXPECT_TRUE(editor_got("+7\n./SETTE.T\n", tmux)) << read_file(dir / "ARGS.TXT");
   ASSERT_TRUE(tmux.wait_for_menus(" Edit ")) << tmux.screen();
-  EXPECT_EQ(read_file(dir / "ARGS.TXT"), "+7\n./SETTE.T\n");
 
   // Another file typed in the box opens at its top.
   tmux.keys({"Enter"});
@@ -71,8 +75,7 @@ TEST_F(ErrorLineInTmux, TheFirstErrorsLineIsShownAndEditOpensThere) {
   tmux.keys({"Escape"});
   tmux.text("COMUNI.INC");
   tmux.keys({"Enter"});
-  ASSERT_TRUE(tmux.wait_until([&](const std::string&) { return read_file(dir / "ARGS.TXT") == "./COMUNI.INC\n"; }))
-      << read_file(dir / "ARGS.TXT");
+  EXPECT_TRUE(editor_got("./COMUNI.INC\n", tmux)) << read_file(dir / "ARGS.TXT");
 }
 
 // An error inside the included file is named by the include's own name and line; a
@@ -97,8 +100,7 @@ TEST_F(ErrorLineInTmux, AnIncludesErrorAndTheCapitalsHint) {
   choose_edit(tmux);
   ASSERT_TRUE(tmux.wait_for({"Parametri: ROTTA.INC "})) << tmux.screen();
   tmux.keys({"Enter"});
-  ASSERT_TRUE(tmux.wait_for_menus(" Edit ")) << tmux.screen();
-  EXPECT_EQ(read_file(dir / "ARGS.TXT"), "+4\n./ROTTA.INC\n");
+  EXPECT_TRUE(editor_got("+4\n./ROTTA.INC\n", tmux)) << read_file(dir / "ARGS.TXT");
 }
 
 }  // namespace
