@@ -56,9 +56,9 @@ bool stays_inside(const std::string& root, const std::string& name) {
   return !real.empty() && within(real, root);
 }
 
-bool single_named_file(const std::string& name) {
+bool no_file_or_plain_one(const std::string& name) {
   struct stat st{};
-  return ::stat(resolve_name(name).c_str(), &st) != 0 || S_ISDIR(st.st_mode) || st.st_nlink == 1;
+  return ::stat(resolve_name(name).c_str(), &st) != 0 || (S_ISREG(st.st_mode) && st.st_nlink == 1);
 }
 
 }  // namespace tola

@@ -14,8 +14,9 @@ std::string real_directory(const std::string& dir);
 // opened through it would be made where it points).
 bool stays_inside(const std::string& root, const std::string& name);
 
-// Whether name (resolved) is no file, or a file of one name: a file with other hard
-// links may be one outside the directory whatever its name inside.
-bool single_named_file(const std::string& name);
+// Whether name (resolved) is no file, or a plain file of one name: what a confined
+// program may open. A file with other hard links may be one outside the directory
+// whatever its name inside; a FIFO, a device or a socket is no file of its own.
+bool no_file_or_plain_one(const std::string& name);
 
 }  // namespace tola

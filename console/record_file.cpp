@@ -111,7 +111,13 @@ RecordFile::RecordFile(const std::string& name, Mode mode, Reach reach) : name_(
   const bool truncate = flags & O_TRUNC;
   if (reach == Reach::plain_files) flags &= ~O_TRUNC;
   while ((fd_ = ::open(path_.c_str(), flags, 0666)) < 0 && errno == EINTR) give_up_if_stopped();
-  if (fd_ < 0) fail_errno(name, FailureContext::opening_file);
+  if (fd_ < 0) {
+    // a FIFO nobody reads, a socket: out of reach before they fail to open
+    struct stat st{};
+    if (reach == Reach::plain_files && ::stat(path_.c_str(), &st) == 0 && out_of_reach(st))
+      fail(code::path_access_error, name, FailureContext::opening_file);
+    fail_errno(name, FailureContext::opening_file);
+  }
   struct stat st{};
   if (::fstat(fd_, &st) != 0) {
     const int err = errno;

@@ -524,7 +524,7 @@ Interpreter::Exit Interpreter::do_chain(const Stmt& s) {
   }
   check_reach(path);
   // confined, a program file with other names may be one outside
-  if (!options_.confine_root.empty() && !single_named_file(path)) raise(err::path_access_error);
+  if (!options_.confine_root.empty() && !no_file_or_plain_one(path)) raise(err::path_access_error);
   std::unique_ptr<Program> next;
   try {
     next = load_program_file(path, prog_->paths);  // the chained program runs the same way
