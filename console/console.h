@@ -25,6 +25,13 @@ class OutputLost : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The console's output reached the limit set for it: what came before it has been
+// written, the rest is not, and the program cannot go on (as for a lost output).
+class OutputLimitReached : public OutputLost {
+ public:
+  using OutputLost::OutputLost;
+};
+
 class Console {
  public:
   virtual ~Console() = default;
