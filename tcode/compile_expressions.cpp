@@ -40,6 +40,8 @@ class Compiler {
     for (const Node& n : P.nodes)
       if (n.op == Op::ConstNum) constant_slot(n.num);
     constant_slot(1.0);  // the step of a FOR without STEP
+    for (const Node& n : P.nodes)  // the offsets of subscripts I-c
+      if (n.op == Op::Sub && P.nodes[n.b].op == Op::ConstNum) constant_slot(-P.nodes[n.b].num);
     first_temporary = variables + static_cast<std::int32_t>(R.constants.size());
     const auto count = static_cast<std::int32_t>(P.stmts.size());
     R.entry.assign(static_cast<std::size_t>(count) + 1, 0);
@@ -172,6 +174,32 @@ class Compiler {
            wider(P.nodes[nd.a].ty, P.nodes[nd.b].ty) == Ty::Sng;
   }
 
+  // A subscript the element instructions add themselves: I+c, c+I or I-c of an integer or
+  // single variable I and a constant (the sum is exact as x + (-c)); slot is I's, offset
+  // the constant's (-1: n is a leaf, taken as it is).
+  bool subscript_sum(std::int32_t n, std::int32_t& slot, std::int32_t& offset) {
+    const Node& nd = P.nodes[n];
+    if (leaf(n)) {
+      slot = value(n);
+      offset = -1;
+      return true;
+    }
+    if ((nd.op != Op::Add && nd.op != Op::Sub) || (type_of(n) != Ty::Int && type_of(n) != Ty::Sng)) return false;
+    const Node& x = P.nodes[nd.a];
+    const Node& y = P.nodes[nd.b];
+    if (x.op == Op::VarNum && y.op == Op::ConstNum) {
+      slot = x.a;
+      offset = constant_slot(nd.op == Op::Add ? y.num : -y.num);
+      return true;
+    }
+    if (nd.op == Op::Add && x.op == Op::ConstNum && y.op == Op::VarNum) {
+      slot = y.a;
+      offset = constant_slot(x.num);
+      return true;
+    }
+    return false;
+  }
+
   // The slot holding the value of numeric node n once the code emitted here has run;
   // into, when not -1, is where the caller wants a computed value.
   std::int32_t value(std::int32_t n, std::int32_t into = -1) {
@@ -283,18 +311,19 @@ class Compiler {
           if (nd.fn == Fn::Len && P.nodes[arg].op == Op::VarStr) return done(Code::Length, P.nodes[arg].a);
         }
         break;
-      case Op::ArrNum:
-        if (nd.b == 1) {
-          const std::int32_t s = P.args[nd.a];
-          if (leaf(s)) return done(Code::LoadElement, nd.c, value(s));
-          if (plus_constant(s)) {
-            const Node& sum = P.nodes[s];
-            return done(Code::LoadElementPlus, nd.c, value(sum.a), value(sum.b));
-          }
-        } else if (nd.b == 2 && leaf(P.args[nd.a]) && leaf(P.args[nd.a + 1])) {
-          return done(Code::LoadElement2, nd.c, value(P.args[nd.a]), value(P.args[nd.a + 1]));
+      case Op::ArrNum: {
+        std::int32_t s, o, t, p;
+        if (nd.b == 1 && subscript_sum(P.args[nd.a], s, o))
+          return o < 0 ? done(Code::LoadElement, nd.c, s) : done(Code::LoadElementPlus, nd.c, s, o);
+        if (nd.b == 2 && subscript_sum(P.args[nd.a], s, o) && subscript_sum(P.args[nd.a + 1], t, p)) {
+          if (o < 0 && p < 0) return done(Code::LoadElement2, nd.c, s, t);
+          const std::int32_t i = done(Code::LoadElement2Plus, nd.c, s, t);
+          R.code.back().e = o;
+          R.code.back().g = p;
+          return i;
         }
         break;
+      }
       default:
         break;
     }
@@ -356,22 +385,26 @@ class Compiler {
   // numeric array element lvalues[lv] := expression n: the value first, then the element.
   bool assign_element(std::int32_t lv, std::int32_t n) {
     const LValue& l = P.lvalues[lv];
-    const bool one = l.nsubs == 1 && (leaf(P.args[l.subs]) || plus_constant(P.args[l.subs]));
-    const bool two = l.nsubs == 2 && leaf(P.args[l.subs]) && leaf(P.args[l.subs + 1]);
+    std::int32_t s = 0, o = 0, t = 0, p = 0;
+    const bool one = l.nsubs == 1 && subscript_sum(P.args[l.subs], s, o);
+    const bool two = l.nsubs == 2 && subscript_sum(P.args[l.subs], s, o) && subscript_sum(P.args[l.subs + 1], t, p);
     if (!one && !two) return false;
     std::int32_t v = value(n);
     if (!kept_by_store(n, l.ty)) {
-      const std::int32_t t = temporary();
-      emit(l.ty == Ty::Int ? Code::ToInteger : Code::ToSingle, t, v);
-      v = t;
+      const std::int32_t c = temporary();
+      emit(l.ty == Ty::Int ? Code::ToInteger : Code::ToSingle, c, v);
+      v = c;
     }
-    if (two) {
-      emit(Code::StoreElement2, l.slot, value(P.args[l.subs]), value(P.args[l.subs + 1]), v, lv);
-    } else if (leaf(P.args[l.subs])) {
-      emit(Code::StoreElement, l.slot, value(P.args[l.subs]), v, 0, lv);
+    if (two && o < 0 && p < 0) {
+      emit(Code::StoreElement2, l.slot, s, t, v, lv);
+    } else if (two) {
+      emit(Code::StoreElement2Plus, l.slot, s, t, v, lv);
+      R.code.back().e = o;
+      R.code.back().g = p;
+    } else if (o < 0) {
+      emit(Code::StoreElement, l.slot, s, v, 0, lv);
     } else {
-      const Node& sum = P.nodes[P.args[l.subs]];
-      emit(Code::StoreElementPlus, l.slot, value(sum.a), value(sum.b), v, lv);
+      emit(Code::StoreElementPlus, l.slot, s, o, v, lv);
     }
     return true;
   }

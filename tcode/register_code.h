@@ -75,11 +75,15 @@ enum class Code : std::uint16_t {
   // ---- array elements; node(i) is the ArrNum node, lvalue(i) the LValue, of instruction i,
   //      taken by the tree evaluator when the array has not the dimensions written
   LoadElement,        // a b c     f[a] := numeric array b at f[c]
-  LoadElementPlus,    // a b c d   f[a] := numeric array b at f[c] + f[d] (single precision sum)
+  LoadElementPlus,    // a b c d   f[a] := numeric array b at f[c] + f[d] (I+c, I-c: a sum of an
+                      //           integer or single variable and a constant, as the addition makes it)
   LoadElement2,       // a b c d   f[a] := numeric array b at f[c], f[d]
+  LoadElement2Plus,   // a b c d e g  f[a] := numeric array b at f[c] + f[e], f[d] + f[g] (e, g -1:
+                      //           that subscript alone)
   StoreElement,       // a b c     numeric array a at f[b] := f[c]
   StoreElementPlus,   // a b c d   numeric array a at f[b] + f[c] := f[d] (single precision sum)
   StoreElement2,      // a b c d   numeric array a at f[b], f[c] := f[d]
+  StoreElement2Plus,  // a b c d e g  numeric array a at f[b] + f[e], f[c] + f[g] := f[d]
   // ---- jumps; each that may go back to an earlier instruction comes with its ...Back
   //      twin right after it, which the compiler takes when the target is not ahead: only
   //      the twin counts towards the look at the keyboard
@@ -169,6 +173,7 @@ struct Instruction {
   const void* handler = nullptr;  // the label of code (threaded dispatch), set on the first run
   const Instruction* to = nullptr;  // a jump's target, set with the handler from target
   std::int32_t a = 0, b = 0, c = 0, d = 0;
+  std::int32_t e = -1, g = -1;      // the offsets of two subscripts (LoadElement2Plus, StoreElement2Plus)
   std::int32_t target = -1;         // a jump's target instruction (its field a or d), or -1
   Code code = Code::RunStatement;
 };

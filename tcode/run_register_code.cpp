@@ -110,7 +110,8 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       &&Equal, &&NotEqual, &&Less, &&LessEqual, &&Greater, &&GreaterEqual, &&StepTest,
       &&Not, &&And, &&Or, &&Xor, &&Eqv, &&Imp,
       &&Floor, &&AbsoluteInteger, &&Absolute, &&Length, &&Evaluate,
-      &&LoadElement, &&LoadElementPlus, &&LoadElement2, &&StoreElement, &&StoreElementPlus, &&StoreElement2,
+      &&LoadElement, &&LoadElementPlus, &&LoadElement2, &&LoadElement2Plus,
+      &&StoreElement, &&StoreElementPlus, &&StoreElement2, &&StoreElement2Plus,
       &&Jump, &&JumpBack, &&IfZero, &&IfZeroBack, &&IfNotZero, &&IfNotZeroBack,
       &&IfEqual, &&IfEqualBack, &&IfNotEqual, &&IfNotEqualBack, &&IfLess, &&IfLessBack,
       &&IfLessEqual, &&IfLessEqualBack, &&IfGreater, &&IfGreaterBack, &&IfGreaterEqual, &&IfGreaterEqualBack,
@@ -312,14 +313,54 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       ++ip;
       NEXT;
     }
+    // A subscript I+c: a whole sum in range is a single value as it stands; any other is
+    // finished as the addition does it once the array is known to be of the rank written
+    // (the tree evaluator's order: the array first, then each subscript in turn).
     CASE(LoadElementPlus) {
       const NumArray& a = num_arrays_[ip->b];
-      double s;
+      const double s = f[ip->c] + f[ip->d];
       std::int32_t k;
-      if (whole_below(s = counter_result(f[ip->c] + f[ip->d]), a.extent1, k)) [[likely]]
+      if (whole_below(s, a.extent1, k)) [[likely]]
         f[ip->a] = a.data[static_cast<std::size_t>(k)];
       else
-        f[ip->a] = a.rank == 1 ? a.data[index_of(s, a.first)] : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+        f[ip->a] = a.rank == 1 ? a.data[index_of(counter_result(s), a.first)]
+                               : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+      ++ip;
+      NEXT;
+    }
+#define SUBSCRIPT_SUM(slot, offset) ((offset) < 0 ? f[slot] : f[slot] + f[offset])
+#define FINISHED(s, offset) ((offset) < 0 ? (s) : counter_result(s))
+    CASE(LoadElement2Plus) {
+      const NumArray& a = num_arrays_[ip->b];
+      const double s = SUBSCRIPT_SUM(ip->c, ip->e), t = SUBSCRIPT_SUM(ip->d, ip->g);
+      std::int32_t i, j;
+      if (whole_below(s, a.rows2, i) && whole_below(t, a.cols2, j)) [[likely]] {
+        f[ip->a] = a.data[static_cast<std::size_t>(i) * a.cols2 + static_cast<std::size_t>(j)];
+      } else if (a.rank == 2) {
+        const std::size_t r = index_of(FINISHED(s, ip->e), a.first);
+        const std::size_t c = index_of(FINISHED(t, ip->g), a.second);
+        f[ip->a] = a.data[r * a.cols2 + c];
+      } else {
+        f[ip->a] = eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+      }
+      ++ip;
+      NEXT;
+    }
+    CASE(StoreElement2Plus) {
+      NumArray& a = num_arrays_[ip->a];
+      const double v = f[ip->d];
+      const double s = SUBSCRIPT_SUM(ip->b, ip->e), t = SUBSCRIPT_SUM(ip->c, ip->g);
+      std::int32_t i, j;
+      if (whole_below(s, a.rows2, i) && whole_below(t, a.cols2, j)) [[likely]] {
+        a.data[static_cast<std::size_t>(i) * a.cols2 + static_cast<std::size_t>(j)] = v;
+      } else if (a.rank == 2) {
+        const std::size_t r = index_of(FINISHED(s, ip->e), a.first);
+        const std::size_t c = index_of(FINISHED(t, ip->g), a.second);
+        a.data[r * a.cols2 + c] = v;
+      } else {
+        const LValue& lv = prog_->lvalues[rc.node_of[static_cast<std::size_t>(ip - code)]];
+        num_element(lv.slot, lv.subs, lv.nsubs) = v;
+      }
       ++ip;
       NEXT;
     }
@@ -357,12 +398,12 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     CASE(StoreElementPlus) {
       NumArray& a = num_arrays_[ip->a];
       const double v = f[ip->d];
-      double s;
+      const double s = f[ip->b] + f[ip->c];
       std::int32_t k;
-      if (whole_below(s = counter_result(f[ip->b] + f[ip->c]), a.extent1, k)) [[likely]] {
+      if (whole_below(s, a.extent1, k)) [[likely]] {
         a.data[static_cast<std::size_t>(k)] = v;
       } else if (a.rank == 1) {
-        a.data[index_of(s, a.first)] = v;
+        a.data[index_of(counter_result(s), a.first)] = v;
       } else {
         const LValue& lv = prog_->lvalues[rc.node_of[static_cast<std::size_t>(ip - code)]];
         num_element(lv.slot, lv.subs, lv.nsubs) = v;
@@ -601,6 +642,8 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
 #undef STEP
 #undef STEP_DIFFERENCE
 #undef READ_ELEMENT
+#undef SUBSCRIPT_SUM
+#undef FINISHED
 #undef ELEMENT_BRANCH
 #undef BINARY
 #undef UNARY
@@ -665,6 +708,10 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
     case Code::StepLessEqual: case Code::StepGreaterEqual: case Code::StepLessEqualBack:
     case Code::StepGreaterEqualBack:
       counts_->met(FastPath::step_and_test);
+      break;
+    case Code::LoadElement2Plus: case Code::StoreElement2Plus:
+      counts_->met(FastPath::subscript_add);
+      counts_->met(FastPath::element_access);
       break;
     case Code::LoadElementPlus: case Code::StoreElementPlus:
       counts_->met(FastPath::subscript_add);
