@@ -4,6 +4,7 @@
 // evaluator into its slot (Evaluate), a statement it does not compile runs as the
 // statement loop runs it (RunStatement). Expressions keep their order of evaluation,
 // and every instruction raises the errors of the operation it stands for.
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -37,8 +38,14 @@ class Compiler {
   RegisterCode compile() {
     const auto variables = static_cast<std::int32_t>(P.num_names.size());
     R.first_constant = variables;
-    for (const Node& n : P.nodes)
-      if (n.op == Op::ConstNum) constant_slot(n.num);
+    for (const Node& n : P.nodes) {
+      if (n.op != Op::ConstNum) continue;
+      constant_slot(n.num);
+      for (const Ty t : {Ty::Int, Ty::Sng}) {  // as a store converts it
+        double v;
+        if (stored_constant(n.num, t, v)) constant_slot(v);
+      }
+    }
     constant_slot(1.0);  // the step of a FOR without STEP
     for (const Node& n : P.nodes)  // the offsets of subscripts I-c
       if (n.op == Op::Sub && P.nodes[n.b].op == Op::ConstNum) constant_slot(-P.nodes[n.b].num);
@@ -108,6 +115,19 @@ class Compiler {
     auto [it, added] = constant_slots.try_emplace(bits, R.first_constant + static_cast<std::int32_t>(R.constants.size()));
     if (added) R.constants.push_back(v);
     return it->second;
+  }
+
+  // The value a store into type t makes of the constant c, where the store raises no error.
+  static bool stored_constant(double c, Ty t, double& v) {
+    if (t == Ty::Int) {
+      const double r = round_half_away(c);
+      if (!in_integer_range(r)) return false;
+      v = static_cast<std::int16_t>(r);
+      return true;
+    }
+    if (!(std::fabs(c) <= FLT_MAX)) return false;
+    v = static_cast<float>(c);
+    return true;
   }
 
   std::int32_t temporary() {
@@ -373,6 +393,11 @@ class Compiler {
       emit(Code::MoveChecked, variable, nd.a);  // its value is single already
       return;
     }
+    double converted;
+    if (nd.op == Op::ConstNum && t == Ty::Int && stored_constant(nd.num, t, converted)) {
+      emit(Code::Move, variable, constant_slot(converted));
+      return;
+    }
     if (direct) {
       const std::int32_t slot = value(n, variable);
       if (slot != variable) emit(Code::Move, variable, slot);
@@ -390,7 +415,10 @@ class Compiler {
     const bool two = l.nsubs == 2 && subscript_sum(P.args[l.subs], s, o) && subscript_sum(P.args[l.subs + 1], t, p);
     if (!one && !two) return false;
     std::int32_t v = value(n);
-    if (!kept_by_store(n, l.ty)) {
+    double converted;
+    if (P.nodes[n].op == Op::ConstNum && l.ty != Ty::Dbl && stored_constant(P.nodes[n].num, l.ty, converted)) {
+      v = constant_slot(converted);
+    } else if (!kept_by_store(n, l.ty)) {
       const std::int32_t c = temporary();
       emit(l.ty == Ty::Int ? Code::ToInteger : Code::ToSingle, c, v);
       v = c;

@@ -25,33 +25,6 @@ namespace tola::tcode {
 
 namespace {
 
-[[noreturn, gnu::cold, gnu::noinline]] void number_fault(double r) {
-  raise(std::isnan(r) ? err::illegal_function_call : err::overflow);
-}
-
-// The results of the operations of each precision, as the tree evaluator finishes them.
-inline double single_result(double r) {
-  if (!(std::fabs(r) <= FLT_MAX)) number_fault(r);
-  return static_cast<float>(r);
-}
-// The sum of a single or integer variable and a constant or an element (a counter's
-// step, a subscript J+1, S+A(I)): never infinite, as each is finite or no number, so a
-// sum that is a single value already stands as it is; what uses it then waits for the
-// addition only, the test beside it.
-inline double counter_result(double r) {
-  const double s = static_cast<float>(r);
-  if (s == r) [[likely]] return r;
-  if (!(std::fabs(r) <= FLT_MAX)) number_fault(r);
-  return s;
-}
-inline double integer_result(double r) {
-  if (r >= -32768.0 && r <= 32767.0) return r;
-  return single_result(r);
-}
-inline double double_result(double r) {
-  if (!std::isfinite(r)) number_fault(r);
-  return r;
-}
 inline double truth_number(bool b) { return b ? -1.0 : 0.0; }
 
 [[noreturn, gnu::cold, gnu::noinline]] void out_of_range() { raise(err::subscript_out_of_range); }
@@ -573,8 +546,8 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       NEXT;
     }
     CASE(OnJump) {
-      const double r = std::round(f[ip->a]);
-      if (r < 0 || r > 255) raise(err::illegal_function_call);
+      const double r = round_half_away(f[ip->a]);
+      if (!(r >= 0 && r <= 255)) raise(err::illegal_function_call);
       const int k = static_cast<int>(r);
       if (k < 1 || k > ip->c) {
         ++ip;
