@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "tcode/arith.h"
@@ -61,16 +62,9 @@ class Compiler {
     }
     R.entry[count] = here();
     emit(Code::RunStatement, count - 1);  // not reached: the last statement is an END
-    for (const auto& [instruction, to] : jumps) {
-      Instruction& i = R.code[instruction];
-      const bool elements = i.code >= Code::IfLessElements && i.code <= Code::UnlessGreaterElementsPlusBack;
-      if (!elements && !step_difference(i.code)) i.a = R.entry[to];  // their a is an array or a variable
-      resolve(instruction, R.entry[to]);
-    }
-    check_step_differences();
-    for (const auto& [instruction, to] : jumps_d) resolve(instruction, R.code[instruction].d = R.entry[to]);
-    for (const auto& [instruction, to] : plain_jumps) R.code[instruction].target = R.entry[to];
+    for (const auto& [instruction, to] : jumps) resolve(instruction, R.entry[to]);
     for (const auto& [instruction, label] : label_jumps) resolve(instruction, label_at[static_cast<std::size_t>(label)]);
+    check_step_differences();
     R.frame_size = first_temporary + most_temporaries;
     return std::move(R);
   }
@@ -92,21 +86,21 @@ class Compiler {
     return here() - 1;
   }
 
-  // A jump whose field a is the first instruction of statement target.
+  // A jump to the first instruction of statement target.
   void emit_jump(Code code, std::int32_t target, std::int32_t b = 0, std::int32_t c = 0) {
     jumps.emplace_back(emit(code, 0, b, c), target);
   }
 
-  static bool step_difference(Code c) {
-    return c == Code::StepLessEqualDifference || c == Code::StepGreaterEqualDifference;
-  }
-
-  // The jump at instruction goes to instruction to: the ...Back twin where to is not ahead
-  // (a GOSUB always counts, a CopyLoop goes only forward).
+  // The jump at instruction goes to instruction to, kept where the table of its code says;
+  // the ...Back twin where to is not ahead.
   void resolve(std::int32_t instruction, std::int32_t to) {
-    Instruction& i = R.code[instruction];
+    Instruction& i = R.code[static_cast<std::size_t>(instruction)];
+    const CodeInfo& c = info(i.code);
+    if (c.target == JumpField::none) throw std::logic_error("a jump recorded for an instruction that does not jump");
     i.target = to;
-    if (to <= instruction && i.code != Code::Gosub && i.code != Code::CopyLoop) i.code = back_twin(i.code);
+    if (c.target == JumpField::a) i.a = to;
+    if (c.target == JumpField::d) i.d = to;
+    if (c.twin && to <= instruction) i.code = back_twin(i.code);
   }
 
   std::int32_t constant_slot(double v) {
@@ -594,7 +588,7 @@ class Compiler {
     if (a != std::floor(a) || b != std::floor(b) || a < 0 || a > b || b >= 32767) return;
     R.copy_loops.push_back({a, b, t});
     const auto k = static_cast<std::int32_t>(R.copy_loops.size() - 1);
-    jumps_d.emplace_back(emit(Code::CopyLoop, to.slot, from.c, f.a, 0, k), i + 3);
+    jumps.emplace_back(emit(Code::CopyLoop, to.slot, from.c, f.a, 0, k), i + 3);
   }
 
   // I=I+c (single) followed by the IF of its FOR, IF I<=L GOTO n (or I>=L) with L a
@@ -610,7 +604,7 @@ class Compiler {
     const Node& v = P.nodes[cmp.a];
     if (v.op != Op::VarNum || v.a != s.a) return false;
     if (leaf(cmp.b)) {
-      jumps_d.emplace_back(emit(cmp.op == Op::Le ? Code::StepLessEqual : Code::StepGreaterEqual, s.a, step,
+      jumps.emplace_back(emit(cmp.op == Op::Le ? Code::StepLessEqual : Code::StepGreaterEqual, s.a, step,
                                 value(cmp.b)),
                            test.b);
       return true;
@@ -708,7 +702,7 @@ class Compiler {
         const std::int32_t limit = converted(P.args[s.c]);
         const std::int32_t step = P.args[s.c + 1] >= 0 ? converted(P.args[s.c + 1]) : constant_slot(1.0);
         const std::int32_t k = emit(Code::ForOpen, s.a, limit, step, static_cast<std::int32_t>(t));
-        if (s.d >= 0) plain_jumps.emplace_back(k, s.d);
+        if (s.d >= 0) jumps.emplace_back(k, s.d);
         return;
       }
       case SOp::Next:
@@ -741,8 +735,6 @@ class Compiler {
   std::vector<std::pair<std::int32_t, std::int32_t>> jumps;  // instruction, target statement
   std::vector<std::int8_t> types;  // type_of of each node, -1 not yet known
   std::vector<bool> target;        // of jump_targets, without the FOR bodies
-  std::vector<std::pair<std::int32_t, std::int32_t>> jumps_d;  // the same for field d
-  std::vector<std::pair<std::int32_t, std::int32_t>> plain_jumps;  // the same, no field set, no twin
   std::int32_t logical_condition = -1;  // the condition whose jumps are being emitted
   std::vector<std::int32_t> label_at;                                // per label: its instruction
   std::vector<std::pair<std::int32_t, std::int32_t>> label_jumps;  // instruction, label

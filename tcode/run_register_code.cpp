@@ -27,6 +27,12 @@ namespace {
 
 inline double truth_number(bool b) { return b ? -1.0 : 0.0; }
 
+// The names of the table's counter column: the fast paths, and none.
+namespace counted_paths {
+using enum FastPath;
+inline constexpr FastPath none = FastPath::count;
+}  // namespace counted_paths
+
 [[noreturn, gnu::cold, gnu::noinline]] void out_of_range() { raise(err::subscript_out_of_range); }
 
 // The whole number a subscript is truncated to, INT_MIN for one past the 32-bit range or no
@@ -73,32 +79,15 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       if (i.target >= 0) i.to = code + i.target;
   }
 #if TCODE_THREADED
-  // in the order of Code
+  // one label per code, from the table
   static const void* const labels[] = {
-      &&Move, &&ToSingle, &&ToSingleChecked, &&ToInteger, &&MoveChecked,
-      &&AddInteger, &&AddSingle, &&AddDouble, &&SubtractInteger, &&SubtractSingle, &&SubtractDouble,
-      &&MultiplyInteger, &&MultiplySingle, &&MultiplyDouble, &&DivideSingle, &&DivideDouble,
-      &&NegateInteger, &&NegateSingle, &&NegateDouble, &&IntegerDivide, &&Modulo, &&PowerSingle, &&PowerDouble,
-      &&AddConstantInteger, &&AddConstantSingle, &&MultiplyAddSingle, &&AddElementSingle, &&FloorQuotient, &&RemainderSingle,
-      &&Equal, &&NotEqual, &&Less, &&LessEqual, &&Greater, &&GreaterEqual, &&StepTest,
-      &&Not, &&And, &&Or, &&Xor, &&Eqv, &&Imp,
-      &&Floor, &&AbsoluteInteger, &&Absolute, &&Length, &&Evaluate,
-      &&LoadElement, &&LoadElementPlus, &&LoadElement2, &&LoadElement2Plus,
-      &&StoreElement, &&StoreElementPlus, &&StoreElement2, &&StoreElement2Plus,
-      &&Jump, &&JumpBack, &&IfZero, &&IfZeroBack, &&IfNotZero, &&IfNotZeroBack,
-      &&IfEqual, &&IfEqualBack, &&IfNotEqual, &&IfNotEqualBack, &&IfLess, &&IfLessBack,
-      &&IfLessEqual, &&IfLessEqualBack, &&IfGreater, &&IfGreaterBack, &&IfGreaterEqual, &&IfGreaterEqualBack,
-      &&UnlessLess, &&UnlessLessBack, &&UnlessLessEqual, &&UnlessLessEqualBack,
-      &&UnlessGreater, &&UnlessGreaterBack, &&UnlessGreaterEqual, &&UnlessGreaterEqualBack,
-      &&IfLessElements, &&IfLessElementsBack, &&IfGreaterElements, &&IfGreaterElementsBack,
-      &&UnlessLessElements, &&UnlessLessElementsBack, &&UnlessGreaterElements, &&UnlessGreaterElementsBack,
-      &&IfLessElementsPlus, &&IfLessElementsPlusBack, &&IfGreaterElementsPlus, &&IfGreaterElementsPlusBack,
-      &&UnlessLessElementsPlus, &&UnlessLessElementsPlusBack, &&UnlessGreaterElementsPlus,
-      &&UnlessGreaterElementsPlusBack,
-      &&StepLessEqual, &&StepLessEqualBack, &&StepGreaterEqual, &&StepGreaterEqualBack,
-      &&StepLessEqualDifference, &&StepLessEqualDifferenceBack, &&StepGreaterEqualDifference,
-      &&StepGreaterEqualDifferenceBack,
-      &&Gosub, &&Return, &&ForOpen, &&Next, &&OnJump, &&CopyLoop, &&RunStatement,
+#define CODE_yes(name) &&name, &&name##Back,
+#define CODE_no(name) &&name,
+#define CODE(name, twin, target, c1, c2, c3) CODE_##twin(name)
+#include "tcode/register_code.def"
+#undef CODE
+#undef CODE_yes
+#undef CODE_no
   };
   static_assert(sizeof labels / sizeof labels[0] == code_count, "a label for every Code");
   if (!rc.ready) {
@@ -633,71 +622,28 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
   const std::int32_t s = rc.statement_of[static_cast<std::size_t>(i)];
   if (rc.entry[s] == i) count_statement(prog_->stmts[s]);
   counts_->met(FastPath::register_code);
-  switch (in.code) {
-    case Code::IfEqual: case Code::IfNotEqual: case Code::IfLess: case Code::IfLessEqual: case Code::IfGreater:
-    case Code::IfGreaterEqual: case Code::UnlessLess: case Code::UnlessLessEqual: case Code::UnlessGreater:
-    case Code::UnlessGreaterEqual: case Code::IfEqualBack: case Code::IfNotEqualBack: case Code::IfLessBack:
-    case Code::IfLessEqualBack: case Code::IfGreaterBack: case Code::IfGreaterEqualBack: case Code::UnlessLessBack:
-    case Code::UnlessLessEqualBack: case Code::UnlessGreaterBack: case Code::UnlessGreaterEqualBack:
-      counts_->met(FastPath::compare_branch);
-      [[fallthrough]];
-    case Code::IfZero: case Code::IfNotZero: case Code::IfZeroBack: case Code::IfNotZeroBack:
-      if (rc.node_of[static_cast<std::size_t>(i)] >= 0) counts_->met(FastPath::logic_jumps);
-      break;
-    case Code::StepTest:
-      counts_->met(FastPath::step_test);
-      break;
-    case Code::IfLessElements: case Code::IfLessElementsBack: case Code::IfGreaterElements:
-    case Code::IfGreaterElementsBack: case Code::UnlessLessElements: case Code::UnlessLessElementsBack:
-    case Code::UnlessGreaterElements: case Code::UnlessGreaterElementsBack: case Code::IfLessElementsPlus:
-    case Code::IfLessElementsPlusBack: case Code::IfGreaterElementsPlus: case Code::IfGreaterElementsPlusBack:
-    case Code::UnlessLessElementsPlus: case Code::UnlessLessElementsPlusBack: case Code::UnlessGreaterElementsPlus:
-    case Code::UnlessGreaterElementsPlusBack:
-      counts_->met(FastPath::compare_elements);
-      break;
-    case Code::ForOpen: case Code::Next:
-      counts_->met(FastPath::for_next);
-      break;
-    case Code::OnJump:
-      counts_->met(FastPath::on_jump);
-      break;
-    case Code::MultiplyAddSingle:
-      counts_->met(FastPath::multiply_add);
-      break;
-    case Code::AddElementSingle:
-      counts_->met(FastPath::add_element);
-      counts_->met(FastPath::element_access);
-      break;
-    case Code::FloorQuotient: case Code::RemainderSingle:
-      counts_->met(FastPath::floor_quotient);
-      break;
-    case Code::MoveChecked:
-      counts_->met(FastPath::single_move);
-      break;
-    case Code::StepLessEqualDifference: case Code::StepLessEqualDifferenceBack:
-    case Code::StepGreaterEqualDifference: case Code::StepGreaterEqualDifferenceBack:
-      counts_->met(FastPath::step_difference);
-      [[fallthrough]];
-    case Code::StepLessEqual: case Code::StepGreaterEqual: case Code::StepLessEqualBack:
-    case Code::StepGreaterEqualBack:
-      counts_->met(FastPath::step_and_test);
-      break;
-    case Code::LoadElement2Plus: case Code::StoreElement2Plus:
-      counts_->met(FastPath::subscript_add);
-      counts_->met(FastPath::element_access);
-      break;
-    case Code::LoadElementPlus: case Code::StoreElementPlus:
-      counts_->met(FastPath::subscript_add);
-      [[fallthrough]];
-    case Code::LoadElement:
-      if (in.code != Code::StoreElementPlus) counts_->met(FastPath::element_inline);
-      [[fallthrough]];
-    case Code::LoadElement2: case Code::StoreElement: case Code::StoreElement2:
-      counts_->met(FastPath::element_access);
-      break;
-    default:
-      break;
-  }
+  // the fast paths of each code, from the table ("none": FastPath::count, not counted)
+  struct Counted {
+    FastPath paths[3];
+  };
+  static constexpr Counted counted[] = {
+#define CODE_PATH(p) counted_paths::p
+#define CODE_yes(c1, c2, c3) {{CODE_PATH(c1), CODE_PATH(c2), CODE_PATH(c3)}}, {{CODE_PATH(c1), CODE_PATH(c2), CODE_PATH(c3)}},
+#define CODE_no(c1, c2, c3) {{CODE_PATH(c1), CODE_PATH(c2), CODE_PATH(c3)}},
+#define CODE(name, twin, target, c1, c2, c3) CODE_##twin(c1, c2, c3)
+#include "tcode/register_code.def"
+#undef CODE
+#undef CODE_yes
+#undef CODE_no
+#undef CODE_PATH
+  };
+  static_assert(sizeof counted / sizeof counted[0] == code_count);
+  for (const FastPath p : counted[static_cast<int>(in.code)].paths)
+    if (p != FastPath::count) counts_->met(p);
+  // the jumps of a condition of NOT, AND and OR name the condition
+  const CodeInfo& c = info(in.code);
+  if (c.target == JumpField::a && c.twin && rc.node_of[static_cast<std::size_t>(i)] >= 0)
+    counts_->met(FastPath::logic_jumps);
 }
 
 }  // namespace tola::tcode
