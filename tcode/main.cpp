@@ -23,6 +23,7 @@
 #include "tcode/errors.h"
 #include "tcode/interpreter.h"
 #include "tcode/loader.h"
+#include "tcode/trace.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ namespace {
 #endif
 
 constexpr const char* usage_text =
-    "Uso: tcode FILE.BAS [/F:n] [--echo] [--confine]\n"
+    "Uso: tcode FILE.BAS [/F:n] [--echo] [--confine] [--trace | --debug]\n"
     "                                       esegue un programma T-Code\n"
     "     tcode --help                      questo aiuto\n"
     "     tcode --version                   la versione\n"
@@ -42,6 +43,9 @@ constexpr const char* usage_text =
     "  --confine  il programma raggiunge solo i file della sua cartella: nomi\n"
     "          assoluti, \"..\", collegamenti che portano fuori, KILL con * o ? e la\n"
     "          stampante danno l'errore 75 (anche con TOLA_CONFINE=1 nell'ambiente)\n"
+    "  --trace  su stderr una riga FILE.T:RIGA per ogni istruzione del sorgente\n"
+    "          che l'esecuzione comincia (FILE.BAS:N senza la mappa delle righe)\n"
+    "  --debug  esegue il programma passo passo nel debugger (solo sul terminale)\n"
     "\n"
     "Stato di uscita: 0 fine del programma, 1 un errore lo ha fermato (anche\n"
     "dentro il suo gestore degli errori, senza RESUME: dove, su stderr), 2 file\n"
@@ -155,6 +159,7 @@ int main(int argc, char** argv) {
   hold_closed_standard_streams();
   std::string file;
   Options options;
+  enum class Way { plain, trace, debug } way = Way::plain;
   // a grader confines every program the shell's eXecute starts by the environment
   const char* confine_env = std::getenv("TOLA_CONFINE");
   bool confine = confine_env && *confine_env && std::string(confine_env) != "0";
@@ -174,6 +179,14 @@ int main(int argc, char** argv) {
     }
     if (a == "--confine") {
       confine = true;
+      continue;
+    }
+    if (a == "--trace" || a == "--debug") {
+      if (way != Way::plain && way != (a == "--trace" ? Way::trace : Way::debug)) {
+        usage();
+        return 2;
+      }
+      way = a == "--trace" ? Way::trace : Way::debug;
       continue;
     }
     if (a.size() > 3 && (a[0] == '/' || a[0] == '-') && (a[1] == 'F' || a[1] == 'f') && a[2] == ':') {
@@ -240,6 +253,17 @@ int main(int argc, char** argv) {
     console->screen().keep_cursor_only();  // no one sees the cells, only POS and CSRLIN
   }
   install_stop_signals();  // after the terminal's own handlers, which it calls
+  // The trace gathers its lines: a loop of many turns writes them in large pieces.
+  std::unique_ptr<RunHook> hook;
+  if (way == Way::trace) {
+    static char trace_buffer[1 << 16];
+    std::setvbuf(stderr, trace_buffer, _IOFBF, sizeof trace_buffer);
+    hook = std::make_unique<Trace>(path, [](const std::string& line) {
+      std::fputs(line.c_str(), stderr);
+      std::fputc('\n', stderr);
+    });
+  }
+  options.hook = hook.get();
   int status = 0;
   std::optional<Interpreter::RunError> run_error;
   try {
@@ -269,6 +293,7 @@ int main(int argc, char** argv) {
   }
   console.reset();
   if (run_error) say(std::string(run_error_text(path, *run_error)) + "\n");
+  std::fflush(stderr);
   end_by_stop_signal();
   return status;
 }

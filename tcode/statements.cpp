@@ -531,6 +531,7 @@ Interpreter::Exit Interpreter::do_chain(const Stmt& s) {
   // files stay open; variables, functions and stacks start afresh
   clear_fields();
   install(std::move(next));
+  if (options_.hook) options_.hook->program_changed(path);
   return Exit::chained;
 }
 
