@@ -60,12 +60,12 @@ Interpreter::Exit Interpreter::run_hooked(std::int32_t pc) {
         } catch (const Failure& f) {
           pause_on_break_ = false;
           settle_pause();
-          hook.error_raised(*this, cur_, f.code());
+          if (hook.error_raised(*this, cur_, f.code()) == Go::stop) throw Stopped{};
           throw;
         } catch (const std::bad_alloc&) {
           pause_on_break_ = false;
           settle_pause();
-          hook.error_raised(*this, cur_, err::out_of_memory);
+          if (hook.error_raised(*this, cur_, err::out_of_memory) == Go::stop) throw Stopped{};
           throw;
         } catch (...) {
           pause_on_break_ = false;
@@ -96,10 +96,10 @@ Interpreter::Exit Interpreter::run_hooked(std::int32_t pc) {
       last = -1;
       interrupted = true;
     } catch (const Failure& f) {
-      hook.error_raised(*this, cur_, f.code());
+      if (hook.error_raised(*this, cur_, f.code()) == Go::stop) throw Stopped{};
       throw;
     } catch (const std::bad_alloc&) {
-      hook.error_raised(*this, cur_, err::out_of_memory);
+      if (hook.error_raised(*this, cur_, err::out_of_memory) == Go::stop) throw Stopped{};
       throw;
     }
   }

@@ -20,6 +20,7 @@
 #include "console/stream_console.h"
 #include "console/terminal.h"
 #include "tcode/channels.h"
+#include "tcode/debugger.h"
 #include "tcode/errors.h"
 #include "tcode/interpreter.h"
 #include "tcode/loader.h"
@@ -252,6 +253,11 @@ int main(int argc, char** argv) {
     console = std::make_unique<StreamConsole>();
     console->screen().keep_cursor_only();  // no one sees the cells, only POS and CSRLIN
   }
+  if (way == Way::debug && !console->interactive()) {
+    console.reset();
+    say("tcode: --debug vuole un terminale (lo standard input e output)\n");
+    return 2;
+  }
   install_stop_signals();  // after the terminal's own handlers, which it calls
   // The trace gathers its lines: a loop of many turns writes them in large pieces.
   std::unique_ptr<RunHook> hook;
@@ -263,6 +269,12 @@ int main(int argc, char** argv) {
       std::fputc('\n', stderr);
     });
   }
+  Debugger* debugger = nullptr;
+  if (way == Way::debug) {
+    auto d = std::make_unique<Debugger>(*console, path);
+    debugger = d.get();
+    hook = std::move(d);
+  }
   options.hook = hook.get();
   int status = 0;
   std::optional<Interpreter::RunError> run_error;
@@ -270,7 +282,11 @@ int main(int argc, char** argv) {
     Interpreter interpreter(*console, options);
     status = interpreter.run(std::move(program));  // its files are closed when it returns
     run_error = interpreter.run_error();
-    if (console->interactive() && !stop_signal) {
+    if (debugger) {
+      // the debugger says how the run ended and waits for its key, unless Esc ended it
+      if (!debugger->stopped() && !stop_signal)
+        debugger->run_ended(interpreter, run_error ? utf8_to_cp437(run_error_text(path, *run_error)) : std::string());
+    } else if (console->interactive() && !stop_signal) {
       if (run_error) show_run_error(*console, run_error_text(path, *run_error));
       // the last screen stays until a key is pressed
       Screen& s = console->screen();

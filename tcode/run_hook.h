@@ -33,9 +33,10 @@ class RunHook {
   virtual ~RunHook() = default;
   virtual Go line_begins(const Interpreter& run, const LineStart& at) = 0;
   // A run-time error in the statement, before the program's own error trap (or the
-  // end of the run) takes it.
-  virtual void error_raised(const Interpreter& run, std::int32_t statement, int code) {
+  // end of the run) takes it: Go::stop ends the run there, anything else lets it go on.
+  virtual Go error_raised(const Interpreter& run, std::int32_t statement, int code) {
     (void)run, (void)statement, (void)code;
+    return Go::on;
   }
   // CHAIN has installed the program of this file; the run goes on at its first line.
   virtual void program_changed(const std::string& path) { (void)path; }
