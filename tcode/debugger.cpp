@@ -190,7 +190,7 @@ Go Debugger::line_begins(const Interpreter& run, const LineStart& at) {
 }
 
 Go Debugger::error_raised(const Interpreter& run, std::int32_t statement, int code) {
-  std::string text = " Errore " + std::to_string(code) + ": " + error_message(code);
+  std::string text = " Errore " + std::to_string(code) + ": " + error_message(code) + "  (F5, F8: avanti; Esc: fine)";
   return stop_here(run, statement, text);
 }
 

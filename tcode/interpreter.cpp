@@ -351,8 +351,8 @@ void Interpreter::periodic() {
   while (auto k = console_.poll_key()) {
     if (!k->extended && k->code == 3) {
       if (!pause_on_break_) throw Break{};
-      request_pause();  // the register code leaves at its next statement
-      continue;
+      request_pause();  // the register code leaves at its next statement; later keys wait
+      return;
     }
     keys_.push_back(*k);
   }
