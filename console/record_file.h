@@ -25,9 +25,17 @@ class RecordFile {
     replace,
   };
 
+  // What may be opened: any file the user may open, or (a program that is not trusted)
+  // only a plain file of one name: a FIFO, a device, a socket or a file with other hard
+  // links (which may be one outside the program's directory) is failure 75.
+  enum class Reach { any, plain_files };
+
   // Opens name (case-insensitive fallback through resolve_name). A directory is
-  // failure 75, a missing file in Mode::read 53, a missing directory 53.
-  explicit RecordFile(const std::string& name, Mode mode = Mode::update);
+  // failure 75, a missing file in Mode::read 53, a missing directory 53. Nothing waits:
+  // a FIFO opens at once whether or not another process has its other end (one opened
+  // for writing that nobody reads is failure 68), and a read or write a signal cuts
+  // short gives up when a stop was asked for (interrupt.h).
+  explicit RecordFile(const std::string& name, Mode mode = Mode::update, Reach reach = Reach::any);
   ~RecordFile();  // closes; a failure there is not reported (call close() for that)
   RecordFile(RecordFile&& other) noexcept;
   RecordFile& operator=(RecordFile&& other) noexcept;
