@@ -127,8 +127,8 @@ class Interpreter {
   const std::vector<std::int32_t>& text_array_bounds(std::int32_t slot) const {
     return str_arrays_[static_cast<std::size_t>(slot)].bounds;
   }
-  const std::string& text_element_at(std::int32_t slot, std::size_t k) const {
-    return str_arrays_[static_cast<std::size_t>(slot)].data[k];
+  std::string text_element_at(std::int32_t slot, std::size_t k) const {
+    return str_arrays_[static_cast<std::size_t>(slot)].data[k].str();
   }
   std::vector<std::int32_t> gosub_returns() const { return gosubs_.returns(); }
 
