@@ -147,9 +147,11 @@ int Interpreter::run(std::unique_ptr<Program> program) {
   try {
     close_all();
   } catch (const Failure& f) {
-    report(f.code(), prog_->stmts.empty() ? 0 : prog_->stmts[cur_].line);
-    if (status_ == 0) run_error_ = RunError{f.code(), prog_->stmts.empty() ? 0 : prog_->stmts[cur_].line};
-    status_ = 1;
+    // the failure that stopped the run, met again as the file's last bytes go (a full
+    // disk), has been said already
+    if (!(run_error_ && run_error_->code == f.code())) report(f.code(), last_line());
+    if (status_ == 0) run_error_ = RunError{f.code(), last_line()};
+    if (status_ == 0) status_ = 1;
   }
   console_.flush();
   return status_;

@@ -101,6 +101,9 @@ class Interpreter {
   std::optional<RunError> run_error() const { return run_error_; }
   // The line of the statement that ran last (where a time limit stopped the run).
   std::int32_t last_line() const;
+  // The file of the program that runs (ran last): the one CHAIN loaded, empty while it
+  // is still the program the run began with.
+  const std::string& chained_file() const { return chained_file_; }
 
   // For tests: the value of a numeric or string scalar by name ("X!", "A$").
   std::optional<double> number(const std::string& key) const;
@@ -409,6 +412,7 @@ class Interpreter {
   std::int32_t erl_ = 0, err_pc_ = 0, resume_next_ = 0;
   int status_ = 0;
   std::optional<RunError> run_error_;
+  std::string chained_file_;
 
   std::map<int, std::unique_ptr<Channel>> channels_;
   std::map<int, std::vector<FieldBinding>> fields_;

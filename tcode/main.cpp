@@ -412,6 +412,7 @@ int main(int argc, char** argv) {
     status = interpreter.run(std::move(program));  // its files are closed when it returns
     run_error = interpreter.run_error();
     time_line = interpreter.last_line();
+    if (!interpreter.chained_file().empty()) path = interpreter.chained_file();  // errors name the program that ran
     if (console->interactive() && !stop_signal) {
       if (run_error) show_run_error(*console, run_error_text(path, *run_error));
       // the last screen stays until a key is pressed

@@ -534,6 +534,7 @@ Interpreter::Exit Interpreter::do_chain(const Stmt& s) {
   // files stay open; variables, functions and stacks start afresh
   clear_fields();
   install(std::move(next));
+  chained_file_ = path;
   return Exit::chained;
 }
 

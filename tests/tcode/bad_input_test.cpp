@@ -126,3 +126,48 @@ TEST_F(Command, UnhandledErrorGivesStatusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// After CHAIN, a run-time error is the chained program's: its file and line.
+TEST_F(Command, AfterChainAnErrorNamesTheRunningProgram) {
+  write_file("PRIMO.BAS", "10 PRINT \"PRIMO\":CHAIN \"SECONDO\"\r\n");
+  write_file("SECONDO.BAS", "1 PRINT \"SECONDO\"\r\n5 PRINT 1/0\r\n");
+  auto r = run({"PRIMO.BAS"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "PRIMO\nSECONDO\nDivisione per zero in 5\n");
+  EXPECT_EQ(r.err, "SECONDO.BAS:5: errore di esecuzione 11: Divisione per zero\n");
+}
+
+}  // namespace
+
+namespace {
+
+// IF inside IF is bounded as brackets are: 60,000 deep, or a long ELSE IF chain, is a
+// syntax error of its line (when the line runs), never a crash at load; a moderate
+// nesting runs.
+TEST_F(Command, DeepIfNestingIsASyntaxErrorOfItsLine) {
+  std::string deep = "10 ";
+  for (int i = 0; i < 60000; ++i) deep += "IF 1 THEN ";
+  deep += "PRINT \"X\"\r\n";
+  std::string chain = "10 PRINT \"SI\":END\r\n20 IF A=0 THEN PRINT 0";
+  for (int i = 1; i < 60000; ++i) chain += " ELSE IF A=" + std::to_string(i) + " THEN PRINT " + std::to_string(i);
+  chain += "\r\n";
+  std::string moderate = "10 A=7:";
+  for (int i = 0; i < 100; ++i) moderate += "IF 1 THEN ";
+  for (int i = 0; i < 10; ++i) moderate += "IF A=" + std::to_string(i) + " THEN PRINT " + std::to_string(i) + " ELSE ";
+  moderate += "PRINT \"ALTRO\"\r\n";
+  const struct {
+    const std::string& program;
+    int status;
+    const char* out;
+  } cases[] = {{deep, 1, "Errore di sintassi in 10\n"}, {chain, 0, "SI\n"}, {moderate, 0, " 7 \n"}};
+  for (const auto& c : cases) {
+    write_file("P.BAS", c.program);
+    auto r = run({"P.BAS"});
+    EXPECT_EQ(r.status, c.status) << c.program.substr(0, 60) << "\n" << r.err;
+    EXPECT_EQ(r.out, c.out) << c.program.substr(0, 60);
+  }
+}
+
+}  // namespace
