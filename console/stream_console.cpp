@@ -224,7 +224,7 @@ std::optional<Key> StreamConsole::wait_key_for(int timeout_ms) {
   return std::nullopt;
 }
 
-std::string StreamConsole::read_line(int max_length) {
+Console::LineInput StreamConsole::input_line(int max_length) {
   flush();
   std::string raw;
   bool got_end = false;
@@ -257,7 +257,7 @@ std::string StreamConsole::read_line(int max_length) {
   if (max_length > 0 && static_cast<int>(line.size()) > max_length) line.resize(max_length);
   screen().write(line);
   screen().write("\r");
-  return line;
+  return {line, false};
 }
 
 }  // namespace tola

@@ -30,7 +30,8 @@ class StreamConsole : public Console {
   // copied to the output. max_length > 0 cuts it. End of input: failure 62.
   // Output that cannot be written throws OutputLost, at that write or flush and at every
   // one after it.
-  std::string read_line(int max_length = 0) override;
+  // A line of standard input (no editing: the terminal's or the file's own).
+  LineInput input_line(int max_length = 0) override;
   void flush() override;
   // At most bytes of output reach the stream: the write that would pass them gives the
   // bytes up to the limit and throws OutputLimitReached, as does every write after it.

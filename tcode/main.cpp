@@ -288,6 +288,9 @@ int main(int argc, char** argv) {
   // a grader confines every program the shell's eXecute starts by the environment
   const char* confine_env = std::getenv("TOLA_CONFINE");
   bool confine = confine_env && *confine_env && std::string(confine_env) != "0";
+  // tola's menus set this for the programs they start (app/main.cpp)
+  const char* menus_env = std::getenv("TOLA_FROM_MENUS");
+  const bool from_menus = menus_env && std::string(menus_env) == "1";
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -438,8 +441,13 @@ int main(int argc, char** argv) {
     say(std::string("tcode: ") + e.what() + "\n");
     return 1;
   }
+  const bool shown_on_screen = terminal && run_error && !stop_signal;
   console.reset();
-  if (run_error) say(std::string(run_error_text(path, *run_error)) + "\n");
+  // After the key the line is said again for whoever ran tcode in a terminal (its screen
+  // is gone) or kept its errors; not when tola's menus ran it: it was on the screen
+  // until the key, and would only stay behind on the terminal's normal screen.
+  if (run_error && !(shown_on_screen && from_menus && isatty(STDERR_FILENO)))
+    say(std::string(run_error_text(path, *run_error)) + "\n");
   if (status == status::time_up)
     say(place_text(path, time_line) + ": Tempo scaduto (" + std::to_string(seconds) + " s di CPU" +
         (terminal ? "" : " o " + std::to_string(2 * seconds) + " s di tempo vero") + ")\n");

@@ -73,12 +73,15 @@ std::optional<Key> Interpreter::console_key(int timeout_ms) {
 
 std::string Interpreter::console_line() {
   console_.flush();
-  std::string line;
+  Console::LineInput input;
   {
     ConsoleWait wait(*this);
-    line = console_.read_line(255);
+    input = console_.input_line(255);
   }
   ConsoleWait::check();
+  // Ctrl+C in the line stops the program as it does while it runs
+  if (input.interrupted) throw Break{};
+  std::string& line = input.text;
   if (options_.echo_input && !console_.interactive()) {
     // to the output only: the screen has the line already, its cursor stays as it is
     Screen& screen = console_.screen();
