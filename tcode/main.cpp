@@ -320,7 +320,8 @@ int main(int argc, char** argv) {
     std::optional<long> value;
     if ((value = limit_option(memory_limit, argc, argv, i))) {
       if (*value < 0) return 2;
-      options.memory_budget = static_cast<std::size_t>(*value) << 20;
+      options.memory_budget = static_cast<std::size_t>(
+          std::min(static_cast<std::uint64_t>(*value) << 20, std::uint64_t{max_memory_budget}));
       continue;
     }
     if ((value = limit_option(time_limit, argc, argv, i))) {

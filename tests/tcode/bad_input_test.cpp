@@ -12,8 +12,11 @@ using tcode_test::output_of;
 using tcode_test::run_stream;
 
 TEST(BadInput, VeryLongLines) {
-  std::string text(200000, 'x');
-  EXPECT_EQ(output_of("10 A$=\"" + text + "\":PRINT LEN(A$)"), " 200000 \n");
+  // a literal longer than any string is refused at load; the longest one is taken
+  EXPECT_THROW(tola::tcode::load_program_text("10 A$=\"" + std::string(200000, 'x') + "\":PRINT LEN(A$)"),
+               tola::tcode::NotTCode);
+  std::string text(20000, 'x');
+  EXPECT_EQ(output_of("10 A$=\"" + text + "\":PRINT LEN(A$)"), " 20000 \n");
   EXPECT_EQ(output_of("10 A$=\"" + text + "\":A$=A$+A$"), "Stringa troppo lunga in 10\n");
   std::string sum = "10 X=0";
   for (int i = 0; i < 20000; ++i) sum += ":X=X+1";
