@@ -575,9 +575,6 @@ TCODE_STEP std::int32_t Interpreter::do_on(const Stmt& s, std::int32_t pc) {
 
 // ---------------------------------------------------------------- loops
 
-// The FOR loops that belong to the running subroutine are those above this depth.
-TCODE_STEP std::size_t Interpreter::for_floor() const { return gosubs_.empty() ? 0 : gosubs_.back().for_depth; }
-
 // FOR: sets the variable, and either opens the loop or, when it would not run even
 // once, jumps past its NEXT.
 TCODE_STEP std::int32_t Interpreter::do_for(const Stmt& s, std::int32_t pc) {
@@ -587,14 +584,7 @@ TCODE_STEP std::int32_t Interpreter::do_for(const Stmt& s, std::int32_t pc) {
   nums_[s.a] = v;
   double limit = convert_to(eval(args_[s.c]).v, t);
   double step = args_[s.c + 1] >= 0 ? convert_to(eval(args_[s.c + 1]).v, t) : 1.0;
-  // a FOR of the same variable replaces the open one and those inside it
-  std::size_t floor = for_floor();
-  for (std::size_t i = fors_.size(); i > floor; --i) {
-    if (fors_[i - 1].slot == s.a) {
-      fors_.resize(i - 1);
-      break;
-    }
-  }
+  close_loop_of(s.a);
   bool runs = step >= 0 ? v <= limit : v >= limit;
   if (!runs) {
     if (s.d < 0) raise(err::for_without_next);
@@ -608,18 +598,8 @@ TCODE_STEP std::int32_t Interpreter::do_for(const Stmt& s, std::int32_t pc) {
 // NEXT [v]: steps the loop of v (closing the loops inside it), or the innermost one;
 // back to the body while the variable is within the limit, else the loop is closed.
 TCODE_STEP std::int32_t Interpreter::do_next(const Stmt& s, std::int32_t pc) {
-  std::size_t floor = for_floor();
-  if (fors_.size() <= floor) raise(err::next_without_for);
-  if (s.a >= 0) {
-    while (fors_.size() > floor && fors_.back().slot != s.a) fors_.pop_back();
-    if (fors_.size() <= floor) raise(err::next_without_for);
-  }
-  ForFrame& f = fors_.back();
-  double v = nums_[f.slot];
-  Num r = arith_add({v, f.ty}, {f.step, f.ty});
-  double nv = convert_to(r.v, f.ty);
-  nums_[f.slot] = nv;
-  if (f.step >= 0 ? nv <= f.limit : nv >= f.limit) return f.body;
+  ForFrame& f = loop_of_next(s.a);
+  if (step_loop(f)) return f.body;
   fors_.pop_back();
   return pc;
 }

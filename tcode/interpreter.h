@@ -237,9 +237,40 @@ class Interpreter {
   std::int32_t do_for(const Stmt& s, std::int32_t pc);
   std::int32_t do_next(const Stmt& s, std::int32_t pc);
   std::int32_t do_while(const Stmt& s, std::int32_t pc);
+  // The rules of FOR and NEXT, for the statement loop and the register code alike.
+  // The FOR loops that belong to the running subroutine are those above for_floor().
+  std::size_t for_floor() const { return gosubs_.empty() ? 0 : gosubs_.back().for_depth; }
+  // A FOR of slot closes the open loop of the same variable in the running subroutine,
+  // with the loops inside it.
+  void close_loop_of(std::int32_t slot) {
+    const std::size_t floor = for_floor();
+    for (std::size_t i = fors_.size(); i > floor; --i) {
+      if (fors_[i - 1].slot == slot) {
+        fors_.resize(i - 1);
+        return;
+      }
+    }
+  }
+  // The loop a NEXT of slot (-1: the innermost) steps, the loops inside it closed.
+  ForFrame& loop_of_next(std::int32_t slot) {
+    const std::size_t floor = for_floor();
+    if (fors_.size() <= floor) raise(err::next_without_for);
+    if (slot >= 0 && fors_.back().slot != slot) {
+      while (fors_.size() > floor && fors_.back().slot != slot) fors_.pop_back();
+      if (fors_.size() <= floor) raise(err::next_without_for);
+    }
+    return fors_.back();
+  }
+  // NEXT: the variable stepped as the addition and the store of its type make it; true
+  // while it is within the limit (the loop goes on).
+  bool step_loop(const ForFrame& f) {
+    const Num r = arith_add({nums_[f.slot], f.ty}, {f.step, f.ty});
+    const double v = convert_to(r.v, f.ty);
+    nums_[f.slot] = v;
+    return f.step >= 0 ? v <= f.limit : v >= f.limit;
+  }
   std::int32_t do_wend(const Stmt& s);
   void push_gosub(std::int32_t ret);
-  std::size_t for_floor() const;
   Exit do_end(const Stmt& s);
   Exit do_stop(const Stmt& s);
   bool do_on_error(const Stmt& s);

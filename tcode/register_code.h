@@ -143,6 +143,13 @@ enum class Code : std::uint16_t {
   StepGreaterEqualDifferenceBack,
   Gosub,              // a b       push the return to statement b, go to a
   Return,             //           pop the return and go back to its instruction
+  ForOpen,            // a b c d   FOR of numeric slot a of Ty d, its start stored in f[a] and its
+                      //           limit f[b] and step f[c] converted: opens the loop, or goes to
+                      //           target (past its NEXT) when it would not run once
+  Next,               // a         NEXT of slot a (-1: the innermost loop): steps it and goes back
+                      //           to its body while it is within the limit
+  OnJump,             // a b c d   ON f[a] GOTO (d = 0) or GOSUB (d = 1): the k-th of the c
+                      //           statements args[b..b+c); k not in 1..c goes on after it
   // ---- whole loops
   CopyLoop,           // a b c d   the loop FOR v=start TO limit:A(v)=B(v):NEXT of statement
                       //           statement_of as one block copy: numeric array a from array
