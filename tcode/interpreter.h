@@ -74,7 +74,8 @@ inline constexpr int max_function_depth = 40;
 inline constexpr std::size_t max_string_length = 32767;
 // The largest memory budget a command line may ask for, which also keeps the
 // products of array bounds from overflowing.
-inline constexpr std::size_t max_memory_budget = std::size_t{1} << 40;
+inline constexpr std::size_t max_memory_budget =
+    sizeof(std::size_t) >= 8 ? std::size_t(std::uint64_t{1} << 40) : std::size_t{1} << 31;  // 2 GB in a 32-bit build
 
 // Set by tcode's SIGHUP/SIGTERM handler to the signal: the run ends at its next look
 // (every few thousand statements, and after every wait on the console), its files
@@ -105,6 +106,9 @@ class Interpreter {
   std::optional<RunError> run_error() const { return run_error_; }
   // The line of the statement that ran last (where a time limit stopped the run).
   std::int32_t last_line() const;
+  // The file of the program that runs (ran last): the one CHAIN loaded, empty while it
+  // is still the program the run began with.
+  const std::string& chained_file() const { return chained_file_; }
 
   // For tests: the value of a numeric or string scalar by name ("X!", "A$").
   std::optional<double> number(const std::string& key) const;
@@ -362,7 +366,7 @@ class Interpreter {
   [[gnu::noinline]] Num call_user(const Node& nd);  // out of line: eval and eval_s stay small
   [[gnu::noinline]] std::string call_user_s(const Node& nd);
   std::size_t array_bytes() const;
-  void claim_array(std::size_t count, bool string);  // error 7 past the memory budget
+  void claim_array(std::uint64_t count, bool string);  // error 7 past the memory budget
   void count_arrays();  // data_memory.arrays from the arrays there are now
   template <typename T>  // out of line, as compare_strings, to keep eval and eval_s small
   [[gnu::noinline]] T& element(Array<T>& a, std::int32_t subs, std::int32_t nsubs);
@@ -476,6 +480,8 @@ class Interpreter {
   std::int32_t erl_ = 0, err_pc_ = 0, resume_next_ = 0;
   int status_ = 0;
   std::optional<RunError> run_error_;
+  std::string chained_file_;
+  int reported_ = 0;  // the error the run said last on the console (report)
 
   std::map<int, std::unique_ptr<Channel>> channels_;
   std::map<int, std::vector<FieldBinding>> fields_;

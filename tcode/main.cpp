@@ -334,7 +334,8 @@ int main(int argc, char** argv) {
     std::optional<long> value;
     if ((value = limit_option(memory_limit, argc, argv, i))) {
       if (*value < 0) return 2;
-      options.memory_budget = static_cast<std::size_t>(*value) << 20;
+      options.memory_budget = static_cast<std::size_t>(
+          std::min(static_cast<std::uint64_t>(*value) << 20, std::uint64_t{max_memory_budget}));
       continue;
     }
     if ((value = limit_option(time_limit, argc, argv, i))) {
@@ -451,6 +452,7 @@ int main(int argc, char** argv) {
     status = interpreter.run(std::move(program));  // its files are closed when it returns
     run_error = interpreter.run_error();
     time_line = interpreter.last_line();
+    if (!interpreter.chained_file().empty()) path = interpreter.chained_file();  // errors name the program that ran
     if (debugger) {
       // the debugger says how the run ended and waits for its key, unless Esc ended it
       if (!debugger->stopped() && !stop_signal)
