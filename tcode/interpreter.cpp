@@ -207,7 +207,10 @@ void Interpreter::execute() {
   for (;;) {
     try {
       // CHAIN has installed another program: it runs from its first statement
-      while ((plain_ ? run_statements<true>(pc_) : run_register_code(pc_)) == Exit::chained) pc_ = 0;
+      // the way of running is chosen here, once: a trace or a debugger has a loop of its own
+      while ((options_.hook ? run_hooked(pc_) : plain_ ? run_statements<true>(pc_) : run_register_code(pc_)) ==
+             Exit::chained)
+        pc_ = 0;
       return;
     } catch (const Failure& f) {
       if (!handle_error(f.code())) return;
@@ -370,7 +373,11 @@ void Interpreter::periodic() {
   console_.flush();
   if (!console_.interactive()) return;
   while (auto k = console_.poll_key()) {
-    if (!k->extended && k->code == 3) throw Break{};
+    if (!k->extended && k->code == 3) {
+      if (!pause_on_break_) throw Break{};
+      request_pause();  // the register code leaves at its next statement; later keys wait
+      return;
+    }
     keys_.push_back(*k);
   }
 }

@@ -11,6 +11,7 @@
 //   run_register_code.cpp  the run of a program loaded with Paths::fast: its statements
 //                    compiled at load time into register code (register_code.h,
 //                    compile_expressions.cpp); the others through the statement loop
+//   hooked_run.cpp   the run under a trace or a debugger (run_hook.h): a loop of its own
 #pragma once
 #include <chrono>
 #include <csignal>
@@ -30,6 +31,7 @@
 #include "tcode/paths.h"
 #include "tcode/program.h"
 #include "tcode/register_code.h"
+#include "tcode/run_hook.h"
 #include "tcode/text.h"
 
 namespace tola::tcode {
@@ -47,6 +49,8 @@ struct Options {
   std::string confine_root;
   // For tests: the fast paths the run takes are counted here (paths.h); null: not counted.
   PathCounts* counts = nullptr;
+  // A trace or a debugger (run_hook.h); null: the run as it is, with no look for one.
+  RunHook* hook = nullptr;
   // The memory of the program's data, arrays and strings together (--memory): past it
   // DIM, an array's first use and a string that needs more room are error 7.
   std::size_t memory_budget = std::size_t{256} << 20;
@@ -112,6 +116,26 @@ class Interpreter {
   // For tests: every scalar and array with its exact value, one a line, in slot order.
   std::string variables() const;
 
+  // What a debugger reads while the run is stopped at a line: the program, its values
+  // by slot (Program's name tables), and the statements the open GOSUBs return to.
+  const Program& program() const { return *prog_; }
+  double number_at(std::int32_t slot) const { return nums_[static_cast<std::size_t>(slot)]; }
+  std::string text_at(std::int32_t slot) const { return strs_[static_cast<std::size_t>(slot)].str(); }
+  // An array's bounds (empty while it has no dimensions) and its element k, row by row.
+  const std::vector<std::int32_t>& number_array_bounds(std::int32_t slot) const {
+    return num_arrays_[static_cast<std::size_t>(slot)].bounds;
+  }
+  double number_element_at(std::int32_t slot, std::size_t k) const {
+    return num_arrays_[static_cast<std::size_t>(slot)].data[k];
+  }
+  const std::vector<std::int32_t>& text_array_bounds(std::int32_t slot) const {
+    return str_arrays_[static_cast<std::size_t>(slot)].bounds;
+  }
+  std::string text_element_at(std::int32_t slot, std::size_t k) const {
+    return str_arrays_[static_cast<std::size_t>(slot)].data[k].str();
+  }
+  std::vector<std::int32_t> gosub_returns() const { return gosubs_.returns(); }
+
  private:
   // An array: its bounds (one per dimension, each 0..bound) and its elements, row by row.
   // Its shape is also kept in plain fields, read by the register code without going
@@ -169,6 +193,11 @@ class Interpreter {
     }
     void pop_back() { --top_; }
     void clear() { top_ = frames_.get(); }
+    std::vector<std::int32_t> returns() const {
+      std::vector<std::int32_t> r;
+      for (const GosubFrame* f = frames_.get(); f != top_; ++f) r.push_back(f->ret);
+      return r;
+    }
 
    private:
     std::unique_ptr<GosubFrame[]> frames_;
@@ -183,9 +212,9 @@ class Interpreter {
   struct TimeUp {};   // the time limit (time_up)
   class ConsoleWait;  // the files on disk while the program waits on the console
   class ParamScope;  // a user function's parameters, bound for one call (evaluator.cpp)
-  // Why the statement loop returned.
-  // Why the statement loop returned (stepped: the one statement of step_statement ran).
-  enum class Exit { ended, chained, stepped };
+  // Why the statement loop returned (stepped: the one statement of step_statement ran;
+  // paused: the register code stopped at a statement for a hook, see paused_at_).
+  enum class Exit { ended, chained, stepped, paused };
 
   // ---- the run (interpreter.cpp)
   void install(std::unique_ptr<Program> program);
@@ -200,6 +229,13 @@ class Interpreter {
   Exit statements(std::int32_t& pc);
   // The register code of a program loaded with Paths::fast (run_register_code.cpp).
   Exit run_register_code(std::int32_t pc);
+  // The run under options_.hook (hooked_run.cpp): statement by statement, the hook
+  // called at each line, or the register code between two pauses.
+  Exit run_hooked(std::int32_t pc);
+  // Ctrl+C while the register code runs under a hook: every statement's first
+  // instruction leaves the run (Exit::paused), until settle_pause puts them back.
+  void request_pause();
+  void settle_pause();
   [[gnu::noinline]] void count_statement(const Stmt& s);
   [[gnu::noinline]] void count_instruction(std::ptrdiff_t i);  // run_register_code.cpp
   bool handle_error(int code);
@@ -460,6 +496,14 @@ class Interpreter {
   std::deque<Key> keys_;
   std::uint32_t budget_ = 1u << 15;  // statements until the next look at the keyboard
   std::uint64_t steps_ = 0;           // statements run up to the last look (for step_limit)
+  // Under a hook: Ctrl+C asks the register code for a pause instead of ending the run;
+  // paused_at_ is the instruction it stopped at. line_starts_ marks the first statement
+  // of every line of the program it was made for.
+  bool pause_on_break_ = false;
+  bool pause_planted_ = false;
+  std::ptrdiff_t paused_at_ = 0;
+  std::vector<std::uint8_t> line_starts_;
+  const Program* line_starts_of_ = nullptr;
   std::chrono::steady_clock::time_point last_flush_;
 };
 

@@ -538,6 +538,7 @@ Interpreter::Exit Interpreter::do_chain(const Stmt& s) {
   clear_fields();
   install(std::move(next));
   chained_file_ = path;
+  if (options_.hook) options_.hook->program_changed(path);
   return Exit::chained;
 }
 
