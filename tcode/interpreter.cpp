@@ -127,6 +127,7 @@ std::string Interpreter::variables() const {
 int Interpreter::run(std::unique_ptr<Program> program) {
   install(std::move(program));
   status_ = 0;
+  reported_ = 0;
   run_error_.reset();
   try {
     execute();
@@ -147,9 +148,11 @@ int Interpreter::run(std::unique_ptr<Program> program) {
   try {
     close_all();
   } catch (const Failure& f) {
-    report(f.code(), prog_->stmts.empty() ? 0 : prog_->stmts[cur_].line);
-    if (status_ == 0) run_error_ = RunError{f.code(), prog_->stmts.empty() ? 0 : prog_->stmts[cur_].line};
-    status_ = 1;
+    // the failure that stopped the run, met again as the file's last bytes go (a full
+    // disk), has been said already
+    if (reported_ != f.code()) report(f.code(), last_line());
+    if (status_ == 0) run_error_ = RunError{f.code(), last_line()};
+    if (status_ == 0) status_ = 1;
   }
   console_.flush();
   return status_;
@@ -158,6 +161,7 @@ int Interpreter::run(std::unique_ptr<Program> program) {
 // ---------------------------------------------------------------- errors
 
 void Interpreter::report(int code, std::int32_t line) {
+  reported_ = code;
   if (console_.screen().col() > 1) console_.write("\r");
   console_.write_line(error_message(code) + " in " + std::to_string(line));
 }
@@ -203,7 +207,10 @@ void Interpreter::execute() {
   for (;;) {
     try {
       // CHAIN has installed another program: it runs from its first statement
-      while ((plain_ ? run_statements<true>(pc_) : run_register_code(pc_)) == Exit::chained) pc_ = 0;
+      // the way of running is chosen here, once: a trace or a debugger has a loop of its own
+      while ((options_.hook ? run_hooked(pc_) : plain_ ? run_statements<true>(pc_) : run_register_code(pc_)) ==
+             Exit::chained)
+        pc_ = 0;
       return;
     } catch (const Failure& f) {
       if (!handle_error(f.code())) return;
@@ -366,7 +373,11 @@ void Interpreter::periodic() {
   console_.flush();
   if (!console_.interactive()) return;
   while (auto k = console_.poll_key()) {
-    if (!k->extended && k->code == 3) throw Break{};
+    if (!k->extended && k->code == 3) {
+      if (!pause_on_break_) throw Break{};
+      request_pause();  // the register code leaves at its next statement; later keys wait
+      return;
+    }
     keys_.push_back(*k);
   }
 }

@@ -2,7 +2,6 @@
 // (output to stdout, input lines from stdin) when standard output is not a terminal.
 // The limits of a run (memory, time, output, file size) are set here, for every way
 // of running a program.
-#include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -22,12 +21,15 @@
 #include "console/files.h"
 #include "console/interrupt.h"
 #include "console/line_map.h"
+#include "console/record_file.h"
 #include "console/stream_console.h"
 #include "console/terminal.h"
 #include "tcode/channels.h"
+#include "tcode/debugger.h"
 #include "tcode/errors.h"
 #include "tcode/interpreter.h"
 #include "tcode/loader.h"
+#include "tcode/trace.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ constexpr Limit file_size_limit{"--file-size", 65536, 1u << 30, true};  // KB
 
 constexpr const char* usage_text =
     "Uso: tcode FILE.BAS [/F:n] [--echo] [--confine] [--memory MB] [--time S]\n"
-    "                    [--output KB] [--file-size KB]\n"
+    "                    [--output KB] [--file-size KB] [--trace | --debug]\n"
     "                                       esegue un programma T-Code\n"
     "     tcode --help                      questo aiuto\n"
     "     tcode --version                   la versione\n"
@@ -62,6 +64,9 @@ constexpr const char* usage_text =
     "          assoluti, \"..\", collegamenti che portano fuori o file con altri\n"
     "          nomi, FIFO e periferiche, KILL con * o ? e la stampante danno\n"
     "          l'errore 75 (anche con TOLA_CONFINE=1 nell'ambiente)\n"
+    "  --trace  su stderr una riga FILE.T:RIGA per ogni istruzione del sorgente\n"
+    "          che l'esecuzione comincia (FILE.BAS:N senza la mappa delle righe)\n"
+    "  --debug  esegue il programma passo passo nel debugger (solo sul terminale)\n"
     "\n"
     "Limiti (0: nessuno, tranne che per la memoria):\n"
     "  --memory MB     memoria per stringhe e vettori insieme (256): oltre, errore 7\n"
@@ -208,9 +213,21 @@ std::optional<long> limit_option(const Limit& limit, int argc, char** argv, int&
 // The time limit: seconds of CPU time, and twice as many of real time where wall is set
 // (no one at a terminal: a program that waits on a pipe or a FIFO uses no CPU). Either
 // timer sets time_up; the run ends at its next look, and a blocking call gives up.
+// The run normally ends within a moment of it, its files closed; should it not (a call
+// that waits where none was expected), a last alarm ends the process: the old files of
+// a pending OPEN "O" stay whole, its new ones are removed by the next run.
+constexpr unsigned time_grace_seconds = 5;
+constexpr char time_grace_message[] = "tcode: Tempo scaduto: il programma non si ferma, terminato\n";
+
 extern "C" void on_time_limit(int) {
+  if (tola::tcode::time_up) {
+    if (::write(STDERR_FILENO, time_grace_message, sizeof time_grace_message - 1) < 0) {
+    }
+    ::_exit(tola::tcode::status::time_up);
+  }
   tola::tcode::time_up = 1;
   tola::stop_requested = 1;
+  ::alarm(time_grace_seconds);  // in place of the real-time limit, when there was one
 }
 
 void start_time_limit(long seconds, bool wall) {
@@ -221,15 +238,13 @@ void start_time_limit(long seconds, bool wall) {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // a blocked call returns, so the end is seen
   ::sigaction(SIGPROF, &sa, nullptr);
+  ::sigaction(SIGALRM, &sa, nullptr);
   itimerval cpu{};
   cpu.it_value.tv_sec = seconds;
-  cpu.it_interval.tv_sec = 1;  // again each second, should the first be missed
   ::setitimer(ITIMER_PROF, &cpu, nullptr);
   if (wall) {
-    ::sigaction(SIGALRM, &sa, nullptr);
     itimerval real{};
     real.it_value.tv_sec = 2 * seconds;
-    real.it_interval.tv_sec = 1;
     ::setitimer(ITIMER_REAL, &real, nullptr);
   }
 #else
@@ -237,17 +252,13 @@ void start_time_limit(long seconds, bool wall) {
 #endif
 }
 
-// The file-size limit: the kernel's own (RLIMIT_FSIZE), which counts a file by its
-// size, holes of a sparse file too; past it a write fails (SIGXFSZ ignored) with error
-// 61. A lower limit set by the caller stays.
-void set_file_size_limit(long kb) {
-  if (kb <= 0) return;
+// Once the run has ended (its files closed), no timer may end what follows: the last
+// screen's key wait, the output's last flush.
+void stop_time_limit() {
 #ifndef __EMSCRIPTEN__
-  rlimit r{};
-  if (::getrlimit(RLIMIT_FSIZE, &r) != 0) return;
-  const rlim_t bytes = static_cast<rlim_t>(kb) * 1024;
-  if (r.rlim_cur == RLIM_INFINITY || r.rlim_cur > bytes) r.rlim_cur = bytes;
-  ::setrlimit(RLIMIT_FSIZE, &r);
+  const itimerval none{};
+  ::setitimer(ITIMER_PROF, &none, nullptr);
+  ::setitimer(ITIMER_REAL, &none, nullptr);
 #endif
 }
 
@@ -281,6 +292,7 @@ int main(int argc, char** argv) {
   hold_closed_standard_streams();
   std::string file;
   Options options;
+  enum class Way { plain, trace, debug } way = Way::plain;
   options.memory_budget = static_cast<std::size_t>(memory_limit.default_value) << 20;
   long seconds = static_cast<long>(time_limit.default_value);
   long output_kb = static_cast<long>(output_limit.default_value);
@@ -309,6 +321,14 @@ int main(int argc, char** argv) {
       confine = true;
       continue;
     }
+    if (a == "--trace" || a == "--debug") {
+      if (way != Way::plain && way != (a == "--trace" ? Way::trace : Way::debug)) {
+        usage();
+        return 2;
+      }
+      way = a == "--trace" ? Way::trace : Way::debug;
+      continue;
+    }
     if (a == "--") {  // the file's name comes next, whatever it looks like
       if (i + 1 < argc && file.empty()) file = argv[++i];
       else {
@@ -320,7 +340,8 @@ int main(int argc, char** argv) {
     std::optional<long> value;
     if ((value = limit_option(memory_limit, argc, argv, i))) {
       if (*value < 0) return 2;
-      options.memory_budget = static_cast<std::size_t>(*value) << 20;
+      options.memory_budget = static_cast<std::size_t>(
+          std::min(static_cast<std::uint64_t>(*value) << 20, std::uint64_t{max_memory_budget}));
       continue;
     }
     if ((value = limit_option(time_limit, argc, argv, i))) {
@@ -384,7 +405,9 @@ int main(int argc, char** argv) {
   // past a file-size limit (ulimit -f, --file-size) a write fails with error 61, disk
   // full, instead of the signal ending the program with its files unwritten
   ignore_file_size_signal();
-  set_file_size_limit(file_kb);
+  // the size of the program's own files (not of a standard output sent to a file, which
+  // --output bounds)
+  RecordFile::limit_size(static_cast<std::uint64_t>(file_kb) * 1024);
   catch_broken_pipe();
   std::unique_ptr<Console> console;
 #ifndef __EMSCRIPTEN__
@@ -405,17 +428,45 @@ int main(int argc, char** argv) {
     console = std::move(stream);
     console->screen().keep_cursor_only();  // no one sees the cells, only POS and CSRLIN
   }
+  if (way == Way::debug && !console->interactive()) {
+    console.reset();
+    say("tcode: --debug vuole un terminale (lo standard input e output)\n");
+    return 2;
+  }
   install_stop_signals();  // after the terminal's own handlers, which it calls
   start_time_limit(seconds, !terminal);
+  // The trace gathers its lines: a loop of many turns writes them in large pieces.
+  std::unique_ptr<RunHook> hook;
+  if (way == Way::trace) {
+    static char trace_buffer[1 << 16];
+    std::setvbuf(stderr, trace_buffer, _IOFBF, sizeof trace_buffer);
+    hook = std::make_unique<Trace>(path, [](const std::string& line) {
+      std::fputs(line.c_str(), stderr);
+      std::fputc('\n', stderr);
+    });
+  }
+  Debugger* debugger = nullptr;
+  if (way == Way::debug) {
+    auto d = std::make_unique<Debugger>(*console, path);
+    debugger = d.get();
+    hook = std::move(d);
+  }
+  options.hook = hook.get();
   int status = 0;
   std::optional<Interpreter::RunError> run_error;
   std::int32_t time_line = 0;
   try {
     Interpreter interpreter(*console, options);
     status = interpreter.run(std::move(program));  // its files are closed when it returns
+    stop_time_limit();
     run_error = interpreter.run_error();
     time_line = interpreter.last_line();
-    if (console->interactive() && !stop_signal) {
+    if (!interpreter.chained_file().empty()) path = interpreter.chained_file();  // errors name the program that ran
+    if (debugger) {
+      // the debugger says how the run ended and waits for its key, unless Esc ended it
+      if (!debugger->stopped() && !stop_signal)
+        debugger->run_ended(interpreter, run_error ? utf8_to_cp437(run_error_text(path, *run_error)) : std::string());
+    } else if (console->interactive() && !stop_signal) {
       if (run_error) show_run_error(*console, run_error_text(path, *run_error));
       // the last screen stays until a key is pressed
       Screen& s = console->screen();
@@ -450,6 +501,7 @@ int main(int argc, char** argv) {
   if (status == status::time_up)
     say(place_text(path, time_line) + ": Tempo scaduto (" + std::to_string(seconds) + " s di CPU" +
         (terminal ? "" : " o " + std::to_string(2 * seconds) + " s di tempo vero") + ")\n");
+  std::fflush(stderr);
   end_by_stop_signal();
   return status;
 }

@@ -75,6 +75,12 @@ struct RegisterCode {
   std::int32_t first_constant = 0;
   std::int32_t frame_size = 0;             // variables, constants and temporaries
   bool ready = false;                      // handlers and jump targets set (on the first run)
+  // Set on the first run where the dispatch is threaded (else null): the handler of every
+  // code, in the order of Code; that of the counted run; and the one that leaves the run
+  // at a statement's first instruction, put there for a pause under a hook.
+  const void* const* handlers = nullptr;
+  const void* counted_handler = nullptr;
+  const void* pause_handler = nullptr;
 };
 
 // The statements a jump may reach, per statement (and one past the last): the first of
@@ -83,6 +89,10 @@ struct RegisterCode {
 // a FOR's NEXT and the return of every GOSUB. With for_bodies also the statement after a
 // FOR, where its NEXT goes back to (a whole FOR loop taken as one block leaves it out).
 std::vector<bool> jump_targets(const Program& p, bool for_bodies);
+
+// Whether the run of the register code can stop at a statement for a hook (its dispatch
+// threaded, its handlers swapped; run_register_code.cpp).
+bool register_code_can_pause();
 
 // Compiles the statements of p; every slot of a numeric variable of p keeps its index.
 RegisterCode compile_register_code(const Program& p);

@@ -65,6 +65,8 @@ inline std::size_t index_of(double subscript, std::int32_t bound) {
 
 }  // namespace
 
+bool register_code_can_pause() { return TCODE_THREADED; }
+
 Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   RegisterCode& rc = register_code_;
   Instruction* const code = rc.code.data();
@@ -93,6 +95,9 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   if (!rc.ready) {
     // with counts every instruction goes through Counted first
     for (Instruction& i : rc.code) i.handler = counts_ ? &&Counted : labels[static_cast<int>(i.code)];
+    rc.handlers = labels;
+    rc.counted_handler = &&Counted;
+    rc.pause_handler = &&Paused;
   }
 #define CASE(name) name:
 #define NEXT goto* ip->handler
@@ -100,7 +105,11 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   NEXT;          \
   Counted:       \
   count_instruction(ip - code); \
-  goto* labels[static_cast<int>(ip->code)];
+  goto* labels[static_cast<int>(ip->code)]; \
+  Paused:        \
+  budget_ = budget; \
+  paused_at_ = ip - code; \
+  return Exit::paused;
 #define END_DISPATCH
 #else
 #define CASE(name) case Code::name:
