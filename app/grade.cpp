@@ -310,6 +310,7 @@ void Grader::compile_one(Submission& s, int index, std::size_t worker) {
     input.catalogue = &catalogue_;
     input.output_path = output_name_for(source);
     input.confine_includes = true;
+    input.expanded_scratch = false;
     const CompileResult result = compile(input);
     if (!result.output_written || result.error_count != 0 || result.fatal ||
         result.failure != CompileFailure::none)

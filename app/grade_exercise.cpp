@@ -78,6 +78,26 @@ std::string quoted(const std::string& cp437) {
   return "\"" + cp437_to_utf8(shown) + "\"";
 }
 
+// A number of points as a teacher writes it: digits, then perhaps a point and digits
+// (a comma already turned into a point); NaN for anything else.
+double points_value(std::string_view text) {
+  double v = 0, scale = 1;
+  bool digits = false, point = false;
+  for (char c : text) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      digits = true;
+      if (point) v += (c - '0') * (scale /= 10);
+      else v = v * 10 + (c - '0');
+      if (v > 1e7) return std::nan("");
+    } else {
+      return std::nan("");
+    }
+  }
+  return digits ? v : std::nan("");
+}
+
 }  // namespace
 
 namespace {
@@ -206,10 +226,8 @@ std::optional<Exercise> load_exercise(const std::string& folder, std::string& pr
         const std::string text = read_whole_file(parts.pts);
         std::string number(trim(text.substr(0, text.find('\n'))));
         std::replace(number.begin(), number.end(), ',', '.');
-        double v = -1;
-        const auto [p, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
-        if (number.empty() || ec != std::errc() || p != number.data() + number.size() || !std::isfinite(v) || v < 0 ||
-            v > 1e6) {
+        const double v = points_value(number);
+        if (!(v >= 0 && v <= 1e6)) {
           problem = parts.pts + ": i punti sono un numero da 0 a 1000000, non \"" + number + "\"";
           return std::nullopt;
         }
