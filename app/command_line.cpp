@@ -126,23 +126,6 @@ void CommandLine::heading(const std::string& file, bool several) {
   std::fwrite(line.data(), 1, line.size(), out_);
 }
 
-namespace {
-
-// Whether a statement holds a lower-case letter outside its strings: the language has
-// none, and a student's first program often has nothing else.
-bool holds_lower_case(std::string_view statement) {
-  bool in_string = false;
-  for (char c : statement) {
-    if (c == '"') in_string = !in_string;
-    else if (!in_string && c >= 'a' && c <= 'z') return true;
-  }
-  return false;
-}
-
-constexpr std::string_view capitals_hint = "lettere minuscole: TOLA si scrive in maiuscolo";
-
-}  // namespace
-
 // One line per error: FILE:LINE: errore N: text (the statement and its caret are in
 // the listing); after the first error of a statement in lower case, once, the hint
 // that TOLA is written in capitals.

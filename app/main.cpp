@@ -7,6 +7,7 @@
 // CMakeLists.txt linked into tola below, a ToolChoice value and a command row in
 // shell/shell.cpp, and its case in run_tool here.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
@@ -31,9 +32,9 @@
 
 namespace {
 
-void run_tool(tola::ToolChoice tool, tola::Console& console) {
+void run_tool(tola::ToolChoice tool, tola::Console& console, tola::LastCompile& last_compile) {
   switch (tool) {
-    case tola::ToolChoice::compiler: tola::run_compiler_tool(console); break;
+    case tola::ToolChoice::compiler: tola::run_compiler_tool(console, &last_compile); break;
     case tola::ToolChoice::formatter: tola::run_formatter_tool(console); break;
     case tola::ToolChoice::xref: tola::run_xref_tool(console); break;
     case tola::ToolChoice::rir:
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
   tola::ignore_file_size_signal();
   // With arguments: one tool on the named files, no screen (app/command_line.h).
   if (argc > 1) return tola::run_command_line(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr);
+  // tcode started from the menus shows a run-time error on its screen only: said again
+  // on the error stream it would stay on the terminal's normal screen under the menus.
+  ::setenv("TOLA_FROM_MENUS", "1", 1);
   std::unique_ptr<tola::Console> console;
   try {
     console = tola::make_terminal_console();
@@ -68,16 +72,17 @@ int main(int argc, char** argv) {
   }
   try {
     std::vector<std::string> notices_shown;  // a start-up notice appears once per run
+    tola::LastCompile last_compile;          // what the last Compil left for Edit and eXecute
     for (;;) {
 #ifdef __EMSCRIPTEN__
       // no processes in a browser: tcode runs in this module, Edit in the page
-      tola::ToolChoice tool = tola::Shell(*console, tola::web::program_services()).run(&notices_shown);
+      tola::ToolChoice tool = tola::Shell(*console, tola::web::program_services(&last_compile), &last_compile).run(&notices_shown);
 #else
-      tola::ToolChoice tool = tola::Shell(*console).run(&notices_shown);
+      tola::ToolChoice tool = tola::Shell(*console, {}, &last_compile).run(&notices_shown);
 #endif
       if (tool == tola::ToolChoice::exit) break;
       try {
-        run_tool(tool, *console);
+        run_tool(tool, *console, last_compile);
       } catch (const tola::Failure&) {
         report_escaped_failure(*console);
       } catch (const std::bad_alloc&) {
