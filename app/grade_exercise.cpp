@@ -40,7 +40,7 @@ constexpr LimitRow limit_rows[] = {
     {"memoria", "MB", 1, 4096, &Limits::memory_mb},
     {"tempo", "secondi", 1, 3600, &Limits::time_s},
     {"uscita", "KB", 1, 1024 * 1024, &Limits::output_kb},
-    {"file", "KB", 0, 4 * 1024 * 1024, &Limits::file_kb},
+    {"file", "KB", 1, 4 * 1024 * 1024, &Limits::file_kb},
 };
 
 // The lines of a text, each without its line end, and whether the last one had one.

@@ -33,7 +33,8 @@ TEST(GradeLimits, TheLimitsFile) {
     const char* complaint;  // when not
   } rows[] = {
       {"", true, {}, ""},
-      {"# limiti della prova\nmemoria 16\ntempo = 2\r\nUSCITA 8\n\nfile 0\n", true, {16, 2, 8, 0}, ""},
+      {"# limiti della prova\nmemoria 16\ntempo = 2\r\nUSCITA 8\n\nfile 1\n", true, {16, 2, 8, 1}, ""},
+      {"file 0\n", false, {}, "file vuole un numero intero da 1 a 4194304"},
       {"\xEF\xBB\xBFtempo 3\n", true, {64, 3, 1024, 1024}, ""},
       {"tempo\n", false, {}, "riga 1: tempo vuole un numero intero da 1 a 3600"},
       {"memoria 0\n", false, {}, "memoria vuole un numero intero da 1 a 4096"},
