@@ -69,8 +69,10 @@ inline constexpr std::size_t max_for_depth = 10000;
 inline constexpr int max_function_depth = 40;
 inline constexpr std::size_t max_string_length = 32767;
 // The largest memory budget a command line may ask for, which also keeps the
-// products of array bounds from overflowing.
-inline constexpr std::size_t max_memory_budget = std::size_t{1} << 40;
+// products of array bounds from overflowing (1 GB where a size_t has 32 bits, as in
+// the page's WebAssembly build).
+inline constexpr std::size_t max_memory_budget =
+    sizeof(std::size_t) >= 8 ? static_cast<std::size_t>(std::uint64_t{1} << 40) : std::size_t{1} << 30;
 
 // Set by tcode's SIGHUP/SIGTERM handler to the signal: the run ends at its next look
 // (every few thousand statements, and after every wait on the console), its files
