@@ -13,8 +13,8 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for p in "${programs[@]}"; do
   [ -x "$build/bench/$p" ] || { echo "bench_figures.sh: $build/bench/$p is not built (-DTOLA_BENCHMARKS=ON)" >&2; exit 1; }
-  "$build/bench/$p" --benchmark_format=json --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
-    > "$out/$p.json"
+  "$build/bench/$p" --benchmark_out="$out/$p.json" --benchmark_out_format=json --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true > /dev/null
 done
 python3 - "$out" "${programs[@]}" <<'PY'
 import json, os, platform, re, sys, datetime
