@@ -136,10 +136,10 @@ std::string Interpreter::concat(const Node& nd) {
 template <typename T>
 T& Interpreter::element(Array<T>& a, std::int32_t subs, std::int32_t nsubs) {
   if (a.bounds.empty()) {
-    std::size_t n = 1;
+    std::uint64_t n = 1;
     for (int i = 0; i < nsubs && n <= max_memory_budget; ++i) n *= 11;
     claim_array(n, std::is_same_v<T, Text>);
-    a.make(std::vector<std::int32_t>(static_cast<std::size_t>(nsubs), 10), n);
+    a.make(std::vector<std::int32_t>(static_cast<std::size_t>(nsubs), 10), static_cast<std::size_t>(n));
     count_arrays();
   }
   if (static_cast<std::int32_t>(a.bounds.size()) != nsubs) raise(err::subscript_out_of_range);
@@ -162,7 +162,7 @@ std::size_t Interpreter::array_bytes() const {
 void Interpreter::count_arrays() { data_memory.arrays = array_bytes(); }
 
 // Room for count more elements in the budget that strings and arrays share.
-void Interpreter::claim_array(std::size_t count, bool string) {
+void Interpreter::claim_array(std::uint64_t count, bool string) {
   const std::size_t size = string ? sizeof(Text) : sizeof(double);
   if (count > data_memory.left() / size) raise(err::out_of_memory);
 }

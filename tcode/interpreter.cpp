@@ -127,6 +127,7 @@ std::string Interpreter::variables() const {
 int Interpreter::run(std::unique_ptr<Program> program) {
   install(std::move(program));
   status_ = 0;
+  reported_ = 0;
   run_error_.reset();
   try {
     execute();
@@ -147,9 +148,11 @@ int Interpreter::run(std::unique_ptr<Program> program) {
   try {
     close_all();
   } catch (const Failure& f) {
-    report(f.code(), prog_->stmts.empty() ? 0 : prog_->stmts[cur_].line);
-    if (status_ == 0) run_error_ = RunError{f.code(), prog_->stmts.empty() ? 0 : prog_->stmts[cur_].line};
-    status_ = 1;
+    // the failure that stopped the run, met again as the file's last bytes go (a full
+    // disk), has been said already
+    if (reported_ != f.code()) report(f.code(), last_line());
+    if (status_ == 0) run_error_ = RunError{f.code(), last_line()};
+    if (status_ == 0) status_ = 1;
   }
   console_.flush();
   return status_;
@@ -158,6 +161,7 @@ int Interpreter::run(std::unique_ptr<Program> program) {
 // ---------------------------------------------------------------- errors
 
 void Interpreter::report(int code, std::int32_t line) {
+  reported_ = code;
   if (console_.screen().col() > 1) console_.write("\r");
   console_.write_line(error_message(code) + " in " + std::to_string(line));
 }
@@ -203,7 +207,10 @@ void Interpreter::execute() {
   for (;;) {
     try {
       // CHAIN has installed another program: it runs from its first statement
-      while ((plain_ ? run_statements<true>(pc_) : run_register_code(pc_)) == Exit::chained) pc_ = 0;
+      // the way of running is chosen here, once: a trace or a debugger has a loop of its own
+      while ((options_.hook ? run_hooked(pc_) : plain_ ? run_statements<true>(pc_) : run_register_code(pc_)) ==
+             Exit::chained)
+        pc_ = 0;
       return;
     } catch (const Failure& f) {
       if (!handle_error(f.code())) return;
@@ -366,7 +373,11 @@ void Interpreter::periodic() {
   console_.flush();
   if (!console_.interactive()) return;
   while (auto k = console_.poll_key()) {
-    if (!k->extended && k->code == 3) throw Break{};
+    if (!k->extended && k->code == 3) {
+      if (!pause_on_break_) throw Break{};
+      request_pause();  // the register code leaves at its next statement; later keys wait
+      return;
+    }
     keys_.push_back(*k);
   }
 }
@@ -571,9 +582,6 @@ TCODE_STEP std::int32_t Interpreter::do_on(const Stmt& s, std::int32_t pc) {
 
 // ---------------------------------------------------------------- loops
 
-// The FOR loops that belong to the running subroutine are those above this depth.
-TCODE_STEP std::size_t Interpreter::for_floor() const { return gosubs_.empty() ? 0 : gosubs_.back().for_depth; }
-
 // FOR: sets the variable, and either opens the loop or, when it would not run even
 // once, jumps past its NEXT.
 TCODE_STEP std::int32_t Interpreter::do_for(const Stmt& s, std::int32_t pc) {
@@ -583,14 +591,7 @@ TCODE_STEP std::int32_t Interpreter::do_for(const Stmt& s, std::int32_t pc) {
   nums_[s.a] = v;
   double limit = convert_to(eval(args_[s.c]).v, t);
   double step = args_[s.c + 1] >= 0 ? convert_to(eval(args_[s.c + 1]).v, t) : 1.0;
-  // a FOR of the same variable replaces the open one and those inside it
-  std::size_t floor = for_floor();
-  for (std::size_t i = fors_.size(); i > floor; --i) {
-    if (fors_[i - 1].slot == s.a) {
-      fors_.resize(i - 1);
-      break;
-    }
-  }
+  close_loop_of(s.a);
   bool runs = step >= 0 ? v <= limit : v >= limit;
   if (!runs) {
     if (s.d < 0) raise(err::for_without_next);
@@ -604,18 +605,8 @@ TCODE_STEP std::int32_t Interpreter::do_for(const Stmt& s, std::int32_t pc) {
 // NEXT [v]: steps the loop of v (closing the loops inside it), or the innermost one;
 // back to the body while the variable is within the limit, else the loop is closed.
 TCODE_STEP std::int32_t Interpreter::do_next(const Stmt& s, std::int32_t pc) {
-  std::size_t floor = for_floor();
-  if (fors_.size() <= floor) raise(err::next_without_for);
-  if (s.a >= 0) {
-    while (fors_.size() > floor && fors_.back().slot != s.a) fors_.pop_back();
-    if (fors_.size() <= floor) raise(err::next_without_for);
-  }
-  ForFrame& f = fors_.back();
-  double v = nums_[f.slot];
-  Num r = arith_add({v, f.ty}, {f.step, f.ty});
-  double nv = convert_to(r.v, f.ty);
-  nums_[f.slot] = nv;
-  if (f.step >= 0 ? nv <= f.limit : nv >= f.limit) return f.body;
+  ForFrame& f = loop_of_next(s.a);
+  if (step_loop(f)) return f.body;
   fors_.pop_back();
   return pc;
 }

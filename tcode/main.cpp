@@ -25,9 +25,11 @@
 #include "console/stream_console.h"
 #include "console/terminal.h"
 #include "tcode/channels.h"
+#include "tcode/debugger.h"
 #include "tcode/errors.h"
 #include "tcode/interpreter.h"
 #include "tcode/loader.h"
+#include "tcode/trace.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ constexpr Limit file_size_limit{"--file-size", 65536, 1u << 30, true};  // KB
 
 constexpr const char* usage_text =
     "Uso: tcode FILE.BAS [/F:n] [--echo] [--confine] [--memory MB] [--time S]\n"
-    "                    [--output KB] [--file-size KB]\n"
+    "                    [--output KB] [--file-size KB] [--trace | --debug]\n"
     "                                       esegue un programma T-Code\n"
     "     tcode --help                      questo aiuto\n"
     "     tcode --version                   la versione\n"
@@ -62,6 +64,9 @@ constexpr const char* usage_text =
     "          assoluti, \"..\", collegamenti che portano fuori o file con altri\n"
     "          nomi, FIFO e periferiche, KILL con * o ? e la stampante danno\n"
     "          l'errore 75 (anche con TOLA_CONFINE=1 nell'ambiente)\n"
+    "  --trace  su stderr una riga FILE.T:RIGA per ogni istruzione del sorgente\n"
+    "          che l'esecuzione comincia (FILE.BAS:N senza la mappa delle righe)\n"
+    "  --debug  esegue il programma passo passo nel debugger (solo sul terminale)\n"
     "\n"
     "Limiti (0: nessuno, tranne che per la memoria):\n"
     "  --memory MB     memoria per stringhe e vettori insieme (256): oltre, errore 7\n"
@@ -281,6 +286,7 @@ int main(int argc, char** argv) {
   hold_closed_standard_streams();
   std::string file;
   Options options;
+  enum class Way { plain, trace, debug } way = Way::plain;
   options.memory_budget = static_cast<std::size_t>(memory_limit.default_value) << 20;
   long seconds = static_cast<long>(time_limit.default_value);
   long output_kb = static_cast<long>(output_limit.default_value);
@@ -309,6 +315,14 @@ int main(int argc, char** argv) {
       confine = true;
       continue;
     }
+    if (a == "--trace" || a == "--debug") {
+      if (way != Way::plain && way != (a == "--trace" ? Way::trace : Way::debug)) {
+        usage();
+        return 2;
+      }
+      way = a == "--trace" ? Way::trace : Way::debug;
+      continue;
+    }
     if (a == "--") {  // the file's name comes next, whatever it looks like
       if (i + 1 < argc && file.empty()) file = argv[++i];
       else {
@@ -320,7 +334,8 @@ int main(int argc, char** argv) {
     std::optional<long> value;
     if ((value = limit_option(memory_limit, argc, argv, i))) {
       if (*value < 0) return 2;
-      options.memory_budget = static_cast<std::size_t>(*value) << 20;
+      options.memory_budget = static_cast<std::size_t>(
+          std::min(static_cast<std::uint64_t>(*value) << 20, std::uint64_t{max_memory_budget}));
       continue;
     }
     if ((value = limit_option(time_limit, argc, argv, i))) {
@@ -405,8 +420,30 @@ int main(int argc, char** argv) {
     console = std::move(stream);
     console->screen().keep_cursor_only();  // no one sees the cells, only POS and CSRLIN
   }
+  if (way == Way::debug && !console->interactive()) {
+    console.reset();
+    say("tcode: --debug vuole un terminale (lo standard input e output)\n");
+    return 2;
+  }
   install_stop_signals();  // after the terminal's own handlers, which it calls
   start_time_limit(seconds, !terminal);
+  // The trace gathers its lines: a loop of many turns writes them in large pieces.
+  std::unique_ptr<RunHook> hook;
+  if (way == Way::trace) {
+    static char trace_buffer[1 << 16];
+    std::setvbuf(stderr, trace_buffer, _IOFBF, sizeof trace_buffer);
+    hook = std::make_unique<Trace>(path, [](const std::string& line) {
+      std::fputs(line.c_str(), stderr);
+      std::fputc('\n', stderr);
+    });
+  }
+  Debugger* debugger = nullptr;
+  if (way == Way::debug) {
+    auto d = std::make_unique<Debugger>(*console, path);
+    debugger = d.get();
+    hook = std::move(d);
+  }
+  options.hook = hook.get();
   int status = 0;
   std::optional<Interpreter::RunError> run_error;
   std::int32_t time_line = 0;
@@ -415,7 +452,12 @@ int main(int argc, char** argv) {
     status = interpreter.run(std::move(program));  // its files are closed when it returns
     run_error = interpreter.run_error();
     time_line = interpreter.last_line();
-    if (console->interactive() && !stop_signal) {
+    if (!interpreter.chained_file().empty()) path = interpreter.chained_file();  // errors name the program that ran
+    if (debugger) {
+      // the debugger says how the run ended and waits for its key, unless Esc ended it
+      if (!debugger->stopped() && !stop_signal)
+        debugger->run_ended(interpreter, run_error ? utf8_to_cp437(run_error_text(path, *run_error)) : std::string());
+    } else if (console->interactive() && !stop_signal) {
       if (run_error) show_run_error(*console, run_error_text(path, *run_error));
       // the last screen stays until a key is pressed
       Screen& s = console->screen();
@@ -450,6 +492,7 @@ int main(int argc, char** argv) {
   if (status == status::time_up)
     say(place_text(path, time_line) + ": Tempo scaduto (" + std::to_string(seconds) + " s di CPU" +
         (terminal ? "" : " o " + std::to_string(2 * seconds) + " s di tempo vero") + ")\n");
+  std::fflush(stderr);
   end_by_stop_signal();
   return status;
 }

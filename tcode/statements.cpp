@@ -230,19 +230,19 @@ void Interpreter::do_dim(const Stmt& s) {
   for (std::int32_t i = 0; i < s.d; ++i) {
     const LValue& lv = lvs[i];
     std::vector<std::int32_t> bounds;
-    std::size_t count = 1;
+    std::uint64_t count = 1;  // 64 bits: a product of bounds never wraps, in a 32-bit build either
     for (std::int32_t k = 0; k < lv.nsubs; ++k) {
       double v = std::round(eval(args_[lv.subs + k]).v);
       if (!(v >= 0 && v <= 32767)) raise(err::subscript_out_of_range);
       bounds.push_back(static_cast<std::int32_t>(v));
-      count *= static_cast<std::size_t>(v) + 1;
+      count *= static_cast<std::uint64_t>(v) + 1;
       if (count > max_memory_budget) raise(err::out_of_memory);
     }
     const bool defined = lv.is_string ? !str_arrays_[lv.slot].bounds.empty() : !num_arrays_[lv.slot].bounds.empty();
     if (defined) raise(err::duplicate_definition);
     claim_array(count, lv.is_string);
-    if (lv.is_string) str_arrays_[lv.slot].make(std::move(bounds), count);
-    else num_arrays_[lv.slot].make(std::move(bounds), count);
+    if (lv.is_string) str_arrays_[lv.slot].make(std::move(bounds), static_cast<std::size_t>(count));
+    else num_arrays_[lv.slot].make(std::move(bounds), static_cast<std::size_t>(count));
     count_arrays();
   }
 }
@@ -537,6 +537,8 @@ Interpreter::Exit Interpreter::do_chain(const Stmt& s) {
   // files stay open; variables, functions and stacks start afresh
   clear_fields();
   install(std::move(next));
+  chained_file_ = path;
+  if (options_.hook) options_.hook->program_changed(path);
   return Exit::chained;
 }
 

@@ -187,6 +187,14 @@ TEST_F(Limits, AFileIsStoppedAtItsSizeLimitHolesCounted) {
   EXPECT_EQ(read_file("child.out"), " 61  20 \n 61  40 \nFINE\n");
   EXPECT_EQ(fs::file_size("BUCHI.DAT"), 65534u);
   EXPECT_LE(fs::file_size("LUNGO.TXT"), 128u * 1024);
+  // the default limit holds a confined run's far PUT (550 GB of holes) as well
+  fs::remove("BUCHI.DAT");
+  Workspace::write("P.BAS", "10 ON ERROR GOTO 100\r\n"
+                            "20 OPEN \"R\",1,\"BUCHI.DAT\",32767:PUT #1,16777215:CLOSE:END\r\n"
+                            "100 PRINT ERR;ERL:RESUME NEXT\r\n");
+  EXPECT_EQ(run_child({tcode_binary, "--confine", "P.BAS"}).status, 0);
+  EXPECT_EQ(read_file("child.out"), " 61  20 \n");
+  EXPECT_EQ(fs::file_size("BUCHI.DAT"), 0u);
 }
 
 // The budget is one for strings and arrays: FRE(0) tells what is left of it exactly,
@@ -214,6 +222,44 @@ TEST(MemoryBudget, StringsAndArraysShareOneBudget) {
       "30 A$=\"\":DIM A(360,360):PRINT \"FINE\":END\r\n100 PRINT ERR;ERL:RESUME NEXT\r\n",
       "", small);
   EXPECT_EQ(array.out, " 7  20 \nFINE\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Small faults of hand-edited files and full disks: a byte-order mark before the first
+// line, a literal longer than any string, one message for one failure.
+TEST_F(Limits, HandEditedFilesAndAFullDisk) {
+  Workspace ws;
+  Workspace::write("BOM.BAS", "\xEF\xBB\xBF" "10 PRINT \"CON BOM\"\r\n");
+  const ChildEnd bom = run_child({tcode_binary, "BOM.BAS"});
+  EXPECT_EQ(bom.status, 0) << bom.err;
+  EXPECT_EQ(read_file("child.out"), "CON BOM\n");
+  for (const std::string& line : {"20 A$=\"" + std::string(40000, 'X') + "\":PRINT LEN(A$)",
+                                  "20 DATA " + std::string(40000, 'X')}) {
+    Workspace::write("LUNGO.BAS", "10 PRINT \"MAI\"\r\n" + line + "\r\n");
+    const ChildEnd end = run_child({tcode_binary, "LUNGO.BAS"});
+    EXPECT_EQ(end.status, 2);
+    EXPECT_NE(end.err.find("riga 20: una stringa di 40000 caratteri, oltre 32767"), std::string::npos) << end.err;
+    EXPECT_EQ(read_file("child.out"), "");
+  }
+  // the longest string still loads
+  Workspace::write("LUNGO.BAS", "10 A$=\"" + std::string(32767, 'X') + "\":PRINT LEN(A$)\r\n");
+  EXPECT_EQ(run_child({tcode_binary, "LUNGO.BAS"}).status, 0);
+  EXPECT_EQ(read_file("child.out"), " 32767 \n");
+  // appending to a file on a full disk (the caller's file-size limit): the failure is
+  // said once, though the file's last bytes fail again as it is closed
+  Workspace::write("GRANDE.TXT", std::string(9000, 'G'));
+  Workspace::write("P.BAS", "10 OPEN \"A\",1,\"GRANDE.TXT\"\r\n"
+                            "20 FOR I=1 TO 3:PRINT #1,STRING$(30000,\"X\"):NEXT\r\n30 CLOSE\r\n");
+  ChildSetup full;
+  full.file_limit = 8192;
+  const ChildEnd end = run_child({tcode_binary, "P.BAS"}, full);
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(read_file("child.out"), "Disco pieno in 20\n");
+  EXPECT_EQ(end.err, "P.BAS:20: errore di esecuzione 61: Disco pieno\n");
+  EXPECT_EQ(read_file("GRANDE.TXT"), std::string(9000, 'G'));
 }
 
 }  // namespace
