@@ -192,6 +192,8 @@ std::string RecordFile::read(std::uint64_t offset, std::size_t n) {
 
 void RecordFile::write(std::uint64_t offset, std::string_view bytes) {
   if (fd_ < 0) fail(code::bad_file_number, name_, FailureContext::writing_file);
+  if (size_limit_ && (offset > size_limit_ || bytes.size() > size_limit_ - offset))
+    fail(code::disk_full, name_, FailureContext::writing_file);
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t r = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));

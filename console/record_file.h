@@ -53,6 +53,12 @@ class RecordFile {
   std::uint64_t size() const;
 
   bool is_open() const { return fd_ >= 0; }
+
+  // The size no file written through this class may pass (0: none), for a program that
+  // is not trusted: a write that would end past it is failure 61, disk full, and writes
+  // nothing. A file counts by its size, as the system counts it: a write at a far offset
+  // counts the holes of a sparse file before it.
+  static void limit_size(std::uint64_t bytes) { size_limit_ = bytes; }
   // Closes; in Mode::replace the new file takes the old one's place (a failure leaves
   // the old file and removes the new one).
   void close();
@@ -68,6 +74,7 @@ class RecordFile {
   std::string name_, path_;
   std::string temp_, replaced_;
   int fd_ = -1;
+  static inline std::uint64_t size_limit_ = 0;
 };
 
 }  // namespace tola

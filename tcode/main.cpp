@@ -2,7 +2,6 @@
 // (output to stdout, input lines from stdin) when standard output is not a terminal.
 // The limits of a run (memory, time, output, file size) are set here, for every way
 // of running a program.
-#include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include "console/files.h"
 #include "console/interrupt.h"
 #include "console/line_map.h"
+#include "console/record_file.h"
 #include "console/stream_console.h"
 #include "console/terminal.h"
 #include "tcode/channels.h"
@@ -213,9 +213,21 @@ std::optional<long> limit_option(const Limit& limit, int argc, char** argv, int&
 // The time limit: seconds of CPU time, and twice as many of real time where wall is set
 // (no one at a terminal: a program that waits on a pipe or a FIFO uses no CPU). Either
 // timer sets time_up; the run ends at its next look, and a blocking call gives up.
+// The run normally ends within a moment of it, its files closed; should it not (a call
+// that waits where none was expected), a last alarm ends the process: the old files of
+// a pending OPEN "O" stay whole, its new ones are removed by the next run.
+constexpr unsigned time_grace_seconds = 5;
+constexpr char time_grace_message[] = "tcode: Tempo scaduto: il programma non si ferma, terminato\n";
+
 extern "C" void on_time_limit(int) {
+  if (tola::tcode::time_up) {
+    if (::write(STDERR_FILENO, time_grace_message, sizeof time_grace_message - 1) < 0) {
+    }
+    ::_exit(tola::tcode::status::time_up);
+  }
   tola::tcode::time_up = 1;
   tola::stop_requested = 1;
+  ::alarm(time_grace_seconds);  // in place of the real-time limit, when there was one
 }
 
 void start_time_limit(long seconds, bool wall) {
@@ -226,15 +238,13 @@ void start_time_limit(long seconds, bool wall) {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // a blocked call returns, so the end is seen
   ::sigaction(SIGPROF, &sa, nullptr);
+  ::sigaction(SIGALRM, &sa, nullptr);
   itimerval cpu{};
   cpu.it_value.tv_sec = seconds;
-  cpu.it_interval.tv_sec = 1;  // again each second, should the first be missed
   ::setitimer(ITIMER_PROF, &cpu, nullptr);
   if (wall) {
-    ::sigaction(SIGALRM, &sa, nullptr);
     itimerval real{};
     real.it_value.tv_sec = 2 * seconds;
-    real.it_interval.tv_sec = 1;
     ::setitimer(ITIMER_REAL, &real, nullptr);
   }
 #else
@@ -242,17 +252,13 @@ void start_time_limit(long seconds, bool wall) {
 #endif
 }
 
-// The file-size limit: the kernel's own (RLIMIT_FSIZE), which counts a file by its
-// size, holes of a sparse file too; past it a write fails (SIGXFSZ ignored) with error
-// 61. A lower limit set by the caller stays.
-void set_file_size_limit(long kb) {
-  if (kb <= 0) return;
+// Once the run has ended (its files closed), no timer may end what follows: the last
+// screen's key wait, the output's last flush.
+void stop_time_limit() {
 #ifndef __EMSCRIPTEN__
-  rlimit r{};
-  if (::getrlimit(RLIMIT_FSIZE, &r) != 0) return;
-  const rlim_t bytes = static_cast<rlim_t>(kb) * 1024;
-  if (r.rlim_cur == RLIM_INFINITY || r.rlim_cur > bytes) r.rlim_cur = bytes;
-  ::setrlimit(RLIMIT_FSIZE, &r);
+  const itimerval none{};
+  ::setitimer(ITIMER_PROF, &none, nullptr);
+  ::setitimer(ITIMER_REAL, &none, nullptr);
 #endif
 }
 
@@ -399,7 +405,9 @@ int main(int argc, char** argv) {
   // past a file-size limit (ulimit -f, --file-size) a write fails with error 61, disk
   // full, instead of the signal ending the program with its files unwritten
   ignore_file_size_signal();
-  set_file_size_limit(file_kb);
+  // the size of the program's own files (not of a standard output sent to a file, which
+  // --output bounds)
+  RecordFile::limit_size(static_cast<std::uint64_t>(file_kb) * 1024);
   catch_broken_pipe();
   std::unique_ptr<Console> console;
 #ifndef __EMSCRIPTEN__
@@ -450,6 +458,7 @@ int main(int argc, char** argv) {
   try {
     Interpreter interpreter(*console, options);
     status = interpreter.run(std::move(program));  // its files are closed when it returns
+    stop_time_limit();
     run_error = interpreter.run_error();
     time_line = interpreter.last_line();
     if (!interpreter.chained_file().empty()) path = interpreter.chained_file();  // errors name the program that ran

@@ -81,6 +81,9 @@ TEST_F(Limits, EveryWayARunEndsHasItsStatus) {
   EXPECT_EQ(run_child({tcode_binary, "--output", "4", "P.BAS"}).status, 4);
   EXPECT_EQ(read_file("child.out").size(), 4096u);
   EXPECT_EQ(run_child({tcode_binary, "--output", "0", "P.BAS"}).status, 0);  // 0: no limit
+  // a standard output sent to a file is no file of the program's: --file-size leaves it
+  EXPECT_EQ(run_child({tcode_binary, "--file-size", "1", "P.BAS"}).status, 0);
+  EXPECT_GT(read_file("child.out").size(), 200000u);
 }
 
 // The files are closed when a limit stops the program: a file written "O" over an old
@@ -183,9 +186,10 @@ TEST_F(Limits, AFileIsStoppedAtItsSizeLimitHolesCounted) {
   const ChildEnd end = run_child({tcode_binary, "--file-size", "128", "P.BAS"});
   EXPECT_EQ(end.status, 0) << end.err;
   // the far PUT fails; the near one fits (two records, 65,534 bytes); the text file
-  // fails when its last 150,000 bytes go to the disk, at its CLOSE
+  // fails when its last 60,000 bytes would take it past 128 KB, at its CLOSE
   EXPECT_EQ(read_file("child.out"), " 61  20 \n 61  40 \nFINE\n");
   EXPECT_EQ(fs::file_size("BUCHI.DAT"), 65534u);
+  EXPECT_GT(fs::file_size("LUNGO.TXT"), 64u * 1024);  // what went before stays
   EXPECT_LE(fs::file_size("LUNGO.TXT"), 128u * 1024);
   // the default limit holds a confined run's far PUT (550 GB of holes) as well
   fs::remove("BUCHI.DAT");
