@@ -35,9 +35,11 @@ Interpreter::Interpreter(Console& console, Options options)
     : console_(console), options_(options), counts_(options.counts) {
   last_flush_ = std::chrono::steady_clock::now();
   data_memory.budget = options.memory_budget;
+  data_memory.poked = 0;  // this run's store of POKEd bytes starts empty
 }
 
 Interpreter::~Interpreter() {
+  data_memory.poked = 0;
   try {
     close_all();
   } catch (...) {
