@@ -86,6 +86,12 @@ TEST_F(Limits, EveryWayARunEndsHasItsStatus) {
   // a standard output sent to a file is no file of the program's: --file-size leaves it
   EXPECT_EQ(run_child({tcode_binary, "--file-size", "1", "P.BAS"}).status, 0);
   EXPECT_GT(read_file("child.out").size(), 200000u);
+  // the output limit cuts no character in two of a character: three bytes, then two-byte letters up to 1,023
+  Workspace::write("P.BAS", "10 PRINT \"AAA\";:FOR I=1 TO 5000:PRINT \"\xC3\xA8\";:NEXT\r\n");
+  EXPECT_EQ(run_child({tcode_binary, "--output", "1", "P.BAS"}).status, 4);
+  std::string cut = "AAA";
+  for (int i = 0; i < 510; ++i) cut += "\xC3\xA8";
+  EXPECT_EQ(read_file("child.out"), cut);
 }
 
 // The files are closed when a limit stops the program: a file written "O" over an old
