@@ -572,8 +572,8 @@ TCODE_STEP std::int32_t Interpreter::do_if_true(const Stmt& s, std::int32_t pc) 
 // ON k GOTO / ON k GOSUB: the k-th target; k out of 1..count goes on with pc.
 TCODE_STEP std::int32_t Interpreter::do_on(const Stmt& s, std::int32_t pc) {
   Num v = eval(s.a);
-  double r = std::round(v.v);
-  if (r < 0 || r > 255) raise(err::illegal_function_call);
+  double r = round_half_away(v.v);
+  if (!(r >= 0 && r <= 255)) raise(err::illegal_function_call);
   int k = static_cast<int>(r);
   if (k < 1 || k > s.d) return pc;
   std::int32_t target = args_[s.c + k - 1];
