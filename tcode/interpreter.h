@@ -169,7 +169,8 @@ class Interpreter {
     std::int32_t slot;
     Ty ty;
     double limit, step;
-    std::int32_t body;
+    std::int32_t body;           // the statement NEXT goes back to
+    const Instruction* resume;   // its first instruction in the register code, or null
   };
   struct GosubFrame {
     std::int32_t ret;                 // the statement to return to

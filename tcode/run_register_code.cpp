@@ -524,7 +524,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       if (step >= 0 ? v <= limit : v >= limit) {
         if (fors_.size() >= max_for_depth) raise(err::out_of_memory);
         const std::int32_t body = rc.statement_of[static_cast<std::size_t>(ip - code)] + 1;
-        fors_.push_back({ip->a, static_cast<Ty>(ip->d), limit, step, body});
+        fors_.push_back({ip->a, static_cast<Ty>(ip->d), limit, step, body, code + rc.entry[static_cast<std::size_t>(body)]});
         ++ip;
       } else {
         if (!ip->to) raise(err::for_without_next);
@@ -536,7 +536,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       ForFrame& loop = loop_of_next(ip->a);
       if (step_loop(loop)) [[likely]] {
         TICK;
-        ip = code + rc.entry[static_cast<std::size_t>(loop.body)];
+        ip = loop.resume;
       } else {
         fors_.pop_back();
         ++ip;
