@@ -724,7 +724,12 @@ class Compiler {
         return;
       }
       case SOp::Next:
-        emit(Code::Next, s.a);
+        if (s.a < 0) {
+          emit(Code::Next, s.a);
+        } else {
+          const Ty t = P.num_types[static_cast<std::size_t>(s.a)];
+          emit(t == Ty::Int ? Code::NextInteger : t == Ty::Sng ? Code::NextSingle : Code::NextDouble, s.a);
+        }
         return;
       case SOp::OnGoto: case SOp::OnGosub: {
         const std::int32_t k = value(s.a);

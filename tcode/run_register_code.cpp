@@ -543,6 +543,24 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       }
       NEXT;
     }
+    // NEXT of a variable, its type known: stepped as its type makes it
+#define TYPED_NEXT(name, type)                       \
+  CASE(name) {                                       \
+    ForFrame& loop = loop_of_next(ip->a);            \
+    const double v = stepped<type>(f[ip->a] + loop.step); \
+    f[ip->a] = v;                                    \
+    if (within(loop, v)) [[likely]] {                \
+      TICK;                                          \
+      ip = loop.resume;                              \
+    } else {                                         \
+      fors_.pop_back();                              \
+      ++ip;                                          \
+    }                                                \
+    NEXT;                                            \
+  }
+    TYPED_NEXT(NextInteger, Ty::Int)
+    TYPED_NEXT(NextSingle, Ty::Sng)
+    TYPED_NEXT(NextDouble, Ty::Dbl)
     CASE(OnJump) {
       const double r = round_half_away(f[ip->a]);
       if (!(r >= 0 && r <= 255)) raise(err::illegal_function_call);
@@ -613,6 +631,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
 #undef STEP
 #undef STEP_DIFFERENCE
 #undef READ_ELEMENT
+#undef TYPED_NEXT
 #undef SUBSCRIPT_SUM
 #undef FINISHED
 #undef ELEMENT_BRANCH
