@@ -57,7 +57,9 @@ class Debugger : public RunHook {
     std::string file;
     int line = 0;
     friend bool operator==(const Place&, const Place&) = default;
-    friend auto operator<=>(const Place&, const Place&) = default;
+    friend bool operator<(const Place& a, const Place& b) {
+      return a.file != b.file ? a.file < b.file : a.line < b.line;
+    }
   };
   struct Variable {
     std::string label;   // as shown
