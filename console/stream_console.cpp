@@ -27,6 +27,7 @@ std::string output_failure_reason(int err) {
     case EAGAIN: return "non accetta altro testo ora";
     case ENXIO: case ENODEV: return "la periferica non c'è";
     case ECONNRESET: return "la connessione è caduta";
+    case EINTR: return "il programma è stato fermato";
     default: return "errore " + std::to_string(err) + " del sistema";
   }
 }
@@ -70,8 +71,24 @@ void StreamConsole::send_output() {
   if (output_.empty()) return;
   bool over = false;
   if (output_limit_ && output_.size() > output_limit_ - sent_) {
-    output_.resize(static_cast<std::size_t>(output_limit_ - sent_));  // the bytes up to the limit still go
+    // the bytes up to the limit still go, but no part of a character
+    const std::size_t keep = static_cast<std::size_t>(output_limit_ - sent_);
+    auto continues = [&](std::size_t i) { return (static_cast<unsigned char>(output_[i]) & 0xC0) == 0x80; };
+    std::size_t cut = keep;
+    if (continues(cut)) {  // inside a character: back to its first byte
+      while (cut > 0 && keep - cut < 3 && continues(cut - 1)) --cut;
+      if (cut > 0) --cut;
+    }
+    output_.resize(cut);
     over = true;
+  }
+  if (stop_requested) [[unlikely]] {
+    // stopping: an output whose reader takes nothing now is given up, never waited on
+    pollfd p{::fileno(out_), POLLOUT, 0};
+    if (::poll(&p, 1, 0) != 1 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+      output_.clear();
+      output_lost(EINTR);
+    }
   }
   errno = 0;
   const std::size_t size = output_.size();

@@ -265,6 +265,15 @@ void Interpreter::do_swap(const Stmt& s) {
   const LValue& x = prog_->lvalues[s.a];
   const LValue& y = prog_->lvalues[s.b];
   if (x.is_string) {
+    if (!y.is_string) raise(err::type_mismatch);
+    const bool bound = (!x.is_array && fielded_[x.slot]) || (!y.is_array && fielded_[y.slot]);
+    if (!bound) {
+      // the two values change places whole: nothing is made, so nothing can fail halfway
+      Text& a = x.is_array ? str_element(x.slot, x.subs, x.nsubs) : strs_[x.slot];
+      Text& b = y.is_array ? str_element(y.slot, y.subs, y.nsubs) : strs_[y.slot];
+      std::swap(a, b);
+      return;
+    }
     std::string a(str_view(x)), b(str_view(y));
     store(x, b);
     store(y, a);
@@ -528,6 +537,7 @@ Interpreter::Exit Interpreter::do_chain(const Stmt& s) {
   check_reach(path);
   // confined, a program file with other names may be one outside
   if (!options_.confine_root.empty() && !no_file_or_plain_one(path)) raise(err::path_access_error);
+  if (file_size_or_zero(path) > data_memory.budget) raise(err::out_of_memory);
   std::unique_ptr<Program> next;
   try {
     next = load_program_file(path, prog_->paths);  // the chained program runs the same way
