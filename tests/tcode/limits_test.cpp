@@ -78,6 +78,10 @@ TEST_F(Limits, EveryWayARunEndsHasItsStatus) {
       EXPECT_NE(read_file("child.out").find(c.out), std::string::npos) << c.what << "\n" << read_file("child.out");
     }
   }
+  // a file whose name begins with "-" comes after "--"
+  Workspace::write("-P.BAS", "10 PRINT \"TRATTINO\"\r\n");
+  EXPECT_EQ(run_child({tcode_binary, "--time", "5", "--", "-P.BAS"}).status, 0);
+  EXPECT_EQ(read_file("child.out"), "TRATTINO\n");
   // the output limit lets exactly its bytes through
   Workspace::write("P.BAS", printing);
   EXPECT_EQ(run_child({tcode_binary, "--output", "4", "P.BAS"}).status, 4);
@@ -240,6 +244,21 @@ TEST(MemoryBudget, StringsAndArraysShareOneBudget) {
       "100 PRINT ERR;ERL;I>10000;I<30000;PEEK(I-1);PEEK(I):END\r\n",
       "", small);
   EXPECT_EQ(poked.out, " 7  20 -1 -1  1  0 \n");
+  // a value that cannot be made as a function's parameters are bound (past the budget,
+  // an overflow) leaves every variable as it was
+  const auto bound = tcode_test::run_stream(
+      "10 ON ERROR GOTO 100\r\n20 DIM S$(40):FOR I=1 TO 40:S$(I)=STRING$(25000,\"S\"):NEXT\r\n"
+      "30 X=5:A$=\"A\":DEF FNF(X,A$,B$)=X:PRINT FNF(1,S$(1),S$(2))\r\n"
+      "40 DEF FNG%(X,Y%)=X:PRINT FNG%(2,99999)\r\n50 PRINT X;A$:END\r\n100 PRINT ERR;ERL:RESUME NEXT\r\n",
+      "", small);
+  EXPECT_EQ(bound.out.substr(bound.out.size() - 21), " 7  30 \n 6  40 \n 5 A\n") << bound.out;
+  // SWAP needs no room: it works with the budget full, and whole
+  const auto swap = tcode_test::run_stream(
+      "10 ON ERROR GOTO 100\r\n20 DIM S$(41):FOR I=1 TO 41:S$(I)=STRING$(25000,CHR$(64+I)):NEXT\r\n"
+      "30 A$=\"PICCOLA\":SWAP A$,S$(1):SWAP S$(2),S$(3)\r\n"
+      "40 PRINT LEN(A$);LEFT$(A$,1);S$(1);LEFT$(S$(2),1);LEFT$(S$(3),1):END\r\n100 PRINT ERR;ERL;:RESUME NEXT\r\n",
+      "", small);
+  EXPECT_EQ(swap.out, " 25000 APICCOLACB\n");  // 41 strings of 25,000 leave no room for a 42nd
 }
 
 }  // namespace
@@ -278,6 +297,48 @@ TEST_F(Limits, HandEditedFilesAndAFullDisk) {
   EXPECT_EQ(read_file("child.out"), "Disco pieno in 20\n");
   EXPECT_EQ(end.err, "P.BAS:20: errore di esecuzione 61: Disco pieno\n");
   EXPECT_EQ(read_file("GRANDE.TXT"), std::string(9000, 'G'));
+}
+
+}  // namespace
+
+namespace {
+
+// A reader that stops reading leaves tcode blocked in a write to its full pipe: SIGTERM
+// ends it there all the same, its files closed first, and it ends by that signal.
+TEST_F(Limits, SigtermEndsARunBlockedOnAFullPipe) {
+  Workspace ws;
+  Workspace::write("DATI.TXT", "VECCHIO\r\n");
+  Workspace::write("P.BAS", "10 OPEN \"O\",1,\"DATI.TXT\":PRINT #1,\"NUOVO\"\r\n20 PRINT \"RIGA PIENA\":GOTO 20\r\n");
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    const int err = ::open("child.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(err, 2);
+    ::execl(tcode_binary.c_str(), tcode_binary.c_str(), "P.BAS", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  char some[4096];
+  ASSERT_GT(::read(out[0], some, sizeof some), 0);  // it runs; from now on nobody reads
+  // the pipe fills within a moment; SIGTERM then, and again should the first come
+  // between two writes (the run sees it at its next look)
+  int st = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 100 && (ended = ::waitpid(pid, &st, WNOHANG)) == 0; ++i) {
+    ::usleep(50000);
+    ::kill(pid, SIGTERM);
+  }
+  if (ended == 0) {  // still there after five seconds: it hangs
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &st, 0);
+    FAIL() << "SIGTERM did not end it";
+  }
+  ::close(out[0]);
+  EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM) << st << " " << read_file("child.err");
+  EXPECT_EQ(read_file("DATI.TXT"), "NUOVO\r\n");
 }
 
 }  // namespace
