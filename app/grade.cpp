@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -264,10 +265,9 @@ std::string Grader::compile_error_text(const CompileResult& result, const std::s
   }
   if (result.reports.empty()) return cp437_to_utf8(catalogue_[msg::compile_failed]);
   const ErrorReport& r = result.reports.front();
-  std::string where = r.origin.file.empty() ? std::string() : base_name(cp437_to_utf8(r.origin.file));
-  if (!r.origin.file.empty()) {
-    where = without_prefix(cp437_to_utf8(r.origin.file), build) + ":" + std::to_string(r.origin.line) + ": ";
-  }
+  const std::string where = r.origin.file.empty() ? std::string()
+                                                  : without_prefix(cp437_to_utf8(r.origin.file), build) + ":" +
+                                                        std::to_string(r.origin.line) + ": ";
   std::string text = where + "errore " + std::to_string(r.number) + ": " +
                      cp437_to_utf8(catalogue_[msg::compile_error_base + r.number] + r.suffix);
   if (result.reports.size() > 1) text += " (e altri " + std::to_string(result.reports.size() - 1) + ")";
@@ -302,7 +302,8 @@ void Grader::compile_one(Submission& s, const std::string& build) {
       for (const std::string& p : programs) why += " " + p;
       if (!copy.left_out.empty()) {
         why += " (non copiati:";
-        for (const std::string& l : copy.left_out) why += " " + l;
+        for (std::size_t i = 0; i < copy.left_out.size() && i < 5; ++i) why += " " + copy.left_out[i];
+        if (copy.left_out.size() > 5) why += " e altri " + std::to_string(copy.left_out.size() - 5);
         why += ")";
       }
       return not_compiled(why);
@@ -343,7 +344,9 @@ CaseResult Grader::classify(const Case& c, const LimitedEnd& end, const Submissi
   };
   const std::string line = stopping_line(end.err);
   if (!end.started) {
-    set(Result::error, std::string("tcode non si avvia: ") + std::strerror(end.start_error));
+    set(Result::error, end.start_error == EINVAL && !c.input_path.empty()
+                           ? "l'ingresso " + c.input_path + " non è un file normale"
+                           : std::string("tcode non si avvia: ") + std::strerror(end.start_error));
   } else if (end.output_exceeded || (end.exited && end.status == 4)) {
     set(Result::output, "oltre " + std::to_string(l.output_kb) + " KB");
   } else if (end.timed_out || (end.exited && end.status == 3) || (!end.exited && end.signal == SIGXCPU)) {
@@ -404,7 +407,11 @@ void Grader::run_case(Submission& s, std::size_t case_index, std::size_t worker)
     result.result = Result::error;
     result.reason = "la copia di lavoro non si prepara: " + cp437_to_utf8(failure_reason(f));
   }
-  if (--s.cases_left == 0 && s.own_build) remove_tree(s.build);
+  if (--s.cases_left == 0 && s.own_build) {
+    remove_tree(s.build);
+    std::string().swap(s.tcode_bytes);
+    std::string().swap(s.map_bytes);
+  }
 }
 
 // Every case of a submission starts as "compile" (not run) with its points to earn.
@@ -460,6 +467,8 @@ bool Grader::run(std::vector<std::unique_ptr<Submission>>& submissions) {
       set_up_cases(s);
       for (std::size_t c = 0; s.result.compiled && c < exercise_.cases.size() && !stop_signal_received(); ++c)
         run_case(s, c, w);
+      std::string().swap(s.tcode_bytes);  // a class's programs are not all held to the end
+      std::string().swap(s.map_bytes);
     });
   } else {
     // A few submissions: each in a build folder of its own, then their cases spread
