@@ -161,16 +161,22 @@ TEST(Debugger, F10StepsOverACallAndF9WithF5StopsAtTheBreakpoint) {
 }
 
 TEST(Debugger, F7RunsToTheCursorAndEnterListsAnArraysElements) {
-  const std::string bas = compiled(
-      "VETT", "PROGRAM VETT\r\nDIM V[4]\r\nBEGIN\r\nFOR I=0 TO 4\r\nV[I]=I*I\r\nEND FOR\r\nPRINT(V[4])\r\nEND PROGRAM\r\n");
-  // cursor to line 7, F7; Tab to the variables, to V, Enter lists its elements
-  std::vector<Key> keys(6, down);
-  keys.insert(keys.end(), {f7, tab, enter, esc, esc});
+  const std::string bas = compiled("VETT",
+                                   "PROGRAM VETT\r\nDIM V[4]\r\nBEGIN\r\nFOR I=0 TO 4\r\nV[I]=I*I\r\nEND FOR\r\n"
+                                   "! FATTO\r\nPRINT(V[4])\r\nEND PROGRAM\r\n");
+  // the cursor to line 6 (END FOR), F7: there at the loop's first turn; the cursor to
+  // line 7, a comment, F7: to the next line that holds a statement, 8; Tab to the
+  // variables, to V, Enter lists its elements
+  std::vector<Key> keys(5, down);
+  keys.insert(keys.end(), {f7, down, f7, tab, enter, esc, esc});
   const Session s = debug(bas, keys);
-  ASSERT_GE(s.screens.size(), 10u);
-  EXPECT_EQ(current_line(s.screens[7]), 7);
-  EXPECT_NE(s.screens[7].find("V            = (4)"), std::string::npos) << s.screens[7];
-  const std::string& elements = s.screens[9];
+  ASSERT_GE(s.screens.size(), 11u);
+  EXPECT_EQ(current_line(s.screens[6]), 6);
+  EXPECT_EQ(value_of(s.screens[6], "I"), " 0");
+  EXPECT_EQ(current_line(s.screens[8]), 8);
+  EXPECT_EQ(value_of(s.screens[8], "I"), " 5");
+  EXPECT_NE(s.screens[8].find("V            = (4)"), std::string::npos) << s.screens[8];
+  const std::string& elements = s.screens[10];
   EXPECT_NE(elements.find(" V(3) =  9"), std::string::npos) << elements;
   EXPECT_NE(elements.find(" V(4) =  16"), std::string::npos) << elements;
 }
