@@ -144,8 +144,14 @@ const Debugger::Source& Debugger::source(const std::string& file) {
         s.numbers.push_back(std::stoi(line.substr(0, digits)));
         s.texts.push_back(line.substr(digits));
       } else {
+        // a tab to the next column of eight, as an editor shows it
+        std::string shown;
+        for (char c : line) {
+          if (c != '\t') shown += c;
+          else shown.append(8 - shown.size() % 8, ' ');
+        }
         s.numbers.push_back(static_cast<int>(s.numbers.size()) + 1);
-        s.texts.push_back(std::move(line));
+        s.texts.push_back(std::move(shown));
       }
     }
   } catch (const Failure&) {
@@ -283,10 +289,13 @@ Go Debugger::keys(const Interpreter& run, bool ended) {
         over_depth_ = run.gosub_returns().size();
         return Go::on;
       case key::fn(7): {
+        // to the cursor's line, or the first line after it that holds a statement
         const Source& s = source(shown_file_);
-        if (cursor_ >= static_cast<int>(s.numbers.size())) continue;
+        std::size_t r = static_cast<std::size_t>(std::max(cursor_, 0));
+        while (r < s.numbers.size() && !s.code.count(s.numbers[r])) ++r;
+        if (r >= s.numbers.size()) continue;
         mode_ = Mode::to_cursor;
-        target_ = {shown_file_, s.numbers[static_cast<std::size_t>(cursor_)]};
+        target_ = {shown_file_, s.numbers[r]};
         return Go::on;
       }
       case key::fn(5):
