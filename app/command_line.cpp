@@ -35,10 +35,12 @@ namespace {
 
 constexpr std::string_view usage_text =
     "Uso: tola                              l'ambiente con i menu\n"
-    "     tola compile [--listing] FILE.T [-o FILE.BAS] [-l ELENCO] ...\n"
+    "     tola compile [--listing] [--confine] FILE.T [-o FILE.BAS] [-l ELENCO] ...\n"
     "                                       traduce i programmi in T-Code; gli errori\n"
     "                                       come FILE:RIGA su stderr, l'elenco della\n"
-    "                                       compilazione con --listing o in ELENCO\n"
+    "                                       compilazione con --listing o in ELENCO;\n"
+    "                                       con --confine i file inclusi solo dalla\n"
+    "                                       cartella del sorgente\n"
     "     tola format FILE.T ...            elenco indentato dei programmi\n"
     "     tola xref FILE.T ...              tabella dei riferimenti incrociati\n"
     "     tola --help                       questo aiuto\n"
@@ -56,6 +58,7 @@ struct Job {
 struct CompileOptions {
   std::vector<Job> jobs;
   bool listing = false;  // --listing: the listing on standard output
+  bool confine = false;  // --confine: includes only from the source's folder
 };
 
 // What one run of the command line shares: the streams and the catalogue.
@@ -70,7 +73,7 @@ class CommandLine {
 
  private:
   void load_messages();
-  int compile_one(const CompilerTables& tables, const Job& job, bool listing_on_stdout);
+  int compile_one(const CompilerTables& tables, const Job& job, bool listing_on_stdout, bool confine);
   int format_one(const std::string& file);
   int xref_one(const KeywordTable& keywords, const std::string& file);
   // Opens the source, runs list(source, listing, name) to standard output and reports
@@ -120,23 +123,6 @@ void CommandLine::heading(const std::string& file, bool several) {
   std::fwrite(line.data(), 1, line.size(), out_);
 }
 
-namespace {
-
-// Whether a statement holds a lower-case letter outside its strings: the language has
-// none, and a student's first program often has nothing else.
-bool holds_lower_case(std::string_view statement) {
-  bool in_string = false;
-  for (char c : statement) {
-    if (c == '"') in_string = !in_string;
-    else if (!in_string && c >= 'a' && c <= 'z') return true;
-  }
-  return false;
-}
-
-constexpr std::string_view capitals_hint = "lettere minuscole: TOLA si scrive in maiuscolo";
-
-}  // namespace
-
 // One line per error: FILE:LINE: errore N: text (the statement and its caret are in
 // the listing); after the first error of a statement in lower case, once, the hint
 // that TOLA is written in capitals.
@@ -162,7 +148,7 @@ void CommandLine::report_errors(const CompileResult& result, const std::string& 
   }
 }
 
-int CommandLine::compile_one(const CompilerTables& tables, const Job& job, bool listing_on_stdout) {
+int CommandLine::compile_one(const CompilerTables& tables, const Job& job, bool listing_on_stdout, bool confine) {
   const std::string source = resolve_name(job.source);
   if (!job.output.empty() && same_file(job.output, source)) {
     say("tola: " + job.output + ": il file di uscita sarebbe il sorgente stesso: non lo sovrascrivo.\n");
@@ -177,6 +163,7 @@ int CommandLine::compile_one(const CompilerTables& tables, const Job& job, bool 
   input.tables = &tables;
   input.catalogue = &catalogue_;
   input.output_path = job.output;
+  input.confine_includes = confine;
   if (listing_to_file) input.listing_device = job.listing;
   input.open_listing = [&]() -> std::unique_ptr<TextWriter> {
     if (listing_to_file) return open_output(no_screen, job.listing);
@@ -225,7 +212,7 @@ int CommandLine::compile_all(const CompileOptions& options) {
   for (const Job& job : jobs) {
     heading(job.source, jobs.size() > 1);
     std::fflush(err_);
-    status = std::max(status, compile_one(tables, job, listing_on_stdout));
+    status = std::max(status, compile_one(tables, job, listing_on_stdout, options.confine));
     std::fflush(out_);
   }
   return status;
@@ -317,6 +304,8 @@ std::optional<CompileOptions> parse_compile(const std::vector<std::string>& args
       *slot = args[++i];
     } else if (a == "--listing") {
       options.listing = true;
+    } else if (a == "--confine") {
+      options.confine = true;
     } else if (a.size() > 1 && a[0] == '-') {
       problem = "opzione sconosciuta: " + a;
       return std::nullopt;

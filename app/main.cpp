@@ -31,9 +31,9 @@
 
 namespace {
 
-void run_tool(tola::ToolChoice tool, tola::Console& console) {
+void run_tool(tola::ToolChoice tool, tola::Console& console, tola::LastCompile& last_compile) {
   switch (tool) {
-    case tola::ToolChoice::compiler: tola::run_compiler_tool(console); break;
+    case tola::ToolChoice::compiler: tola::run_compiler_tool(console, &last_compile); break;
     case tola::ToolChoice::formatter: tola::run_formatter_tool(console); break;
     case tola::ToolChoice::xref: tola::run_xref_tool(console); break;
     case tola::ToolChoice::rir:
@@ -68,16 +68,17 @@ int main(int argc, char** argv) {
   }
   try {
     std::vector<std::string> notices_shown;  // a start-up notice appears once per run
+    tola::LastCompile last_compile;          // what the last Compil left for Edit and eXecute
     for (;;) {
 #ifdef __EMSCRIPTEN__
       // no processes in a browser: tcode runs in this module, Edit in the page
-      tola::ToolChoice tool = tola::Shell(*console, tola::web::program_services()).run(&notices_shown);
+      tola::ToolChoice tool = tola::Shell(*console, tola::web::program_services(&last_compile), &last_compile).run(&notices_shown);
 #else
-      tola::ToolChoice tool = tola::Shell(*console).run(&notices_shown);
+      tola::ToolChoice tool = tola::Shell(*console, {}, &last_compile).run(&notices_shown);
 #endif
       if (tool == tola::ToolChoice::exit) break;
       try {
-        run_tool(tool, *console);
+        run_tool(tool, *console, last_compile);
       } catch (const tola::Failure&) {
         report_escaped_failure(*console);
       } catch (const std::bad_alloc&) {

@@ -35,3 +35,9 @@ set_tests_properties(browser_keys PROPERTIES LABELS browser
 add_test(NAME browser_zip COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/zip_test.mjs)
 set_tests_properties(browser_zip PROPERTIES LABELS browser
   ENVIRONMENT "TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+# The page's editor after a compile with errors: at the first error's line, numbered.
+add_test(NAME browser_editor_lines COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/editor_lines_test.mjs)
+set_tests_properties(browser_editor_lines PROPERTIES
+  LABELS browser SKIP_RETURN_CODE 77 TIMEOUT 180
+  RESOURCE_LOCK tola_browser
+  ENVIRONMENT "TOLA_PAGE_DIR=${TOLA_WEB_PAGE_DIR};TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

@@ -98,7 +98,10 @@ struct Compiler {
   TextWriter* listing = nullptr;     // error reports and summary; null = discarded
   int listing_width = 0;             // caret blanks are taken modulo this (80 on the screen); 0 = none
   CompileHooks* hooks = nullptr;
-  std::string temp_path;             // the expanded source (a scratch file of its own)
+  TextWriter* expanded_source = nullptr;  // the expanded source (a scratch file of its own)
+  // Where includes may be read from (a real directory): empty, anywhere; else only files
+  // under it, so a confined compile reads nothing outside the source's folder.
+  std::string include_root;
 
   // ---- driver -------------------------------------------------------------------
   BoundedTable<std::string, max_entries + 1> entries;
@@ -247,7 +250,7 @@ struct Compiler {
   void dispatch();
 
   // ---- driver passes (compiler/driver.cpp) -------------------------------------------------
-  // Include pass: source_path and its includes into temp_path, each line cut into
+  // Include pass: source_path and its includes into expanded_source, each line cut into
   // entries[1..entry_count] as it is written (the splitting), bounded by what the entry
   // table can take (failure 9); Esc (hooks) abandons it.
   void include_pass(const std::string& source_path);
@@ -315,6 +318,10 @@ struct CompileInput {
   // The listing device as the user named it, checked against the files the
   // compilation reads and writes before the listing is opened; empty: not checked.
   std::string listing_device;
+  // Includes are read only from the source's folder and below, named from it: an
+  // absolute name, "..", a link leading out or a file with other hard links is refused
+  // as an include that cannot be opened (code 75). For grading outside work.
+  bool confine_includes = false;
 };
 
 struct CompileResult {
@@ -342,6 +349,12 @@ std::optional<ToolFailure> tool_failure_of(const CompileResult& result, const st
 
 // The last line of the summary: the error count, or that there were none.
 std::string summary_line(const Catalogue& catalogue, int error_count);
+
+// Whether a statement holds a lower-case letter outside its strings: the language has
+// none, and a student's first program often has nothing else.
+bool holds_lower_case(std::string_view statement);
+// Said once beside the errors of a statement in lower case.
+inline constexpr std::string_view capitals_hint = "lettere minuscole: TOLA si scrive in maiuscolo";
 
 // Runs the whole compilation: include pass, splitting pass, listing, translation, end
 // checks, the output file (written atomically; untouched on errors) and then the

@@ -7,6 +7,7 @@
 
 #include "compiler/compiler.h"
 #include "compiler/translators.h"
+#include "console/confinement.h"
 #include "console/devices.h"
 #include "console/cp437.h"
 #include "console/data_files.h"
@@ -44,6 +45,7 @@ constexpr long long max_expanded_bytes = 32LL * 1024 * 1024;
 constexpr long esc_poll_lines = 64;  // the include pass looks at the keyboard this often
 constexpr const char* too_many_lines_reason = "il sorgente con i file inclusi supera 65.535 righe";
 constexpr const char* too_large_reason = "il sorgente con i file inclusi supera 32 MB";
+constexpr const char* outside_folder_reason = "fuori dalla cartella del sorgente";
 constexpr const char* too_many_statements_reason =
     "il programma ha pi\x97 di 2.499 istruzioni, quante il compilatore ne pu\x95 tradurre";
 
@@ -85,7 +87,9 @@ void check_outputs(const std::vector<std::string>& outputs, std::vector<std::str
 void Compiler::include_pass(const std::string& source_path) {
   include_level = 0;
   include_names[0] = source_path;
-  FileWriter temp(temp_path, FileWriter::Mode::create);
+  TextWriter& temp = *expanded_source;
+  const std::size_t slash = source_path.find_last_of('/');
+  const std::string source_dir = slash == std::string::npos ? std::string() : source_path.substr(0, slash);
   // Each line written to the expanded source is cut into its entries at once (the splitting of the
   // expanded source, one line after the other): past the entry table the pass stops
   // with failure 9 there, and no line is cut twice.
@@ -99,7 +103,12 @@ void Compiler::include_pass(const std::string& source_path) {
     try {
       // An include's name is text of the source (CP437): the file on disk has its UTF-8
       // name, or the bytes as they stand (an old name); the source itself is a path.
-      reader = std::make_unique<TextReader>(resolve_name(include_level == 0 ? name : disk_name(name)));
+      std::string path = include_level == 0 ? name : disk_name(name);
+      if (include_level > 0 && !include_root.empty()) {
+        path = confined_file(include_root, source_dir, path);
+        if (path.empty()) throw SourceOpenFailure{code::path_access_error, name, outside_folder_reason};
+      }
+      reader = std::make_unique<TextReader>(resolve_name(path));
     } catch (const Failure& f) {
       throw SourceOpenFailure{f.code(), name, failure_reason(f.code(), {}, f.reason())};
     }
@@ -295,11 +304,16 @@ CompileResult compile(const CompileInput& input) {
     // The expanded source is a file of the compiler's own, made fresh in the temporary
     // directory: no file of the user's is ever written or removed for it.
     expanded = std::make_unique<ScratchFile>("tola-espanso");
-    c.temp_path = expanded->path();
+    c.expanded_source = &expanded->writer();
+    if (input.confine_includes) {
+      const std::size_t slash = input.source_path.find_last_of('/');
+      c.include_root = real_directory(slash == std::string::npos ? "." : input.source_path.substr(0, slash + 1));
+      if (c.include_root.empty()) throw SourceOpenFailure{code::path_not_found, input.source_path, {}};
+    }
     // Nothing is opened for writing before the device is known not to name a file of
     // the compilation; the include files are known after the include pass.
-    check_device(input.listing_device, {input.source_path, c.temp_path, result.output_path, result.map_path});
-    check_outputs({result.output_path, result.map_path}, {input.source_path, c.temp_path}, input.listing_device);
+    check_device(input.listing_device, {input.source_path, result.output_path, result.map_path});
+    check_outputs({result.output_path, result.map_path}, {input.source_path}, input.listing_device);
     c.include_pass(input.source_path);
     check_device(input.listing_device, c.origin_files);
     check_outputs({result.output_path, result.map_path}, c.origin_files, {});

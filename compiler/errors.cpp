@@ -25,6 +25,15 @@ std::string summary_line(const Catalogue& catalogue, int error_count) {
   return catalogue[msg::summary_no_errors];
 }
 
+bool holds_lower_case(std::string_view statement) {
+  bool in_string = false;
+  for (char c : statement) {
+    if (c == '"') in_string = !in_string;
+    else if (!in_string && c >= 'a' && c <= 'z') return true;
+  }
+  return false;
+}
+
 void Compiler::write_listing(std::string_view text) {
   if (listing) listing->write(text);
 }

@@ -56,4 +56,25 @@ bool stays_inside(const std::string& root, const std::string& name) {
   return !real.empty() && within(real, root);
 }
 
+std::string confined_file(const std::string& root, const std::string& dir, const std::string& name) {
+  if (root.empty() || name.empty() || name[0] == '/') return {};
+  for (std::size_t start = 0; start <= name.size();) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    if (end - start == 2 && name.compare(start, 2, "..") == 0) return {};
+    start = end + 1;
+  }
+  const std::string path = resolve_name(dir.empty() || dir == "." ? name : dir + "/" + name);
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string real = real_path(slash == std::string::npos ? "." : path.substr(0, slash));
+    return !real.empty() && within(real, root) ? path : std::string();
+  }
+  const std::string real = real_path(path);
+  if (real.empty() || !within(real, root) || ::stat(real.c_str(), &st) != 0) return {};
+  if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return {};
+  return path;
+}
+
 }  // namespace tola

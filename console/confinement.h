@@ -14,4 +14,10 @@ std::string real_directory(const std::string& dir);
 // opened through it would be made where it points).
 bool stays_inside(const std::string& root, const std::string& name);
 
+// The path of name read from the directory dir (a path) when it reaches only a
+// regular file under root (a real path) with no other hard link; empty when it would
+// leave root (absolute, "..", a link leading out), or is a hard link, a FIFO or a device.
+// A name of no file gives its path all the same (opening it then fails as usual).
+std::string confined_file(const std::string& root, const std::string& dir, const std::string& name);
+
 }  // namespace tola

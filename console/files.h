@@ -147,6 +147,8 @@ class FileWriter : public TextWriter {
   // form: how the text goes to disk (a new file: UTF-8, CR LF; a file read before:
   // the form its reader found, so that it comes out as it was).
   FileWriter(const std::string& name, Mode mode = Mode::create, bool atomic = false, TextForm form = {});
+  // Writes to a stream already open, which it takes over; name is what failures name.
+  FileWriter(std::FILE* adopted, std::string name);
   ~FileWriter() override;
   void write(std::string_view text) override;
   // Bytes that go to the file as they are (a line kept as it was read).
@@ -173,21 +175,23 @@ enum class StaleTemps { every_time, once_per_directory };
 int create_temp_beside(const std::string& target, std::string& temp_name,
                        StaleTemps stale = StaleTemps::every_time, int mode = -1);
 
-// A file of the program's own scratch data, made exclusively (never an existing file,
-// never through a link) under a fresh name in the temporary directory ($TMPDIR, else
-// /tmp): no user's file can be it, and the current directory need not be writable.
-// It is removed when the object goes, on every way out; nothing else is ever removed.
+// A file of the program's own scratch data in the temporary directory ($TMPDIR, else
+// /tmp) that has no name there: made with O_TMPFILE, or made exclusively and unlinked
+// at once where the file system lacks it. No way out of the program, a kill -9 too,
+// leaves it behind, no user's file can be it, and the current directory need not be
+// writable. Written as a text file (UTF-8, CR LF); its space goes with the object.
 class ScratchFile {
  public:
-  // tag: the start of the name ("tola-espanso"); failure 70 / 76 when it cannot be made.
+  // tag: the start of the name it is made under ("tola-espanso"), which failures name;
+  // failure 70 / 76 when it cannot be made.
   explicit ScratchFile(const std::string& tag);
   ~ScratchFile();
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
-  const std::string& path() const { return path_; }
+  TextWriter& writer() { return *writer_; }
 
  private:
-  std::string path_;
+  std::unique_ptr<FileWriter> writer_;
 };
 
 // Whether a standard stream is a terminal.

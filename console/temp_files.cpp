@@ -161,8 +161,10 @@ int create_temp_beside(const std::string& target, std::string& temp_name, StaleT
       if (dir_st.st_ino != 0) cleaned.insert({dir_st.st_dev, dir_st.st_ino});
     }
   }
-  static long pid_of_part = 0;  // the pid pid_part was made for (another after a fork)
-  static std::string pid_part;
+  // the pid pid_part was made for (another after a fork); per thread, as threads
+  // of one process (a grader's compiles) make temporary files at the same time
+  thread_local long pid_of_part = 0;
+  thread_local std::string pid_part;
   if (const long pid = this_process(); pid != pid_of_part) {
     pid_part = std::string(temp_tag) + std::to_string(pid) + "-XXXXXX";
     pid_of_part = pid;
@@ -206,19 +208,33 @@ ScratchFile::ScratchFile(const std::string& tag) {
   const char* dir = std::getenv("TMPDIR");
   std::string base = dir && *dir ? dir : "/tmp";
   if (base.size() > 1 && base.back() == '/') base.pop_back();
-  std::string name = base + "/" + tag + "-XXXXXX";
-  std::vector<char> tmpl(name.begin(), name.end());
-  tmpl.push_back('\0');
-  const int fd = ::mkstemp(tmpl.data());
+  const std::string name = base + "/" + tag;
+  int fd = -1;
+#ifdef O_TMPFILE
+  fd = ::open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#endif
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) fail(code::path_not_found, name, FailureContext::opening_file);
-    fail_errno(name, FailureContext::opening_file);
+    // no O_TMPFILE here (an older kernel, a file system without it): a name that lives
+    // only for the moment between its creation and its unlinking
+    std::string made = name + "-XXXXXX";
+    std::vector<char> tmpl(made.begin(), made.end());
+    tmpl.push_back('\0');
+    fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT || errno == ENOTDIR) fail(code::path_not_found, name, FailureContext::opening_file);
+      fail_errno(name, FailureContext::opening_file);
+    }
+    ::unlink(tmpl.data());
   }
-  ::close(fd);
-  path_ = tmpl.data();
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    ::close(fd);
+    fail(code::out_of_memory, name, FailureContext::opening_file);
+  }
+  writer_ = std::make_unique<FileWriter>(f, name);
 }
 
-ScratchFile::~ScratchFile() { ::unlink(path_.c_str()); }
+ScratchFile::~ScratchFile() = default;
 
 void write_file_atomically(const std::string& name, std::string_view bytes) {
   std::string target = resolve_name(name);

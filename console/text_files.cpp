@@ -274,6 +274,9 @@ FileWriter::FileWriter(const std::string& name, Mode mode, bool atomic, TextForm
   if (!bom.empty()) write_bytes(file_, bom, name_);
 }
 
+FileWriter::FileWriter(std::FILE* adopted, std::string name)
+    : name_(std::move(name)), file_(adopted), atomic_(false) {}
+
 FileWriter::~FileWriter() {
   if (!file_) return;
   std::fclose(file_);

@@ -144,7 +144,7 @@ void Menus::act_on_key(const Key& k) {
   if (entries.move(k)) selection_.entry = entries.selected();
 }
 
-std::string Menus::parameter_box() {
+std::string Menus::parameter_box(const std::string& start) {
   Screen& s = screen();
   const int top = entry_count() + 5;
   session_.set_attribute(session_.bar_attribute());
@@ -159,6 +159,7 @@ std::string Menus::parameter_box() {
   // The field shows 64 characters and scrolls for longer lines; a line cut at the
   // limit is said on row 24 and edited again before it is carried out.
   InputLine line({top + 1, 15, parameter_length}, max_parameter_length);
+  line.set_text(start);
   for (;;) {
     line.edit(console());
     if (!line.refused()) break;
@@ -186,7 +187,10 @@ std::string Menus::menu_step() {
   const MenuEntry& chosen = menu_definition(selection_.menu).entries[selection_.entry - 1];
   command_line = chosen.command;
   if (chosen.parameters) {
-    std::string typed = parameter_box();
+    std::string start;
+    if (last_ && chosen.command == "edit ") start = last_->edit_box_text();
+    if (last_ && chosen.command.empty()) start = last_->execute_box_text();
+    std::string typed = parameter_box(start);
     if (!typed.empty()) command_line += typed;
   }
   screen().show_cursor(true);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "shell/last_compile.h"
 #include "shell/session.h"
 
 namespace tola {
@@ -50,7 +51,10 @@ std::string clock_text(const ClockReading& clock);
 
 class Menus {
  public:
-  Menus(Session& session, MenuSelection& selection) : session_(session), selection_(selection) {}
+  // Given the last compilation, the parameter boxes of Edit and eXecute start with what
+  // it left (the file of its first error, the program it wrote).
+  Menus(Session& session, MenuSelection& selection, const LastCompile* last = nullptr)
+      : session_(session), selection_(selection), last_(last) {}
 
   // One menu step: draws the screen, lets the user choose, returns the command line.
   std::string menu_step();
@@ -61,8 +65,9 @@ class Menus {
   void draw_pull_down();
   void erase_pull_down();
   void draw_clock();
-  // Draws the parameter box and reads the user's line at its input position.
-  std::string parameter_box();
+  // Draws the parameter box and reads the user's line at its input position, the line
+  // starting with `start` (Esc empties it).
+  std::string parameter_box(const std::string& start = {});
 
   // Milliseconds the menus wait for a key between two looks at the clock.
   static constexpr int clock_poll_ms = 200;
@@ -76,6 +81,7 @@ class Menus {
 
   Session& session_;
   MenuSelection& selection_;
+  const LastCompile* last_;
   std::string shown_clock_;  // the clock text now on the screen
 };
 

@@ -76,8 +76,14 @@ void Session::show_line(int row, std::string_view text) {
   console_.write(full_line(text));
 }
 
-void Session::key_wait() {
-  screen().locate(25, 77);
+void Session::key_wait(std::string_view words) {
+  constexpr int marker_col = 77;
+  if (!words.empty()) {
+    words = words.substr(0, marker_col - 1);
+    screen().locate(25, marker_col - static_cast<int>(words.size()));
+    console_.write(words);
+  }
+  screen().locate(25, marker_col);
   console_.write(" T ");
   console_.wait_key();
 }

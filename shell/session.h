@@ -49,6 +49,9 @@ inline constexpr std::string_view unreadable_settings_text =
 inline constexpr std::string_view invisible_settings_text =
     "I colori di tola.ini renderebbero il testo invisibile: uso i colori predefiniti.";
 
+// Said beside the key wait where a tool ends and the menus come back.
+inline constexpr std::string_view back_to_menus = "Premi un tasto per tornare ai menu";
+
 // Whether text in this attribute cannot be read: its foreground is its background's
 // very colour (black on black, red on red; the blink bit aside).
 constexpr bool is_invisible_attribute(int attribute) { return (attribute & 0x0F) == ((attribute >> 4) & 0x07); }
@@ -83,8 +86,9 @@ class Session {
 
   // Cursor to row, column 1, text in the full-line field (80 characters).
   void show_line(int row, std::string_view text);
-  // " T " at row 25, column 77, then waits for any key and discards it.
-  void key_wait();
+  // " T " at row 25, column 77, then waits for any key and discards it. Given words,
+  // they stand on row 25 just before the " T " (a newcomer reads what the wait is for).
+  void key_wait(std::string_view words = {});
   // Catalogue message 6 on row 24, then the key wait.
   void missing_parameter();
 

@@ -1,6 +1,7 @@
 #include "shell/shell.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "console/devices.h"
@@ -24,8 +25,32 @@ std::string file_argument(const std::string& name) {
 
 }  // namespace
 
-Shell::Shell(Console& console, ProgramServices programs)
-    : console_(console), session_(console), programs_(std::move(programs)), menus_(session_, selection_) {}
+bool editor_takes_line(const std::string& editor) {
+  // The program's own name: the first word, its last path component, and for a link
+  // (Debian's "editor" is one to the editor chosen) the name of the program it reaches.
+  const std::size_t end = editor.find_first_of(" \t");
+  std::string program = editor.substr(0, end);
+  std::error_code ec;
+  if (program.find('/') != std::string::npos) {
+    const std::filesystem::path real = std::filesystem::canonical(program, ec);
+    if (!ec) program = real.string();
+  } else if (auto found = find_on_path(program)) {
+    const std::filesystem::path real = std::filesystem::canonical(*found, ec);
+    if (!ec) program = real.string();
+  }
+  if (const std::size_t slash = program.rfind('/'); slash != std::string::npos) program.erase(0, slash + 1);
+  // Editors that open a file at a line another way, or not at all.
+  static constexpr std::string_view without_line[] = {"code", "codium", "code-oss", "subl", "sublime_text",
+                                                      "kate", "atom", "ed", "red", "xdg-open", "gnome-text-editor"};
+  return std::find(std::begin(without_line), std::end(without_line), program) == std::end(without_line);
+}
+
+Shell::Shell(Console& console, ProgramServices programs, const LastCompile* last)
+    : console_(console),
+      session_(console),
+      programs_(std::move(programs)),
+      last_(last),
+      menus_(session_, selection_, last) {}
 
 ToolChoice Shell::run(std::vector<std::string>* shown) {
   show_problems(shown);
@@ -180,7 +205,14 @@ void Shell::edit(const std::string& name) {
   std::optional<std::string> editor = programs_.editor();
   if (editor) {
     std::vector<std::string> argv{*editor};
-    if (!name.empty()) argv.push_back(file_argument(resolve_name(name)));
+    if (!name.empty()) {
+      const std::string file = resolve_name(name);
+      // The file of the last compilation's first error opens at that error's line.
+      if (last_ && last_->outcome == LastCompile::Outcome::errors && last_->error_line > 0 &&
+          same_file(file, last_->error_file) && editor_takes_line(*editor))
+        argv.push_back("+" + std::to_string(last_->error_line));
+      argv.push_back(file_argument(file));
+    }
     if (programs_.run(console_, argv).started) return;
   }
   report(no_editor, no_editor_reason);

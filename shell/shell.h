@@ -11,6 +11,7 @@
 #include "console/process.h"
 #include "shell/colours.h"
 #include "shell/command_line.h"
+#include "shell/last_compile.h"
 #include "shell/menus.h"
 #include "shell/session.h"
 
@@ -19,6 +20,11 @@ namespace tola {
 enum class ToolChoice { exit, compiler, formatter, xref, rir };
 
 // How the shell starts external programs; tests put their own functions here.
+// Whether an editor takes "+LINE" before the file to open it at that line, as nano, vi,
+// vim, emacs and most terminal editors do; false for the few known not to (they would
+// take "+7" for a file name). The editor as found: a name, a path or "name -options".
+bool editor_takes_line(const std::string& editor);
+
 struct ProgramServices {
   std::function<RunResult(Console&, const std::vector<std::string>&)> run = run_program;
   std::function<std::optional<std::string>()> tcode = find_tcode;
@@ -27,7 +33,9 @@ struct ProgramServices {
 
 class Shell {
  public:
-  explicit Shell(Console& console, ProgramServices programs = {});
+  // Given the last compilation (kept by the restart loop), Edit and eXecute start from
+  // what it left, and Edit opens the file of its first error at that error's line.
+  explicit Shell(Console& console, ProgramServices programs = {}, const LastCompile* last = nullptr);
 
   // The shell start: shows the start-up problems, then runs the command loop until a
   // tool or exit is chosen. On exit the screen has been cleared. Given `shown`, a
@@ -85,6 +93,7 @@ class Shell {
   Console& console_;
   Session session_;
   ProgramServices programs_;
+  const LastCompile* last_;
   MenuSelection selection_;
   Menus menus_;
   ColourChoice new_colours_;  // the colour set-up's choices, kept for this shell run

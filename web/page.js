@@ -85,7 +85,7 @@ function onWorkerMessage(event) {
       window.tola.downloads.push({ name: m.name, text: new TextDecoder().decode(m.bytes) });
       break;
     case 'edit':
-      editor.show(m.name, m.exists, m.data, screen.glyphs);
+      editor.show(m.name, m.exists, m.data, screen.glyphs, m.line, m.errorLines);
       break;
     case 'saved': editor.saveDone(m.ok, m.text); break;
     case 'bell': beep(); break;

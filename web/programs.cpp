@@ -2,15 +2,19 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <memory>
 #include <new>
 
 #include "console/failure.h"
+#include "console/files.h"
 #include "tcode/interpreter.h"
 #include "tcode/loader.h"
 
-// The page's editor (web/worker.js): returns when the user leaves it.
-EM_JS(void, tola_web_edit, (const char* path), { self.tolaWorker.edit(UTF8ToString(path)); });
+// The page's editor (web/worker.js): returns when the user leaves it. It opens at line
+// (0: the top) with the error lines (numbers separated by commas) marked.
+EM_JS(void, tola_web_edit, (const char* path, int line, const char* error_lines),
+      { self.tolaWorker.edit(UTF8ToString(path), line, UTF8ToString(error_lines)); });
 
 namespace tola::web {
 namespace {
@@ -83,24 +87,35 @@ int run_tcode(Console& console, const std::string& path, int max_files) {
   return status;
 }
 
-RunResult run_in_page(Console& console, const std::vector<std::string>& argv) {
+RunResult run_in_page(Console& console, const std::vector<std::string>& argv, const LastCompile* last) {
   if (argv.empty()) return {};
   if (argv[0] == tcode_name && argv.size() >= 2) {
     console.flush();
     return {true, run_tcode(console, argv[1], files_option(argv))};
   }
   if (argv[0] == editor_name) {
+    // {"editor", ["+LINE"], [FILE]}, as the shell gives it
+    std::size_t at = 1;
+    int line = 0;
+    if (argv.size() >= 3 && argv[1].size() > 1 && argv[1][0] == '+') {
+      line = std::atoi(argv[1].c_str() + 1);
+      at = 2;
+    }
+    const std::string file = at < argv.size() ? argv[at] : std::string();
+    std::string marks;
+    if (last && last->outcome == LastCompile::Outcome::errors && !file.empty() && same_file(file, last->error_file))
+      for (const int l : last->error_lines) marks += (marks.empty() ? "" : ",") + std::to_string(l);
     console.flush();
-    tola_web_edit(argv.size() >= 2 ? argv[1].c_str() : "");
+    tola_web_edit(file.c_str(), line, marks.c_str());
     console.resume();
     return {true, 0};
   }
   return {};
 }
 
-ProgramServices program_services() {
+ProgramServices program_services(const LastCompile* last) {
   ProgramServices p;
-  p.run = run_in_page;
+  p.run = [last](Console& console, const std::vector<std::string>& argv) { return run_in_page(console, argv, last); };
   p.tcode = [] { return std::optional<std::string>(tcode_name); };
   p.editor = [] { return std::optional<std::string>(editor_name); };
   return p;

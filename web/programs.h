@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/process.h"
+#include "shell/last_compile.h"
 #include "shell/shell.h"
 
 namespace tola::web {
@@ -14,11 +15,12 @@ namespace tola::web {
 inline constexpr const char* tcode_name = "tcode";
 inline constexpr const char* editor_name = "editor";
 
-ProgramServices program_services();
+// Given the last compilation, the editor marks the lines of its errors in their file.
+ProgramServices program_services(const LastCompile* last = nullptr);
 
-// Runs argv as the shell asks: {"tcode", FILE.BAS, "/F:n"} or {"editor", [FILE]};
-// any other program is not started.
-RunResult run_in_page(Console& console, const std::vector<std::string>& argv);
+// Runs argv as the shell asks: {"tcode", FILE.BAS, "/F:n"} or {"editor", ["+LINE"],
+// [FILE]}; any other program is not started.
+RunResult run_in_page(Console& console, const std::vector<std::string>& argv, const LastCompile* last = nullptr);
 
 // Runs a compiled program on the console, as tcode does on a terminal: a fresh
 // screen, its last screen kept until a key, then the caller's screen back.

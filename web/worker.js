@@ -140,8 +140,9 @@ self.tolaWorker = {
   },
 
   // The page's editor on a file of the user's folder (name as the shell gives it, a
-  // path); returns when the user leaves it. Saves come through the mailbox.
-  edit(path) {
+  // path), at a line (0: the top) with the last compile's error lines ("7,9") marked;
+  // returns when the user leaves it. Saves come through the mailbox.
+  edit(path, line = 0, errorLines = '') {
     let name = path.startsWith(WORK + '/') ? path.slice(WORK.length + 1) : path;
     if (name.startsWith('./')) name = name.slice(2);
     let data = new Uint8Array(0), exists = false;
@@ -151,7 +152,8 @@ self.tolaWorker = {
       name = '';
     }
     editing = true;
-    post({ type: 'edit', name, exists, data });
+    const marks = errorLines ? errorLines.split(',').map(Number) : [];
+    post({ type: 'edit', name, exists, data, line, errorLines: marks });
     while (editing) {
       const mail = takeMail();
       if (mail) { handleMail(mail); continue; }

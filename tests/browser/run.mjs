@@ -33,6 +33,7 @@ async function compileInMenus(d, source) {
 async function executeInMenus(d, program) {
   await d.keys(COMANDI_EXECUTE);
   await d.waitFor(['Parametri:']);
+  await d.keys(['Escape']);  // the box may hold the program just compiled
   await d.type(program);
   await d.keys(['Enter']);
 }

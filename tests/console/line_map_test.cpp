@@ -44,9 +44,9 @@ TEST(LineMap, ReadBackOnlyForItsOwnProgram) {
   EXPECT_NE(content_hash("a"), content_hash("b"));
 }
 
-// The scratch file is new and the program's own: never an existing name, in $TMPDIR,
-// and gone with the object; nothing else in that directory is touched.
-TEST(ScratchFile, FreshInTheTemporaryDirectoryAndRemoved) {
+// The scratch file never has a name in $TMPDIR (so nothing can outlive it), takes what
+// is written, and leaves the other files of that directory alone.
+TEST(ScratchFile, NamelessInTheTemporaryDirectory) {
   TempDir dir;
   std::filesystem::create_directory("tmp");
   TempDir::put("tmp/altro", "resta");
@@ -54,19 +54,25 @@ TEST(ScratchFile, FreshInTheTemporaryDirectoryAndRemoved) {
   const char* old = std::getenv("TMPDIR");
   const std::string saved = old ? old : "";
   ::setenv("TMPDIR", tmp.c_str(), 1);
-  std::string first, second;
   {
     ScratchFile a("tola-espanso"), b("tola-espanso");
-    first = a.path();
-    second = b.path();
-    EXPECT_NE(first, second);
-    EXPECT_EQ(first.rfind(tmp + "/tola-espanso-", 0), 0u);
-    EXPECT_TRUE(std::filesystem::exists(first));
+    a.writer().write_line(std::string(100000, 'x'));
+    b.writer().write_line("riga");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(tmp)) ++entries;
+    EXPECT_EQ(entries, 1);
+    a.writer().close();
+  }
+  // a temporary directory that does not exist: the failure names where it was looked for
+  ::setenv("TMPDIR", (tmp + "/manca").c_str(), 1);
+  try {
+    ScratchFile c("tola-espanso");
+    ADD_FAILURE() << "made in a missing directory";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.code(), code::path_not_found);
   }
   if (old) ::setenv("TMPDIR", saved.c_str(), 1);
   else ::unsetenv("TMPDIR");
-  EXPECT_FALSE(std::filesystem::exists(first));
-  EXPECT_FALSE(std::filesystem::exists(second));
   EXPECT_EQ(TempDir::get("tmp/altro"), "resta");
 }
 

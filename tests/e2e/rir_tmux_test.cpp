@@ -112,6 +112,7 @@ TEST_F(RirInTmux, TemplatesToARunningProgram) {
   ASSERT_TRUE(tmux.wait_for({" Files ", " Comandi "})) << tmux.screen();
   tmux.keys({"Right", "Down", "Down", "Down", "Down", "Down", "Enter"});  // Comandi, eXecute
   ASSERT_TRUE(tmux.wait_for({"Parametri:"})) << tmux.screen();
+  tmux.keys({"Escape"});  // the box held the program just compiled: Esc empties it
   tmux.text("prova");
   tmux.keys({"Enter"});
   EXPECT_TRUE(tmux.wait_for({" 111\n 444\n 999\n"})) << tmux.screen();
@@ -181,8 +182,7 @@ TEST_F(RirInTmux, ExampleDocumentsEditedPreparedSavedAndRun) {
   tmux.keys({"x"});
   ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
   tmux.keys({"Right", "Up", "Enter"});  // Comandi, eXecute
-  ASSERT_TRUE(tmux.wait_for({"Parametri:"})) << tmux.screen();
-  tmux.text("QUADRATI");
+  ASSERT_TRUE(tmux.wait_for({"Parametri: QUADRATI "})) << tmux.screen();  // the program just compiled
   tmux.keys({"Enter"});
   EXPECT_TRUE(tmux.wait_for({"----------\n 1  1\n 1\n----------\n 2  4\n 4\n----------\n 3  9\n 9\n"}))
       << tmux.screen();

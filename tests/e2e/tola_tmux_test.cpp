@@ -48,8 +48,9 @@ TEST_F(TolaInTmux, CompileAnExampleThroughTheMenusAndRunIt) {
     ASSERT_TRUE(tmux.wait_for({"Device di uscita [SCRN:]"})) << tmux.screen();
     tmux.keys({"Enter"});  // the listing on the screen
     ASSERT_TRUE(tmux.wait_for({"Nessun errore: il programma \xC3\xA8 stato tradotto."})) << tmux.screen();
-    // The key wait at the bottom right: the tool is done.
-    ASSERT_TRUE(tmux.wait_for({"\n                                                                             T"}))
+    // The key wait at the bottom right, saying what it waits for: the tool is done.
+    ASSERT_TRUE(tmux.wait_for({"Per eseguirlo: menu Comandi, voce eXecute (CIAO).\n",
+                               "\n                                          Premi un tasto per tornare ai menu T"}))
         << tmux.screen();
     EXPECT_TRUE(fs::exists(dir / "CIAO.BAS"));
     EXPECT_EQ(temporaries_left(dir), "");
@@ -59,8 +60,8 @@ TEST_F(TolaInTmux, CompileAnExampleThroughTheMenusAndRunIt) {
 
     // Comandi, eXecute (entry 6, one up from entry 1), the program's name.
     tmux.keys({"Right", "Up", "Enter"});
-    ASSERT_TRUE(tmux.wait_for({"Parametri:"})) << tmux.screen();
-    tmux.keys({"CIAO", "Enter"});
+    ASSERT_TRUE(tmux.wait_for({"Parametri: CIAO "})) << tmux.screen();  // the program just compiled
+    tmux.keys({"Enter"});
     ASSERT_TRUE(tmux.wait_for({"CIAO, MONDO!", "SOMMA: 10", "PRODOTTO: 21", "QUADRATO DI 7 = 49",
                                "Premi un tasto per tornare"}))
         << tmux.screen();
@@ -88,8 +89,7 @@ TEST_F(TolaInTmux, AnInteractiveExampleRunsInTheTerminal) {
   tmux.keys({"x"});
   ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
   tmux.keys({"Right", "Up", "Enter"});  // Comandi, eXecute
-  ASSERT_TRUE(tmux.wait_for({"Parametri:"})) << tmux.screen();
-  tmux.text("SCELTE");
+  ASSERT_TRUE(tmux.wait_for({"Parametri: SCELTE "})) << tmux.screen();
   tmux.keys({"Enter"});
   ASSERT_TRUE(tmux.wait_for({"QUANTI ANNI HAI\n?"})) << tmux.screen();
   tmux.text("12");

@@ -219,6 +219,68 @@ TEST_F(ShellTest, EditStartsTheEditorWithTheNameAsItsOwnArgument) {
   EXPECT_EQ(console.keys_left(), 0u);
 }
 
+// After a compilation with errors the file of the first error opens at its line, in
+// any spelling that reaches it, with an editor that takes "+LINE"; no other file, and
+// nothing after a clean compilation, gets a line.
+TEST_F(ShellTest, EditOpensTheFileOfTheLastCompilesFirstErrorAtItsLine) {
+  ws.write("SETTE.T", "");
+  ws.write("ALTRO.T", "");
+  LastCompile last;
+  last.outcome = LastCompile::Outcome::errors;
+  last.error_file = "SETTE.T";
+  last.error_file_text = "SETTE.T";
+  last.error_line = 7;
+  Shell after(console, recording_services(), &last);
+  struct Case {
+    std::string editor, line;
+    LastCompile::Outcome outcome;
+    std::vector<std::string> argv;
+  };
+  const Case cases[] = {
+      {"nano", "edit SETTE.T", LastCompile::Outcome::errors, {"nano", "+7", "./SETTE.T"}},
+      {"vim", "edit sette.t", LastCompile::Outcome::errors, {"vim", "+7", "./SETTE.T"}},
+      {"emacs -nw", "edit ./SETTE.T", LastCompile::Outcome::errors, {"emacs -nw", "+7", "./SETTE.T"}},
+      {"nano", "edit ALTRO.T", LastCompile::Outcome::errors, {"nano", "./ALTRO.T"}},
+      {"nano", "edit ", LastCompile::Outcome::errors, {"nano"}},
+      {"/usr/bin/code", "edit SETTE.T", LastCompile::Outcome::errors, {"/usr/bin/code", "./SETTE.T"}},
+      {"kate", "edit SETTE.T", LastCompile::Outcome::errors, {"kate", "./SETTE.T"}},
+      {"nano", "edit SETTE.T", LastCompile::Outcome::clean, {"nano", "./SETTE.T"}},
+  };
+  for (const Case& c : cases) {
+    editor_path = c.editor;
+    last.outcome = c.outcome;
+    runs.clear();
+    after.execute(c.line);
+    ASSERT_EQ(runs.size(), 1u) << c.line;
+    EXPECT_EQ(runs[0], c.argv) << c.editor << " " << c.line;
+  }
+}
+
+// The parameter boxes start with what the last compilation left: Edit the file of the
+// first error, eXecute the program; Esc empties the box.
+TEST_F(ShellTest, TheParameterBoxesStartWithWhatTheLastCompileLeft) {
+  LastCompile last;
+  last.outcome = LastCompile::Outcome::errors;
+  last.error_file_text = "PROVA.T";
+  MenuSelection selection{2, 5};  // Comandi, Edit
+  Menus menus(shell.session(), selection, &last);
+  const auto enter_twice = [&] { console.press(key::enter).press(key::enter); };
+  enter_twice();
+  EXPECT_EQ(menus.menu_step(), "edit PROVA.T");
+  selection = {2, 6};  // eXecute: nothing after errors
+  enter_twice();
+  EXPECT_EQ(menus.menu_step(), "");
+  last.outcome = LastCompile::Outcome::clean;
+  last.program_text = "PROVA";
+  enter_twice();
+  EXPECT_EQ(menus.menu_step(), "PROVA");
+  console.press(key::enter).press(key::esc).type("X").press(key::enter);
+  EXPECT_EQ(menus.menu_step(), "X");
+  selection = {2, 5};  // Edit: nothing after a clean compilation
+  enter_twice();
+  EXPECT_EQ(menus.menu_step(), "edit ");
+}
+
 TEST_F(ShellTest, AnEditorThatCannotStartIsReported) {
   for (bool found : {false, true}) {
     editor_path = found ? std::optional<std::string>("nano") : std::nullopt;
