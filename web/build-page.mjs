@@ -110,8 +110,14 @@ function compressBeside(file) {
     const packed = COMPRESSED_TYPES.test(file) && bytes.length >= COMPRESS_FROM ? make() : null;
     // a variant not smaller than the file, or of a file that is no longer compressed,
     // must not stay behind: the server would send it for the file
-    if (packed && packed.length < bytes.length) writeIfChanged(file + suffix, packed);
-    else fs.rmSync(file + suffix, { force: true });
+    if (packed && packed.length < bytes.length) {
+      writeIfChanged(file + suffix, packed);
+      // never older than its file: web/serve.py takes an older one for a stale copy
+      const original = fs.statSync(file);
+      if (fs.statSync(file + suffix).mtimeMs < original.mtimeMs) fs.utimesSync(file + suffix, original.atime, new Date(Math.ceil(original.mtimeMs) + 1));
+    } else {
+      fs.rmSync(file + suffix, { force: true });
+    }
   }
 }
 
