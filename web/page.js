@@ -31,20 +31,45 @@ const mailQueue = [];
 let running = false, ended = false;
 let editor = null;
 const keyLog = [];                    // the last keys given to the program (for the tests)
+let keysGiven = 0;
 
 function say(text) { statusLine.textContent = text; }
 
 function pushKey(code) {
   if (!ring || ended) return;
-  if (code !== KeyRing.WAKE) {
+  if (ring.push(code) && code !== KeyRing.WAKE) {
+    keysGiven++;
     keyLog.push(code);
     if (keyLog.length > 64) keyLog.shift();
   }
-  ring.push(code);
 }
 
 const typing = new ScreenInput(document.getElementById('typing'), pushKey, () => unicodeToCp437,
   (text) => say('Questi caratteri non ci sono nel codice PC (437), non arrivano: ' + text));
+
+// A file for the folder: to the program while it runs; once it has ended, straight into
+// the browser's storage, where the next start finds it (the same rules as the worker's).
+function putFile(header, payload) {
+  if (!ended) { sendMail(header, payload); return; }
+  const answer = { type: 'put', batch: header.batch, name: header.name, size: payload.length };
+  if (!/^[^\/\\\0]{1,255}$/.test(header.name) || header.name === '.' || header.name === '..') {
+    onWorkerMessage({ data: { ...answer, error: 'Nome di file non valido' } });
+    return;
+  }
+  let target = header.name, replaced = false;
+  const existing = store.list().find((p) => p.toUpperCase() === header.name.toUpperCase());
+  if (header.op === 'pack-file' && existing !== undefined) {
+    if (!header.replace) { onWorkerMessage({ data: { ...answer, kept: existing } }); return; }
+    target = existing;
+    replaced = true;
+  } else if (header.op === 'upload') {
+    replaced = store.files.has(header.name);
+  }
+  store.apply([{ path: target, data: payload }], []).then(() => {
+    refreshFileList();
+    onWorkerMessage({ data: { ...answer, name: target, replaced } });
+  }, (e) => onWorkerMessage({ data: { ...answer, error: 'Non scritto (' + e + ')' } }));
+}
 
 // Messages to the worker that carry bytes go through the shared mailbox, one at a time.
 function sendMail(header, payload) {
@@ -90,11 +115,13 @@ function layOut() {
   typing.field.style.height = size.height + 'px';
 }
 
-// A zoom changes the pixel ratio, which a resize does not always tell.
+// A zoom changes the pixel ratio, which a resize does not always tell (nor, in every
+// browser, the media query): looked at now and then as well.
 function watchPixelRatio() {
   const query = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
   query.addEventListener('change', () => { layOut(); watchPixelRatio(); }, { once: true });
 }
+setInterval(() => { if ((window.devicePixelRatio || 1) !== screen.ratio) layOut(); }, 250);
 
 // --- What the worker says.
 
@@ -149,15 +176,23 @@ function onWorkerMessage(event) {
     case 'log': console.log(m.text); break;
     case 'running':
       running = true;
+      if (!registered) registered = registerWorker();
       say(store instanceof MemoryStore
         ? 'Attenzione: questo browser non dà spazio alla pagina, i file si perdono chiudendola (scaricarli con il .zip).'
         : 'Pronto.');
       break;
-    case 'exit':
+    case 'exit': {
       ended = true;
+      // files sent that the program did not take: into the storage all the same
+      const untaken = [];
+      for (let m = mailbox.take(); m; m = null) untaken.push(m);
+      untaken.push(...mailQueue.splice(0));
+      for (const m of untaken)
+        if (m.header.op === 'upload' || m.header.op === 'pack-file') putFile(m.header, m.payload);
       say('Fine del lavoro (stato ' + m.status + '): i file restano salvati. Ricaricare la pagina per ricominciare.');
       document.getElementById('restart').hidden = false;
       break;
+    }
   }
 }
 
@@ -257,7 +292,7 @@ async function openPack(bytes, label, report) {
       `Nella tua cartella c'è già ${f.conflict}, diverso da ${f.name} del pacchetto ${label}.\n\n` +
       `OK: sostituisce il tuo con quello del pacchetto.\nAnnulla: tiene il tuo.`);
     report.expect();
-    sendMail({ op: 'pack-file', name: f.name, replace, batch: report.id }, f.data);
+    putFile({ op: 'pack-file', name: f.name, replace, batch: report.id }, f.data);
   }
   if (plan.readme) showReadme(label, plan.readme);
 }
@@ -388,7 +423,7 @@ function setUpButtons() {
       if (file.size > Mailbox.MAX_PAYLOAD) { report.refuse('File troppo grande: ' + file.name); continue; }
       const bytes = new Uint8Array(await file.arrayBuffer());
       report.expect();
-      sendMail({ op: 'upload', name: file.name, batch: report.id }, bytes);
+      putFile({ op: 'upload', name: file.name, batch: report.id }, bytes);
     }
     report.close();
     typing.focus();
@@ -443,17 +478,18 @@ function registerWorker() {
   });
 }
 
-// Resolves when the registration has an active worker; fails when its install fails.
+// Resolves when the page's scope has an active service worker; fails when the install
+// of the one being installed fails.
 function activeWorker(registration) {
-  return new Promise((resolve, reject) => {
-    if (registration.active) return resolve();
-    const w = registration.installing || registration.waiting;
-    if (!w) return reject(new Error('nessun service worker'));
-    w.addEventListener('statechange', () => {
-      if (w.state === 'activated') resolve();
-      else if (w.state === 'redundant') reject(new Error('installazione non riuscita'));
-    });
+  const failed = new Promise((resolve, reject) => {
+    const watch = (w) => {
+      if (!w) return;
+      w.addEventListener('statechange', () => { if (w.state === 'redundant' && !registration.active) reject(new Error('installazione non riuscita')); });
+    };
+    watch(registration.installing);
+    registration.addEventListener('updatefound', () => watch(registration.installing));
   });
+  return Promise.race([navigator.serviceWorker.ready, failed]);
 }
 
 // True when the page is isolated. Where the server sent no headers, the page comes
@@ -489,9 +525,13 @@ async function isolate(registering) {
   return new Promise(() => {});  // the reload ends this page
 }
 
+let registered = null;
 async function start() {
-  const registering = registerWorker();
-  if (!await isolate(registering)) return;
+  // Isolated by the server's headers: the service worker only keeps the files, and
+  // is registered once the page has loaded them (it then finds them in the browser's
+  // cache, not over the network again). Else it is what isolates the page: now.
+  if (!self.crossOriginIsolated) registered = registerWorker();
+  if (!await isolate(registered)) return;
   // One page of the folder at a time: a second one would store over the first one's files.
   if (navigator.locks) {
     const held = await new Promise((resolve) => {
@@ -546,12 +586,13 @@ window.tola = {
   ended: () => ended,
   editorOpen: () => !!(editor && editor.open),
   viewerOpen: () => viewer.open,
-  keyLog: () => keyLog.slice(),
+  keyLog: () => ({ count: keysGiven, last: keyLog.slice() }),
 };
 
 setUpButtons();
 layOut();
 watchPixelRatio();
 window.addEventListener('resize', layOut);
+window.addEventListener('hashchange', () => { if (worker) followLink().catch((e) => say('Errore: ' + e)); });
 typing.focus();
 start().catch((e) => say('Errore: ' + e));

@@ -90,7 +90,14 @@ class TextScreen {
     ctx.fillStyle = fg;
     if (!hidden && !this.drawBlock(ch, x, y, w, h) && ch !== 32 && ch !== 0 && ch !== 255) {
       const glyph = this.glyphs ? this.glyphs[ch] : String.fromCharCode(ch);
-      if (!this.drawLine(glyph, x, y, w, h)) ctx.fillText(glyph, x + w / 2, y + h / 2 + h / 20);
+      if (!this.drawLine(glyph, x, y, w, h)) {
+        ctx.save();  // a glyph a little wider than its cell does not reach into the next one
+        ctx.beginPath();
+        ctx.rect(x, y, w, h);
+        ctx.clip();
+        ctx.fillText(glyph, x + w / 2, y + h / 2 + h / 20);
+        ctx.restore();
+      }
     }
     if (withCursor) ctx.fillRect(x, y + h - this.line - Math.max(1, Math.round(h / 20)), w, this.line);
   }

@@ -40,7 +40,9 @@ function isolated(response, name) {
 // One file of this version from the server, checked: a server that got a newer
 // version meanwhile gives other bytes, and then this version is not installed.
 async function fetchChecked(name, digest) {
-  const response = await fetch(href(name), { cache: 'no-cache', credentials: 'same-origin' });
+  // asked as the page asks (NAME?v=VERSION), so that what the page has just loaded comes
+  // from the browser's cache, revalidated, rather than over the network a second time
+  const response = await fetch(href(name) + '?v=' + BUILD.version, { cache: 'no-cache', credentials: 'same-origin' });
   if (!response.ok) throw new Error(name + ': HTTP ' + response.status);
   const bytes = await response.arrayBuffer();
   if (hex(await crypto.subtle.digest('SHA-256', bytes)) !== digest)
