@@ -7,6 +7,7 @@
 // CMakeLists.txt linked into tola below, a ToolChoice value and a command row in
 // shell/shell.cpp, and its case in run_tool here.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
   tola::ignore_file_size_signal();
   // With arguments: one tool on the named files, no screen (app/command_line.h).
   if (argc > 1) return tola::run_command_line(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr);
+  // tcode started from the menus shows a run-time error on its screen only: said again
+  // on the error stream it would stay on the terminal's normal screen under the menus.
+  ::setenv("TOLA_FROM_MENUS", "1", 1);
   std::unique_ptr<tola::Console> console;
   try {
     console = tola::make_terminal_console();

@@ -1,7 +1,9 @@
 // Whole student programs under tcode, side by side with Lua doing the same work.
 //
 // Each workload is a TOLA source in bench/workloads/ compiled by the project's own compiler
-// (so the T-Code is what users run) and Lua programs doing the same work: NAME.lua with
+// (so the T-Code is what users run), or a T-Code program written by hand (NAME.BAS, for the
+// forms the compiler does not write: FOR ... NEXT, ON GOTO, ...), and Lua programs doing
+// the same work: NAME.lua with
 // locals (the idiomatic form), NAME_globals.lua with true globals and while loops (the
 // form of the T-Code), NAME_recursive.lua where the idiomatic algorithm is another
 // (recursion with arguments); for some, the same algorithm in C (c/NAME.c, gcc -O2) as
@@ -68,6 +70,15 @@ const Workload workloads[] = {
     {"print_lines", 200000, 50000, ""},
     {"array_parameters", 20000, 0, ""},
     {"open_close", 1000, 1000, ""},
+    {"sieve", 100, 0, ""},
+    {"insertion_sort", 3000, 0, ""},
+    {"lcs", 60, 0, ""},
+    {"nqueens", 9, 0, ""},
+    {"mandelbrot", 250, 0, ""},
+    {"gcd_procedures", 400, 0, ""},
+    {"words", 20000, 0, ""},
+    {"file_copy", 30000, 0, ""},
+    {"on_goto", 1000000, 0, ""},
     {"len_long", 0, 8000, "growth/"},
     {"instr_long", 0, 8000, "growth/"},
     {"append", 0, 8000, "growth/"},
@@ -268,14 +279,17 @@ bool run_quietly(const std::vector<std::string>& argv) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Prepares a workload in dir: its T-Code, its Lua scripts (NAME.lua with locals, the
+// Prepares a workload in dir: its T-Code (compiled, or the hand-written NAME.BAS), its Lua scripts (NAME.lua with locals, the
 // idiomatic form; NAME_globals.lua with true globals and while loops, the form of the
 // T-Code; NAME_recursive.lua where the idiomatic algorithm differs) and, where there is
 // one, the same algorithm in C built with gcc -O2 as NAME_c.
 bool prepare(const Workload& w, const fs::path& dir) {
   const fs::path base = fs::path(source_dir()) / w.dir;
   std::string message;
-  if (!compile_source(base / (std::string(w.name) + ".T"), dir, message)) {
+  const fs::path hand_written = base / (std::string(w.name) + ".BAS");
+  if (fs::exists(hand_written)) {
+    fs::copy_file(hand_written, dir / hand_written.filename(), fs::copy_options::overwrite_existing);
+  } else if (!compile_source(base / (std::string(w.name) + ".T"), dir, message)) {
     std::fprintf(stderr, "%s: compile errors\n%s\n", w.name, message.c_str());
     return false;
   }

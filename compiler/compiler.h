@@ -125,6 +125,9 @@ struct Compiler {
   std::vector<std::string> origin_files;
   std::vector<TempOrigin> temp_origins;
   std::vector<int> entry_start_line;
+  // The entries as the splitting made them, kept before they are translated in place
+  // (index 0 unused): the names of the program's map are read from them.
+  std::vector<std::string> source_entries;
 
   // ---- error reporting ------------------------------------------------------------
   int error_count = 0;
@@ -281,6 +284,8 @@ struct Compiler {
   SourceOrigin origin_of_entry(int i) const;
   // T-Code line -> source file and line, for every written line made from the source.
   LineMap line_map() const;
+  // The line map with the program's procedures and names (compiler/symbols.cpp).
+  ProgramMap program_map() const;
   // Steps 5-7 of the entry and the translation loop with its end checks and call
   // completion. Returns false when the compilation was abandoned.
   bool translate();

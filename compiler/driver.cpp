@@ -194,6 +194,8 @@ SourceOrigin Compiler::origin_of_entry(int i) const {
 }
 
 bool Compiler::translate() {
+  source_entries.assign(1, std::string());
+  for (int i = 1; i <= entry_count; ++i) source_entries.push_back(entries[i]);
   try {
     if (entry_text(1).substr(0, 8) != "PROGRAM ") {
       current_text = entry_text(1);
@@ -338,7 +340,7 @@ CompileResult compile(const CompileInput& input) {
         // map left from another version of the program is never used.
         if (may_write_line_map(result.map_path))
           write_file_atomically(result.map_path,
-                                line_map_text(c.line_map(), read_whole_file(result.output_path)));
+                                line_map_text(c.program_map(), read_whole_file(result.output_path)));
         result.output_written = true;
       }
       c.write_summary();

@@ -56,6 +56,11 @@ bool stays_inside(const std::string& root, const std::string& name) {
   return !real.empty() && within(real, root);
 }
 
+bool no_file_or_plain_one(const std::string& name) {
+  struct stat st{};
+  return ::stat(resolve_name(name).c_str(), &st) != 0 || (S_ISREG(st.st_mode) && st.st_nlink == 1);
+}
+
 std::string confined_file(const std::string& root, const std::string& dir, const std::string& name) {
   if (root.empty() || name.empty() || name[0] == '/') return {};
   for (std::size_t start = 0; start <= name.size();) {

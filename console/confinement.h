@@ -14,6 +14,11 @@ std::string real_directory(const std::string& dir);
 // opened through it would be made where it points).
 bool stays_inside(const std::string& root, const std::string& name);
 
+// Whether name (resolved) is no file, or a plain file of one name: what a confined
+// program may open. A file with other hard links may be one outside the directory
+// whatever its name inside; a FIFO, a device or a socket is no file of its own.
+bool no_file_or_plain_one(const std::string& name);
+
 // The path of name read from the directory dir (a path) when it reaches only a
 // regular file under root (a real path) with no other hard link; empty when it would
 // leave root (absolute, "..", a link leading out), or is a hard link, a FIFO or a device.

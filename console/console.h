@@ -25,6 +25,13 @@ class OutputLost : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The console's output reached the limit set for it: what came before it has been
+// written, the rest is not, and the program cannot go on (as for a lost output).
+class OutputLimitReached : public OutputLost {
+ public:
+  using OutputLost::OutputLost;
+};
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -51,10 +58,17 @@ class Console {
   // Waits for one key, without echo.
   Key wait_key();
 
-  // Line input with echo at the cursor in the current colour: printable characters,
-  // Backspace, Esc empties the line, Enter ends it. max_length 0 = up to the end of
-  // the screen row.
-  virtual std::string read_line(int max_length = 0);
+  // Line input with echo at the cursor in the current colour: printable characters
+  // go in at the cursor (over the one there after Ins, until Ins again), Left, Right,
+  // Home and End move, Backspace and Del delete, Esc empties the line, Enter ends it;
+  // Ctrl+C (code 3) ends it as well, with interrupted set. A line longer than the row
+  // scrolls within it. max_length 0 = up to the end of the screen row.
+  struct LineInput {
+    std::string text;
+    bool interrupted = false;
+  };
+  virtual LineInput input_line(int max_length = 0);
+  std::string read_line(int max_length = 0) { return input_line(max_length).text; }
 
   virtual ClockReading clock() const;
 

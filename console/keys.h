@@ -17,6 +17,7 @@ inline constexpr int enter = 13;
 inline constexpr int esc = 27;
 inline constexpr int backspace = 8;
 inline constexpr int tab = 9;
+inline constexpr int ctrl_c = 3;  // Ctrl+C as a terminal in raw mode and the page send it
 // second codes of extended keys
 inline constexpr int up = 72;
 inline constexpr int down = 80;

@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/interrupt.h"
 
 namespace tola {
 namespace {
@@ -31,9 +34,8 @@ int open_flags(RecordFile::Mode mode) {
 
 // The file a replacement takes the place of: the plain file of one name that path
 // leads to (through links), or empty when it is to be written in place; st is what
-// that file is.
+// path is (lstat, already made by the caller), then what that file is.
 std::string file_to_replace(const std::string& path, struct stat& st) {
-  if (::lstat(path.c_str(), &st) != 0) return {};
   const bool link = S_ISLNK(st.st_mode);
   if (link && ::stat(path.c_str(), &st) != 0) return {};
   if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return {};
@@ -45,19 +47,51 @@ std::string file_to_replace(const std::string& path, struct stat& st) {
   return target;
 }
 
+// Whether this process may write a file that st describes, as its permission bits say
+// (asked of the system only when they say no: an access control list may say yes).
+bool may_write(const std::string& path, const struct stat& st) {
+  static const uid_t uid = ::geteuid();
+  if (uid == 0) return true;
+  bool bits;
+  if (st.st_uid == uid) {
+    bits = st.st_mode & S_IWUSR;
+  } else {
+    static const std::vector<gid_t> groups = [] {
+      std::vector<gid_t> g(static_cast<std::size_t>(std::max(0, ::getgroups(0, nullptr))) + 1);
+      const int n = ::getgroups(static_cast<int>(g.size() - 1), g.data());
+      g.resize(static_cast<std::size_t>(std::max(0, n)));
+      g.push_back(::getegid());
+      return g;
+    }();
+    const bool member = std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+    bits = st.st_mode & (member ? S_IWGRP : S_IWOTH);
+  }
+  return bits || ::access(path.c_str(), W_OK) == 0;
+}
+
+// What a plain_files open refuses: anything but a plain file of one name.
+bool out_of_reach(const struct stat& st) { return !S_ISREG(st.st_mode) || st.st_nlink != 1; }
+
 }  // namespace
 
-RecordFile::RecordFile(const std::string& name, Mode mode) : name_(name) {
+RecordFile::RecordFile(const std::string& name, Mode mode, Reach reach) : name_(name) {
   if (name.empty()) fail(code::bad_file_name, name, FailureContext::opening_file);
-  path_ = resolve_name(name);
   if (mode == Mode::replace) {
+    // one look at the name: the file as named, else the one a change of case finds
     struct stat st{};
-    replaced_ = file_to_replace(path_, st);
+    bool found = ::lstat(name.c_str(), &st) == 0;
+    path_ = name;
+    if (!found) {
+      path_ = resolve_name(name);
+      found = path_ != name && ::lstat(path_.c_str(), &st) == 0;
+    }
+    if (found) replaced_ = file_to_replace(path_, st);
     if (!replaced_.empty()) {
       // the old file must be one this process may write, as when it is emptied in place
-      const int probe = ::open(replaced_.c_str(), O_WRONLY | O_CLOEXEC);
-      if (probe < 0) fail_errno(name, FailureContext::opening_file);
-      ::close(probe);
+      if (!may_write(replaced_, st)) {
+        errno = EACCES;
+        fail_errno(name, FailureContext::opening_file);
+      }
       try {
         fd_ = create_temp_beside(replaced_, temp_, StaleTemps::once_per_directory, static_cast<int>(st.st_mode & 07777));
         return;
@@ -68,19 +102,43 @@ RecordFile::RecordFile(const std::string& name, Mode mode) : name_(name) {
         temp_.clear();
       }
     }
+  } else {
+    path_ = resolve_name(name);
   }
-  do {
-    fd_ = ::open(path_.c_str(), open_flags(mode) | O_CLOEXEC, 0666);
-  } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) fail_errno(name, FailureContext::opening_file);
+  // O_NONBLOCK: a FIFO opens at once, never waiting for its other end; a file that must
+  // be a plain one is emptied only once it is known to be one
+  int flags = open_flags(mode) | O_CLOEXEC | O_NONBLOCK;
+  const bool truncate = flags & O_TRUNC;
+  if (reach == Reach::plain_files) flags &= ~O_TRUNC;
+  while ((fd_ = ::open(path_.c_str(), flags, 0666)) < 0 && errno == EINTR) give_up_if_stopped();
+  if (fd_ < 0) {
+    // a FIFO nobody reads, a socket: out of reach before they fail to open
+    struct stat st{};
+    if (reach == Reach::plain_files && ::stat(path_.c_str(), &st) == 0 && out_of_reach(st))
+      fail(code::path_access_error, name, FailureContext::opening_file);
+    fail_errno(name, FailureContext::opening_file);
+  }
+  struct stat st{};
+  if (::fstat(fd_, &st) != 0) {
+    const int err = errno;
+    ::close(std::exchange(fd_, -1));
+    errno = err;
+    fail_errno(name, FailureContext::opening_file);
+  }
   // A directory opens for reading (for writing it is EISDIR, the same failure); it is
   // no file to read records from.
-  struct stat st{};
-  if (mode == Mode::read && ::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
+  if (S_ISDIR(st.st_mode) || (reach == Reach::plain_files && out_of_reach(st))) {
+    ::close(std::exchange(fd_, -1));
     fail(code::path_access_error, name, FailureContext::opening_file);
   }
+  if (reach == Reach::plain_files && truncate && ::ftruncate(fd_, 0) != 0) {
+    const int err = errno;
+    ::close(std::exchange(fd_, -1));
+    errno = err;
+    fail_errno(name, FailureContext::opening_file);
+  }
+  // a FIFO or a device waits as usual from now on, for its reads and writes
+  if (!S_ISREG(st.st_mode)) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
 RecordFile::~RecordFile() {
@@ -114,7 +172,10 @@ std::size_t RecordFile::read(std::uint64_t offset, char* data, std::size_t n) {
   while (done < n) {
     ssize_t r = ::pread(fd_, data + done, n - done, static_cast<off_t>(offset + done));
     if (r < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        give_up_if_stopped();
+        continue;
+      }
       fail_errno(name_, FailureContext::reading_file);
     }
     if (r == 0) break;  // the end of the file
@@ -131,11 +192,16 @@ std::string RecordFile::read(std::uint64_t offset, std::size_t n) {
 
 void RecordFile::write(std::uint64_t offset, std::string_view bytes) {
   if (fd_ < 0) fail(code::bad_file_number, name_, FailureContext::writing_file);
+  if (size_limit_ && (offset > size_limit_ || bytes.size() > size_limit_ - offset))
+    fail(code::disk_full, name_, FailureContext::writing_file);
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t r = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (r < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        give_up_if_stopped();
+        continue;
+      }
       fail_errno(name_, FailureContext::writing_file);
     }
     if (r == 0) fail(code::disk_full, name_, FailureContext::writing_file);

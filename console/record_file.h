@@ -25,9 +25,17 @@ class RecordFile {
     replace,
   };
 
+  // What may be opened: any file the user may open, or (a program that is not trusted)
+  // only a plain file of one name: a FIFO, a device, a socket or a file with other hard
+  // links (which may be one outside the program's directory) is failure 75.
+  enum class Reach { any, plain_files };
+
   // Opens name (case-insensitive fallback through resolve_name). A directory is
-  // failure 75, a missing file in Mode::read 53, a missing directory 53.
-  explicit RecordFile(const std::string& name, Mode mode = Mode::update);
+  // failure 75, a missing file in Mode::read 53, a missing directory 53. Nothing waits:
+  // a FIFO opens at once whether or not another process has its other end (one opened
+  // for writing that nobody reads is failure 68), and a read or write a signal cuts
+  // short gives up when a stop was asked for (interrupt.h).
+  explicit RecordFile(const std::string& name, Mode mode = Mode::update, Reach reach = Reach::any);
   ~RecordFile();  // closes; a failure there is not reported (call close() for that)
   RecordFile(RecordFile&& other) noexcept;
   RecordFile& operator=(RecordFile&& other) noexcept;
@@ -45,6 +53,12 @@ class RecordFile {
   std::uint64_t size() const;
 
   bool is_open() const { return fd_ >= 0; }
+
+  // The size no file written through this class may pass (0: none), for a program that
+  // is not trusted: a write that would end past it is failure 61, disk full, and writes
+  // nothing. A file counts by its size, as the system counts it: a write at a far offset
+  // counts the holes of a sparse file before it.
+  static void limit_size(std::uint64_t bytes) { size_limit_ = bytes; }
   // Closes; in Mode::replace the new file takes the old one's place (a failure leaves
   // the old file and removes the new one).
   void close();
@@ -60,6 +74,7 @@ class RecordFile {
   std::string name_, path_;
   std::string temp_, replaced_;
   int fd_ = -1;
+  static inline std::uint64_t size_limit_ = 0;
 };
 
 }  // namespace tola

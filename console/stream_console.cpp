@@ -10,8 +10,28 @@
 #include "console/cp437.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/interrupt.h"
 
 namespace tola {
+
+namespace {
+
+// Why an output failed, in the user's words; the system's own number for the rare rest.
+std::string output_failure_reason(int err) {
+  switch (err) {
+    case ENOSPC: case EDQUOT: case EFBIG: return "disco pieno";
+    case EPIPE: return "chi la leggeva l'ha chiusa";
+    case EIO: return "errore di ingresso/uscita della periferica";
+    case EACCES: case EPERM: return "permesso negato";
+    case EROFS: return "il disco si legge soltanto";
+    case EAGAIN: return "non accetta altro testo ora";
+    case ENXIO: case ENODEV: return "la periferica non c'è";
+    case ECONNRESET: return "la connessione è caduta";
+    default: return "errore " + std::to_string(err) + " del sistema";
+  }
+}
+
+}  // namespace
 
 std::string output_failure_text(int fd, int err) {
   if (err == EBADF) return "l'uscita standard è chiusa: non si può scrivere";
@@ -20,8 +40,7 @@ std::string output_failure_text(int fd, int err) {
   const std::string proc = "/proc/self/fd/" + std::to_string(fd);
   const ssize_t n = ::readlink(proc.c_str(), link, sizeof link - 1);
   if (n > 0) where += " (" + std::string(link, static_cast<std::size_t>(n)) + ")";
-  const char* reason = err == ENOSPC || err == EDQUOT || err == EFBIG ? "disco pieno" : std::strerror(err);
-  return where + " non si può scrivere: " + reason;
+  return where + " non si può scrivere: " + output_failure_reason(err);
 }
 
 void hold_closed_standard_streams() {
@@ -49,21 +68,38 @@ constexpr std::size_t out_chunk = 32768;
 
 void StreamConsole::send_output() {
   if (output_.empty()) return;
+  bool over = false;
+  if (output_limit_ && output_.size() > output_limit_ - sent_) {
+    output_.resize(static_cast<std::size_t>(output_limit_ - sent_));  // the bytes up to the limit still go
+    over = true;
+  }
   errno = 0;
   const std::size_t size = output_.size();
-  const std::size_t n = std::fwrite(output_.data(), 1, size, out_);
+  const std::size_t n = size ? std::fwrite(output_.data(), 1, size, out_) : 0;
   output_.clear();
+  sent_ += n;
   if (n != size) output_lost(errno ? errno : EIO);
+  if (over) {
+    std::fflush(out_);
+    limit_reached_ = true;
+    lost_ = "l'uscita ha raggiunto il limite di " + std::to_string(output_limit_ / 1024) + " KB";
+    lost();
+  }
+}
+
+void StreamConsole::lost() const {
+  if (limit_reached_) throw OutputLimitReached(lost_);
+  throw OutputLost(lost_);
 }
 
 void StreamConsole::output_lost(int err) {
   if (lost_.empty()) lost_ = output_failure_text(::fileno(out_), err);
-  throw OutputLost(lost_);
+  lost();
 }
 
 void StreamConsole::flush() {
   if (!out_) return;
-  if (!lost_.empty()) throw OutputLost(lost_);
+  if (!lost_.empty()) lost();
   send_output();
   errno = 0;
   if (std::fflush(out_) != 0 || std::ferror(out_)) output_lost(errno ? errno : EIO);
@@ -77,7 +113,7 @@ constexpr bool is_plain_ascii(unsigned char c) { return c < 0x80 && (c > 13 || !
 // Plain text: CR ends a line; LF, the bell and backspace have no place in a text.
 void StreamConsole::on_write(std::string_view text) {
   if (!out_) return;
-  if (!lost_.empty()) throw OutputLost(lost_);
+  if (!lost_.empty()) lost();
   // plain ASCII, the usual text, goes out as it stands, a line's CR as LF
   std::size_t plain_end = plain_ascii_prefix(text);
   while (plain_end < text.size() && is_plain_ascii(static_cast<unsigned char>(text[plain_end]))) ++plain_end;
@@ -112,8 +148,7 @@ bool StreamConsole::fill_input(int timeout_ms) {
   if (timeout_ms >= 0) {
     pollfd p{fd, POLLIN, 0};
     int r;
-    do r = ::poll(&p, 1, timeout_ms);
-    while (r < 0 && errno == EINTR);
+    while ((r = ::poll(&p, 1, timeout_ms)) < 0 && errno == EINTR) give_up_if_stopped();
     if (r == 0) return false;  // nothing yet
   }
   if (input_pos_ >= input_.size()) {
@@ -122,8 +157,7 @@ bool StreamConsole::fill_input(int timeout_ms) {
   }
   char buf[4096];
   ssize_t n;
-  do n = ::read(fd, buf, sizeof buf);
-  while (n < 0 && errno == EINTR);
+  while ((n = ::read(fd, buf, sizeof buf)) < 0 && errno == EINTR) give_up_if_stopped();
   if (n <= 0) {
     input_ended_ = true;
     return false;
@@ -190,7 +224,7 @@ std::optional<Key> StreamConsole::wait_key_for(int timeout_ms) {
   return std::nullopt;
 }
 
-std::string StreamConsole::read_line(int max_length) {
+Console::LineInput StreamConsole::input_line(int max_length) {
   flush();
   std::string raw;
   bool got_end = false;
@@ -223,7 +257,7 @@ std::string StreamConsole::read_line(int max_length) {
   if (max_length > 0 && static_cast<int>(line.size()) > max_length) line.resize(max_length);
   screen().write(line);
   screen().write("\r");
-  return line;
+  return {line, false};
 }
 
 }  // namespace tola

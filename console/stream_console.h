@@ -2,6 +2,7 @@
 // screen also goes to standard output as plain text (UTF-8, LF line ends); line input
 // comes from standard input; keys come from standard input as bytes.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -29,8 +30,12 @@ class StreamConsole : public Console {
   // copied to the output. max_length > 0 cuts it. End of input: failure 62.
   // Output that cannot be written throws OutputLost, at that write or flush and at every
   // one after it.
-  std::string read_line(int max_length = 0) override;
+  // A line of standard input (no editing: the terminal's or the file's own).
+  LineInput input_line(int max_length = 0) override;
   void flush() override;
+  // At most bytes of output reach the stream: the write that would pass them gives the
+  // bytes up to the limit and throws OutputLimitReached, as does every write after it.
+  void limit_output(std::uint64_t bytes) { output_limit_ = bytes; }
   ~StreamConsole() override;
 
  protected:
@@ -42,6 +47,7 @@ class StreamConsole : public Console {
   bool fill_input(int timeout_ms);  // false: nothing arrived in time (or end of input)
   std::optional<Key> next_buffered_key();
   [[noreturn]] void output_lost(int err);
+  [[noreturn]] void lost() const;  // throws what lost_ says
 
   std::FILE* in_;
   std::FILE* out_;
@@ -53,6 +59,9 @@ class StreamConsole : public Console {
   void send_output();  // the output gathered so far to out_
   std::string output_;  // converted output not yet given to out_ (at most out_chunk bytes)
   std::string lost_;          // why the output failed; empty while it works
+  bool limit_reached_ = false;  // lost_ is the output limit
+  std::uint64_t output_limit_ = 0;  // 0: none
+  std::uint64_t sent_ = 0;          // bytes given to out_ so far
 };
 
 }  // namespace tola

@@ -75,15 +75,16 @@ void remove_stale_temps(const std::string& dir) {
 // Creates the file temp_name names, its last six characters (XXXXXX) replaced by the
 // next of this process's serial numbers that names no file yet; -1 (errno set) when none
 // can be created. The name need not be unpredictable: O_EXCL never opens or follows
-// whatever stands there already, another number is tried instead.
-int create_numbered(std::string& temp_name) {
+// whatever stands there already, another number is tried instead. mode: the permissions
+// it is made with (the umask taken off them).
+int create_numbered(std::string& temp_name, mode_t mode = 0600) {
   static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_+";
   static std::atomic<unsigned long> serial{0};
   const std::size_t at = temp_name.size() - 6;
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned long n = serial++;
     for (std::size_t i = 0; i < 6; ++i, n >>= 6) temp_name[at + 5 - i] = digits[n & 63];
-    const int fd = ::open(temp_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(temp_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   temp_name.replace(at, 6, "XXXXXX");  // so many names taken: random ones
@@ -151,15 +152,11 @@ int create_temp_beside(const std::string& target, std::string& temp_name, StaleT
   if (stale == StaleTemps::every_time) {
     remove_stale_temps(s.dir);
   } else {
-    // the directories this process has cleaned already, by their identity on disk
-    static std::set<std::pair<dev_t, ino_t>> cleaned;
-    struct stat dir_st{};  // st_ino 0: not known
-    const bool known = ::stat(s.dir.empty() ? "." : s.dir.c_str(), &dir_st) == 0 &&
-                       cleaned.count({dir_st.st_dev, dir_st.st_ino}) != 0;
-    if (!known) {
-      remove_stale_temps(s.dir);
-      if (dir_st.st_ino != 0) cleaned.insert({dir_st.st_dev, dir_st.st_ino});
-    }
+    // the directories this process has cleaned already, by the name they were reached
+    // by (no look at the disk per file; another name of one of them costs one more look
+    // through it)
+    static std::set<std::string> cleaned;
+    if (cleaned.insert(s.dir).second) remove_stale_temps(s.dir);
   }
   // the pid pid_part was made for (another after a fork); per thread, as threads
   // of one process (a grader's compiles) make temporary files at the same time
@@ -180,6 +177,23 @@ int create_temp_beside(const std::string& target, std::string& temp_name, StaleT
   temp_name += '.';
   temp_name.append(s.base, 0, keep);
   temp_name += pid_part;
+#ifndef __EMSCRIPTEN__
+  // the umask of this process, asked once: the mode of a file to replace, when the
+  // umask keeps all of it, is given at its creation, with no call after
+  static const mode_t umask_bits = [] {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
+  if (known_mode >= 0 && (known_mode & ~0777) == 0 && (static_cast<mode_t>(known_mode) & umask_bits) == 0) {
+    const int fd = create_numbered(temp_name, static_cast<mode_t>(known_mode));
+    if (fd < 0) {
+      if (errno == ENOENT) fail(code::path_not_found, target, FailureContext::opening_file);
+      fail_errno(target, FailureContext::opening_file);
+    }
+    return fd;
+  }
+#endif
   int fd = create_numbered(temp_name);
   if (fd < 0) {
     if (errno == ENOENT) fail(code::path_not_found, target, FailureContext::opening_file);
@@ -193,9 +207,7 @@ int create_temp_beside(const std::string& target, std::string& temp_name, StaleT
     mode = st.st_mode & 07777;
   } else {
 #ifndef __EMSCRIPTEN__
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    mode = 0666 & ~umask_bits;
 #else
     mode = 0666;  // that library's umask() always answers 0777: a new file would get no permissions
 #endif

@@ -1,6 +1,7 @@
 #include "rir/document.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "console/failure.h"
 #include "console/files.h"
@@ -64,7 +65,19 @@ int derive_boundary(const std::vector<std::string>& lines, DocKind kind) {
 std::string document_file_name(const std::string& typed) {
   const bool has_extension =
       typed.size() >= 4 && (typed.ends_with(".rir") || typed.ends_with(".RIR"));
-  return has_extension ? typed : typed + ".RIR";
+  if (has_extension) return typed;
+  // Another extension of one to three characters (NUOVO.T, the source's) is replaced,
+  // not doubled: NUOVO.T gives NUOVO.RIR, whose source F5 writes as NUOVO.T. A case
+  // variant of .RIR (".Rir") is not another extension and is kept as it stands.
+  const std::size_t slash = typed.find_last_of("/\\");
+  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = typed.rfind('.');
+  if (dot != std::string::npos && dot > name_start && typed.size() - dot - 1 >= 1 && typed.size() - dot - 1 <= 3) {
+    std::string extension = typed.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (extension != "RIR") return typed.substr(0, dot) + ".RIR";
+  }
+  return typed + ".RIR";
 }
 
 Document read_document(const std::string& path) {

@@ -67,7 +67,8 @@ DocKind kind_of(const std::vector<std::string>& lines);
 // boundary lies just past its last line, as the editor keeps it while it runs.
 int derive_boundary(const std::vector<std::string>& lines, DocKind kind);
 
-// The name rule: ".RIR" is appended unless the name ends in ".rir" or ".RIR".
+// The name rule: ".RIR" is appended unless the name ends in ".rir" or ".RIR"; another
+// extension of one to three characters (the source's ".T") is replaced by ".RIR".
 std::string document_file_name(const std::string& typed);
 
 // Reads a document file (one line per text line). More than 4000 lines: failure 9.

@@ -48,6 +48,10 @@ bool Editor::enter() {
   std::string typed = typed_line();
   if (typed.empty()) return false;
   doc_name_ = document_file_name(typed);
+  // A document kept under the doubled name (NUOVO.T.RIR, as older names were made)
+  // still opens.
+  if (doc_name_ != typed && doc_name_ != typed + ".RIR" && file_exists(disk_name(typed + ".RIR")))
+    doc_name_ = typed + ".RIR";
   try {
     doc_ = read_document(disk_name(doc_name_));
   } catch (const Failure& f) {

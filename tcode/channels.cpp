@@ -77,7 +77,7 @@ void Channel::unregister_replacement() {
   }
 }
 
-Channel::Channel(Console& console, Mode mode, const std::string& name, int record_length)
+Channel::Channel(Console& console, Mode mode, const std::string& name, int record_length, RecordFile::Reach reach)
     : console_(console), mode_(mode), record_length_(record_length) {
   if (name.empty()) raise(err::bad_file_name);
   if (is_device_name(name)) {
@@ -88,7 +88,7 @@ Channel::Channel(Console& console, Mode mode, const std::string& name, int recor
     if (device_ == Device::Printer) printer_ = open_output(console, "LPT1:");
     return;
   }
-  file_.emplace(name, file_mode(mode));
+  file_.emplace(name, file_mode(mode), reach);
   path_ = file_->path();
   if (!file_->temp_path().empty() && pending_count < max_pending) {
     // the names as the file holds them: they stay where they are until it is closed,

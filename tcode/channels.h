@@ -22,8 +22,10 @@ class Channel {
  public:
   enum class Mode { Input, Output, Append, Random };
 
-  // Opens name in mode; failures raise the dialect's error (53 not found, ...).
-  Channel(Console& console, Mode mode, const std::string& name, int record_length);
+  // Opens name in mode; failures raise the dialect's error (53 not found, ...). reach:
+  // what kind of file may be opened (a confined program: only plain files of one name).
+  Channel(Console& console, Mode mode, const std::string& name, int record_length,
+          RecordFile::Reach reach = RecordFile::Reach::any);
   ~Channel();
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;

@@ -39,6 +39,7 @@ class Compiler {
     R.first_constant = variables;
     for (const Node& n : P.nodes)
       if (n.op == Op::ConstNum) constant_slot(n.num);
+    constant_slot(1.0);  // the step of a FOR without STEP
     first_temporary = variables + static_cast<std::int32_t>(R.constants.size());
     const auto count = static_cast<std::int32_t>(P.stmts.size());
     R.entry.assign(static_cast<std::size_t>(count) + 1, 0);
@@ -59,6 +60,8 @@ class Compiler {
     }
     check_step_differences();
     for (const auto& [instruction, to] : jumps_d) resolve(instruction, R.code[instruction].d = R.entry[to]);
+    for (const auto& [instruction, to] : plain_jumps) R.code[instruction].target = R.entry[to];
+    for (const auto& [instruction, label] : label_jumps) resolve(instruction, label_at[static_cast<std::size_t>(label)]);
     R.frame_size = first_temporary + most_temporaries;
     return std::move(R);
   }
@@ -373,10 +376,102 @@ class Compiler {
     return true;
   }
 
+  // Whether node n is a truth value, -1 or 0, whatever its operands hold.
+  bool truth_valued(std::int32_t n) const {
+    const Op op = P.nodes[n].op;
+    return (op >= Op::Eq && op <= Op::SGe) || op == Op::StepTest || logical(n);
+  }
+  // NOT, AND and OR of truth values: their truth is that of the logic, so a condition of
+  // them becomes jumps, each operand still evaluated, in order, before the first jump.
+  bool logical(std::int32_t n) const {
+    const Node& nd = P.nodes[n];
+    if (nd.op == Op::Not) return truth_valued(nd.a);
+    return (nd.op == Op::And || nd.op == Op::Or) && truth_valued(nd.a) && truth_valued(nd.b);
+  }
+
+  // Where a jump of a condition goes: a statement, or a label of the code being compiled.
+  struct Target {
+    std::int32_t statement = -1, label = -1;
+  };
+  struct Test {
+    std::int32_t x, y;  // a numeric comparison's operands, or the slot of a truth value and -1
+  };
+
+  // The operands of every comparison of the logical condition n (and the value of any
+  // other truth value in it), in the order the tree evaluator takes them.
+  void evaluate_tests(std::int32_t n, std::vector<Test>& tests) {
+    const Node& nd = P.nodes[n];
+    if (logical(n)) {
+      evaluate_tests(nd.a, tests);
+      if (nd.op != Op::Not) evaluate_tests(nd.b, tests);
+    } else if (is_numeric_comparison(nd.op)) {
+      const std::int32_t x = value(nd.a);
+      tests.push_back({x, value(nd.b)});
+    } else {
+      tests.push_back({value(n), -1});
+    }
+  }
+
+  // Jumps to target when the truth of the logical condition n is when_true, else goes on
+  // after them; its tests are tests[next...], evaluated already.
+  void condition_jumps(std::int32_t n, bool when_true, Target target, const std::vector<Test>& tests,
+                       std::size_t& next) {
+    const Node& nd = P.nodes[n];
+    if (logical(n)) {
+      if (nd.op == Op::Not) return condition_jumps(nd.a, !when_true, target, tests, next);
+      // AND jumping when true, OR jumping when false: the first operand alone can only
+      // decide against the jump, so it skips the second's test
+      if (when_true == (nd.op == Op::And)) {
+        const Target past{-1, new_label()};
+        condition_jumps(nd.a, !when_true, past, tests, next);
+        condition_jumps(nd.b, when_true, target, tests, next);
+        place_label(past.label);
+      } else {
+        condition_jumps(nd.a, when_true, target, tests, next);
+        condition_jumps(nd.b, when_true, target, tests, next);
+      }
+      return;
+    }
+    const Test t = tests[next++];
+    if (t.y < 0) return jump_to(when_true ? Code::IfNotZero : Code::IfZero, target, t.x, 0);
+    jump_to(comparison_jump(nd.op, when_true), target, t.x, t.y);
+  }
+
+  // The jump on a numeric comparison op when it holds (when_true) or when it does not.
+  static Code comparison_jump(Op op, bool when_true) {
+    static constexpr Code yes[] = {Code::IfEqual, Code::IfNotEqual, Code::IfLess,
+                                   Code::IfLessEqual, Code::IfGreater, Code::IfGreaterEqual};
+    static constexpr Code no[] = {Code::IfNotEqual, Code::IfEqual, Code::UnlessLess,
+                                  Code::UnlessLessEqual, Code::UnlessGreater, Code::UnlessGreaterEqual};
+    const int k = static_cast<int>(op) - static_cast<int>(Op::Eq);
+    return when_true ? yes[k] : no[k];
+  }
+
+  std::int32_t new_label() {
+    label_at.push_back(-1);
+    return static_cast<std::int32_t>(label_at.size() - 1);
+  }
+  void place_label(std::int32_t label) { label_at[static_cast<std::size_t>(label)] = here(); }
+  // A jump of a logical condition, its node the condition (so counted as one).
+  void jump_to(Code code, Target t, std::int32_t b, std::int32_t c) {
+    const std::int32_t i = emit(code, 0, b, c, 0, logical_condition);
+    if (t.statement >= 0) jumps.emplace_back(i, t.statement);
+    else label_jumps.emplace_back(i, t.label);
+  }
+
   // A jump to target when the truth of n is when_true; n as IF tests it (a numeric
   // comparison without its -1/0 value).
   void branch(std::int32_t n, bool when_true, std::int32_t target) {
     const Node& nd = P.nodes[n];
+    if (logical(n)) {
+      std::vector<Test> tests;
+      evaluate_tests(n, tests);
+      std::size_t next = 0;
+      logical_condition = n;
+      condition_jumps(n, when_true, Target{target, -1}, tests, next);
+      logical_condition = -1;
+      return;
+    }
     if (nd.op == Op::Lt || nd.op == Op::Gt) {
       // A(I) < A(J), A(J) > A(J+1): both elements read by the jump
       auto one_dimension = [&](std::int32_t k) { return P.nodes[k].op == Op::ArrNum && P.nodes[k].b == 1; };
@@ -403,12 +498,7 @@ class Compiler {
     if (is_numeric_comparison(nd.op)) {
       const std::int32_t x = value(nd.a);
       const std::int32_t y = value(nd.b);
-      static constexpr Code yes[] = {Code::IfEqual, Code::IfNotEqual, Code::IfLess,
-                                     Code::IfLessEqual, Code::IfGreater, Code::IfGreaterEqual};
-      static constexpr Code no[] = {Code::IfNotEqual, Code::IfEqual, Code::UnlessLess,
-                                    Code::UnlessLessEqual, Code::UnlessGreater, Code::UnlessGreaterEqual};
-      const int k = static_cast<int>(nd.op) - static_cast<int>(Op::Eq);
-      emit_jump(when_true ? yes[k] : no[k], target, x, y);
+      emit_jump(comparison_jump(nd.op, when_true), target, x, y);
       return;
     }
     const std::int32_t v = value(n);
@@ -540,6 +630,34 @@ class Compiler {
       case SOp::Return:
         emit(Code::Return);
         return;
+      case SOp::For: {
+        // the start stored first (the limit may read the variable), then the limit and the
+        // step, each converted to the variable's type as the FOR does
+        const auto t = static_cast<Ty>(s.flag);
+        const Code convert = t == Ty::Int ? Code::ToInteger : t == Ty::Sng ? Code::ToSingle : Code::Move;
+        const std::int32_t start = value(s.b);
+        emit(convert, s.a, start);
+        auto converted = [&](std::int32_t n) {
+          const std::int32_t v = value(n);
+          if (t == Ty::Dbl) return v;
+          const std::int32_t c = temporary();
+          emit(convert, c, v);
+          return c;
+        };
+        const std::int32_t limit = converted(P.args[s.c]);
+        const std::int32_t step = P.args[s.c + 1] >= 0 ? converted(P.args[s.c + 1]) : constant_slot(1.0);
+        const std::int32_t k = emit(Code::ForOpen, s.a, limit, step, static_cast<std::int32_t>(t));
+        if (s.d >= 0) plain_jumps.emplace_back(k, s.d);
+        return;
+      }
+      case SOp::Next:
+        emit(Code::Next, s.a);
+        return;
+      case SOp::OnGoto: case SOp::OnGosub: {
+        const std::int32_t k = value(s.a);
+        emit(Code::OnJump, k, s.c, s.d, s.op == SOp::OnGosub ? 1 : 0);
+        return;
+      }
       case SOp::While:
         if (s.b < 0) break;
         branch(s.a, false, s.b);
@@ -563,6 +681,10 @@ class Compiler {
   std::vector<std::int8_t> types;  // type_of of each node, -1 not yet known
   std::vector<bool> target;        // of jump_targets, without the FOR bodies
   std::vector<std::pair<std::int32_t, std::int32_t>> jumps_d;  // the same for field d
+  std::vector<std::pair<std::int32_t, std::int32_t>> plain_jumps;  // the same, no field set, no twin
+  std::int32_t logical_condition = -1;  // the condition whose jumps are being emitted
+  std::vector<std::int32_t> label_at;                                // per label: its instruction
+  std::vector<std::pair<std::int32_t, std::int32_t>> label_jumps;  // instruction, label
   std::vector<std::int32_t> step_differences;                  // StepLessEqualDifference instructions
 };
 

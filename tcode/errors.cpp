@@ -1,6 +1,8 @@
 // The messages of the dialect's errors, and raising one.
 #include "tcode/errors.h"
 
+#include "tcode/text.h"
+
 namespace tola::tcode {
 
 std::string error_message(int code) {
@@ -59,5 +61,7 @@ std::string error_message(int code) {
 }
 
 void raise(int code) { throw Failure(code); }
+
+void out_of_data_memory() { raise(err::out_of_memory); }
 
 }  // namespace tola::tcode

@@ -84,7 +84,7 @@ std::string Interpreter::eval_s(std::int32_t n) {
   switch (nd.op) {
     case Op::ConstStr: return prog_->strings[nd.a];
     case Op::VarStr: return strs_[nd.a].str();
-    case Op::ArrStr: return str_element(nd.c, nd.a, nd.b);
+    case Op::ArrStr: return str_element(nd.c, nd.a, nd.b).str();
     case Op::Concat: return concat(nd);
     case Op::Builtin: return builtin_s(nd);
     case Op::UserFn: return call_user_s(nd);
@@ -136,10 +136,11 @@ std::string Interpreter::concat(const Node& nd) {
 template <typename T>
 T& Interpreter::element(Array<T>& a, std::int32_t subs, std::int32_t nsubs) {
   if (a.bounds.empty()) {
-    std::size_t n = 1;
-    for (int i = 0; i < nsubs && n <= memory_budget; ++i) n *= 11;
-    claim_array(n, std::is_same_v<T, std::string>);
-    a.make(std::vector<std::int32_t>(static_cast<std::size_t>(nsubs), 10), n);
+    std::uint64_t n = 1;
+    for (int i = 0; i < nsubs && n <= max_memory_budget; ++i) n *= 11;
+    claim_array(n, std::is_same_v<T, Text>);
+    a.make(std::vector<std::int32_t>(static_cast<std::size_t>(nsubs), 10), static_cast<std::size_t>(n));
+    count_arrays();
   }
   if (static_cast<std::int32_t>(a.bounds.size()) != nsubs) raise(err::subscript_out_of_range);
   std::size_t index = 0;
@@ -154,18 +155,20 @@ T& Interpreter::element(Array<T>& a, std::int32_t subs, std::int32_t nsubs) {
 std::size_t Interpreter::array_bytes() const {
   std::size_t bytes = 0;
   for (const NumArray& a : num_arrays_) bytes += a.data.size() * sizeof(double);
-  for (const StrArray& a : str_arrays_) bytes += a.data.size() * sizeof(std::string);
+  for (const StrArray& a : str_arrays_) bytes += a.data.size() * sizeof(Text);
   return bytes;
 }
 
-void Interpreter::claim_array(std::size_t count, bool string) {
-  const std::size_t size = string ? sizeof(std::string) : sizeof(double);
-  const std::size_t used = array_bytes();
-  if (count > (memory_budget - std::min(used, memory_budget)) / size) raise(err::out_of_memory);
+void Interpreter::count_arrays() { data_memory.arrays = array_bytes(); }
+
+// Room for count more elements in the budget that strings and arrays share.
+void Interpreter::claim_array(std::uint64_t count, bool string) {
+  const std::size_t size = string ? sizeof(Text) : sizeof(double);
+  if (count > data_memory.left() / size) raise(err::out_of_memory);
 }
 
 template double& Interpreter::element(NumArray& a, std::int32_t subs, std::int32_t nsubs);
-template std::string& Interpreter::element(StrArray& a, std::int32_t subs, std::int32_t nsubs);
+template Text& Interpreter::element(StrArray& a, std::int32_t subs, std::int32_t nsubs);
 
 // ---------------------------------------------------------------- user functions
 
@@ -260,7 +263,7 @@ void Interpreter::store(const LValue& lv, Num v) {
 
 void Interpreter::store(const LValue& lv, std::string v) {
   if (!lv.is_string) mismatch();
-  if (lv.is_array) str_element(lv.slot, lv.subs, lv.nsubs) = std::move(v);
+  if (lv.is_array) str_element(lv.slot, lv.subs, lv.nsubs) = v;
   else store_str(lv.slot, v);
 }
 

@@ -166,12 +166,8 @@ Num Interpreter::builtin(const Node& nd) {
     case Fn::Fre: {
       if (nodes_[a[0]].ty == Ty::Str) eval_s(a[0]);
       else eval(a[0]);
-      // what is left of the program's memory: arrays as DIM counts them, and string text
-      std::size_t used = array_bytes();
-      for (const Text& s : strs_) used += s.size();
-      for (const StrArray& sa : str_arrays_)
-        for (const std::string& s : sa.data) used += s.size();
-      return make_sng(used >= memory_budget ? 0 : static_cast<double>(memory_budget - used));
+      // what is left of the budget that arrays and strings share
+      return make_sng(static_cast<double>(data_memory.left()));
     }
     case Fn::Pos: eval(a[0]); return make_int(console_.screen().col());
     case Fn::Csrlin: return make_int(console_.screen().row());

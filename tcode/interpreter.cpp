@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "console/failure.h"
+#include "console/interrupt.h"
 #include "tcode/arith.h"
 #include "tcode/errors.h"
 
@@ -33,6 +34,7 @@ void check_length(std::size_t n) {
 Interpreter::Interpreter(Console& console, Options options)
     : console_(console), options_(options), counts_(options.counts) {
   last_flush_ = std::chrono::steady_clock::now();
+  data_memory.budget = options.memory_budget;
 }
 
 Interpreter::~Interpreter() {
@@ -71,6 +73,7 @@ void Interpreter::reset_variables() {
   str_arrays_.assign(prog_->str_array_names.size(), StrArray{});
   fn_defined_.assign(prog_->functions.size(), 0);
   data_ptr_ = 0;
+  count_arrays();
 }
 
 std::optional<double> Interpreter::number(const std::string& key) const {
@@ -115,7 +118,7 @@ std::string Interpreter::variables() const {
   for (std::size_t i = 0; i < str_arrays_.size(); ++i) {
     if (str_arrays_[i].bounds.empty()) continue;
     r += prog_->str_array_names[i] + bounds(str_arrays_[i].bounds) + "=";
-    for (const std::string& v : str_arrays_[i].data) r += " \"" + v + "\"";
+    for (const Text& v : str_arrays_[i].data) r += " \"" + v.str() + "\"";
     r += "\n";
   }
   return r;
@@ -124,6 +127,7 @@ std::string Interpreter::variables() const {
 int Interpreter::run(std::unique_ptr<Program> program) {
   install(std::move(program));
   status_ = 0;
+  reported_ = 0;
   run_error_.reset();
   try {
     execute();
@@ -144,9 +148,11 @@ int Interpreter::run(std::unique_ptr<Program> program) {
   try {
     close_all();
   } catch (const Failure& f) {
-    report(f.code(), prog_->stmts.empty() ? 0 : prog_->stmts[cur_].line);
-    if (status_ == 0) run_error_ = RunError{f.code(), prog_->stmts.empty() ? 0 : prog_->stmts[cur_].line};
-    status_ = 1;
+    // the failure that stopped the run, met again as the file's last bytes go (a full
+    // disk), has been said already
+    if (reported_ != f.code()) report(f.code(), last_line());
+    if (status_ == 0) run_error_ = RunError{f.code(), last_line()};
+    if (status_ == 0) status_ = 1;
   }
   console_.flush();
   return status_;
@@ -155,8 +161,19 @@ int Interpreter::run(std::unique_ptr<Program> program) {
 // ---------------------------------------------------------------- errors
 
 void Interpreter::report(int code, std::int32_t line) {
+  reported_ = code;
   if (console_.screen().col() > 1) console_.write("\r");
   console_.write_line(error_message(code) + " in " + std::to_string(line));
+}
+
+std::int32_t Interpreter::last_line() const {
+  return prog_ && !prog_->stmts.empty() ? prog_->stmts[cur_].line : 0;
+}
+
+void Interpreter::stop_for_time() {
+  if (console_.screen().col() > 1) console_.write("\r");
+  console_.write_line("Tempo scaduto in " + std::to_string(last_line()));
+  status_ = status::time_up;
 }
 
 void Interpreter::report_break(std::int32_t line) {
@@ -190,7 +207,10 @@ void Interpreter::execute() {
   for (;;) {
     try {
       // CHAIN has installed another program: it runs from its first statement
-      while ((plain_ ? run_statements<true>(pc_) : run_register_code(pc_)) == Exit::chained) pc_ = 0;
+      // the way of running is chosen here, once: a trace or a debugger has a loop of its own
+      while ((options_.hook ? run_hooked(pc_) : plain_ ? run_statements<true>(pc_) : run_register_code(pc_)) ==
+             Exit::chained)
+        pc_ = 0;
       return;
     } catch (const Failure& f) {
       if (!handle_error(f.code())) return;
@@ -202,6 +222,13 @@ void Interpreter::execute() {
       return;
     } catch (const Stopped&) {
       status_ = 1;
+      return;
+    } catch (const TimeUp&) {
+      stop_for_time();
+      return;
+    } catch (const Interrupted&) {  // a blocking call cut short by the signal or the timer
+      if (time_up && !stop_signal) stop_for_time();
+      else status_ = 1;
       return;
     }
   }
@@ -336,7 +363,7 @@ void Interpreter::count_statement(const Stmt& s) {
 void Interpreter::periodic() {
   steps_ += budget_look;
   budget_ = budget_look;
-  if (stop_signal) throw Stopped{};
+  check_stop();
   if (options_.step_limit && steps_ >= options_.step_limit) throw Stopped{};
   auto now = std::chrono::steady_clock::now();
   if (now - last_flush_ < std::chrono::milliseconds(40)) return;
@@ -346,7 +373,11 @@ void Interpreter::periodic() {
   console_.flush();
   if (!console_.interactive()) return;
   while (auto k = console_.poll_key()) {
-    if (!k->extended && k->code == 3) throw Break{};
+    if (!k->extended && k->code == 3) {
+      if (!pause_on_break_) throw Break{};
+      request_pause();  // the register code leaves at its next statement; later keys wait
+      return;
+    }
     keys_.push_back(*k);
   }
 }
@@ -450,18 +481,18 @@ TCODE_STEP std::int32_t Interpreter::do_for_tail(const Stmt& s, std::int32_t pc)
 // A$(I)=A$(I)+X: X is added to the element in place.
 TCODE_STEP void Interpreter::do_append_array(const Stmt& s) {
   const LValue& lv = prog_->lvalues[s.a];
-  std::string& t = str_element(lv.slot, lv.subs, lv.nsubs);
+  Text& t = str_element(lv.slot, lv.subs, lv.nsubs);
   std::string tmp;
   std::string_view tail = view_s(s.b, tmp);
   check_length(t.size() + tail.size());
-  t += tail;
+  t.append(tail);
 }
 
 TCODE_STEP void Interpreter::do_let_array(const Stmt& s) {
   const LValue& lv = prog_->lvalues[s.a];
   if (lv.is_string) {
     std::string v = eval_s(s.b);
-    str_element(lv.slot, lv.subs, lv.nsubs) = std::move(v);
+    str_element(lv.slot, lv.subs, lv.nsubs) = v;
   } else {
     Num v = eval(s.b);
     double c = convert_to(v.v, lv.ty);
@@ -475,12 +506,12 @@ TCODE_STEP void Interpreter::do_mid_assign(const Stmt& s) {
   int start = eval_int(args_[s.b]);
   int len = args_[s.b + 1] >= 0 ? eval_int(args_[s.b + 1]) : 32767;
   std::string v = eval_s(s.c);
-  std::string* element = lv.is_array ? &str_element(lv.slot, lv.subs, lv.nsubs) : nullptr;
-  const std::size_t size = element ? element->size() : strs_[lv.slot].size();
+  Text& target = lv.is_array ? str_element(lv.slot, lv.subs, lv.nsubs) : strs_[lv.slot];
+  const std::size_t size = target.size();
   if (start < 1 || len < 0 || start > static_cast<int>(size)) raise(err::illegal_function_call);
   std::size_t n = std::min({static_cast<std::size_t>(len), v.size(), size - (start - 1)});
-  // a scalar that shares its bytes gets its own before they change
-  char* t = element ? element->data() : strs_[lv.slot].writable();
+  // a value that shares its bytes gets its own before they change
+  char* t = target.writable();
   std::copy_n(v.data(), n, t + (start - 1));
   if (!lv.is_array && fielded_[lv.slot]) {
     // write through to the record buffer
@@ -551,9 +582,6 @@ TCODE_STEP std::int32_t Interpreter::do_on(const Stmt& s, std::int32_t pc) {
 
 // ---------------------------------------------------------------- loops
 
-// The FOR loops that belong to the running subroutine are those above this depth.
-TCODE_STEP std::size_t Interpreter::for_floor() const { return gosubs_.empty() ? 0 : gosubs_.back().for_depth; }
-
 // FOR: sets the variable, and either opens the loop or, when it would not run even
 // once, jumps past its NEXT.
 TCODE_STEP std::int32_t Interpreter::do_for(const Stmt& s, std::int32_t pc) {
@@ -563,14 +591,7 @@ TCODE_STEP std::int32_t Interpreter::do_for(const Stmt& s, std::int32_t pc) {
   nums_[s.a] = v;
   double limit = convert_to(eval(args_[s.c]).v, t);
   double step = args_[s.c + 1] >= 0 ? convert_to(eval(args_[s.c + 1]).v, t) : 1.0;
-  // a FOR of the same variable replaces the open one and those inside it
-  std::size_t floor = for_floor();
-  for (std::size_t i = fors_.size(); i > floor; --i) {
-    if (fors_[i - 1].slot == s.a) {
-      fors_.resize(i - 1);
-      break;
-    }
-  }
+  close_loop_of(s.a);
   bool runs = step >= 0 ? v <= limit : v >= limit;
   if (!runs) {
     if (s.d < 0) raise(err::for_without_next);
@@ -584,18 +605,8 @@ TCODE_STEP std::int32_t Interpreter::do_for(const Stmt& s, std::int32_t pc) {
 // NEXT [v]: steps the loop of v (closing the loops inside it), or the innermost one;
 // back to the body while the variable is within the limit, else the loop is closed.
 TCODE_STEP std::int32_t Interpreter::do_next(const Stmt& s, std::int32_t pc) {
-  std::size_t floor = for_floor();
-  if (fors_.size() <= floor) raise(err::next_without_for);
-  if (s.a >= 0) {
-    while (fors_.size() > floor && fors_.back().slot != s.a) fors_.pop_back();
-    if (fors_.size() <= floor) raise(err::next_without_for);
-  }
-  ForFrame& f = fors_.back();
-  double v = nums_[f.slot];
-  Num r = arith_add({v, f.ty}, {f.step, f.ty});
-  double nv = convert_to(r.v, f.ty);
-  nums_[f.slot] = nv;
-  if (f.step >= 0 ? nv <= f.limit : nv >= f.limit) return f.body;
+  ForFrame& f = loop_of_next(s.a);
+  if (step_loop(f)) return f.body;
   fors_.pop_back();
   return pc;
 }

@@ -11,6 +11,7 @@
 //   run_register_code.cpp  the run of a program loaded with Paths::fast: its statements
 //                    compiled at load time into register code (register_code.h,
 //                    compile_expressions.cpp); the others through the statement loop
+//   hooked_run.cpp   the run under a trace or a debugger (run_hook.h): a loop of its own
 #pragma once
 #include <chrono>
 #include <csignal>
@@ -30,6 +31,7 @@
 #include "tcode/paths.h"
 #include "tcode/program.h"
 #include "tcode/register_code.h"
+#include "tcode/run_hook.h"
 #include "tcode/text.h"
 
 namespace tola::tcode {
@@ -47,17 +49,33 @@ struct Options {
   std::string confine_root;
   // For tests: the fast paths the run takes are counted here (paths.h); null: not counted.
   PathCounts* counts = nullptr;
+  // A trace or a debugger (run_hook.h); null: the run as it is, with no look for one.
+  RunHook* hook = nullptr;
+  // The memory of the program's data, arrays and strings together (--memory): past it
+  // DIM, an array's first use and a string that needs more room are error 7.
+  std::size_t memory_budget = std::size_t{256} << 20;
 };
+
+// The exit statuses of tcode: what ended the run, for a caller that runs programs it
+// does not trust (a grader) as much as for a script.
+namespace status {
+inline constexpr int ended = 0;       // the program ended
+inline constexpr int error = 1;       // a run-time error stopped it (error 7 of the memory budget too),
+                                      // or its output was closed
+inline constexpr int not_loaded = 2;  // no such file, not T-Code, a wrong command line
+inline constexpr int time_up = 3;     // the time limit (--time)
+inline constexpr int output_full = 4; // the output limit (--output)
+}  // namespace status
 
 // Limits of the run-time stacks: past them a program gets error 7.
 inline constexpr std::size_t max_gosub_depth = 10000;
 inline constexpr std::size_t max_for_depth = 10000;
 inline constexpr int max_function_depth = 40;
 inline constexpr std::size_t max_string_length = 32767;
-// The memory of a program's data: arrays (an element of a numeric array takes 8 bytes,
-// of a string array the room of a string) and string text. Past it DIM is error 7;
-// FRE(0) reports what is left of it.
-inline constexpr std::size_t memory_budget = std::size_t{256} << 20;
+// The largest memory budget a command line may ask for, which also keeps the
+// products of array bounds from overflowing.
+inline constexpr std::size_t max_memory_budget =
+    sizeof(std::size_t) >= 8 ? std::size_t(std::uint64_t{1} << 40) : std::size_t{1} << 31;  // 2 GB in a 32-bit build
 
 // Set by tcode's SIGHUP/SIGTERM handler to the signal: the run ends at its next look
 // (every few thousand statements, and after every wait on the console), its files
@@ -66,6 +84,9 @@ inline constexpr std::size_t memory_budget = std::size_t{256} << 20;
 // process at once.
 inline volatile std::sig_atomic_t stop_signal = 0;
 inline volatile std::sig_atomic_t waiting_for_console = 0;
+// Set by tcode's timers when the run's time is up (--time): the run ends at its next
+// look as for a stop signal, its files closed, with "Tempo scaduto".
+inline volatile std::sig_atomic_t time_up = 0;
 
 class Interpreter {
  public:
@@ -83,12 +104,37 @@ class Interpreter {
     std::int32_t line = 0;
   };
   std::optional<RunError> run_error() const { return run_error_; }
+  // The line of the statement that ran last (where a time limit stopped the run).
+  std::int32_t last_line() const;
+  // The file of the program that runs (ran last): the one CHAIN loaded, empty while it
+  // is still the program the run began with.
+  const std::string& chained_file() const { return chained_file_; }
 
   // For tests: the value of a numeric or string scalar by name ("X!", "A$").
   std::optional<double> number(const std::string& key) const;
   std::optional<std::string> text(const std::string& key) const;
   // For tests: every scalar and array with its exact value, one a line, in slot order.
   std::string variables() const;
+
+  // What a debugger reads while the run is stopped at a line: the program, its values
+  // by slot (Program's name tables), and the statements the open GOSUBs return to.
+  const Program& program() const { return *prog_; }
+  double number_at(std::int32_t slot) const { return nums_[static_cast<std::size_t>(slot)]; }
+  std::string text_at(std::int32_t slot) const { return strs_[static_cast<std::size_t>(slot)].str(); }
+  // An array's bounds (empty while it has no dimensions) and its element k, row by row.
+  const std::vector<std::int32_t>& number_array_bounds(std::int32_t slot) const {
+    return num_arrays_[static_cast<std::size_t>(slot)].bounds;
+  }
+  double number_element_at(std::int32_t slot, std::size_t k) const {
+    return num_arrays_[static_cast<std::size_t>(slot)].data[k];
+  }
+  const std::vector<std::int32_t>& text_array_bounds(std::int32_t slot) const {
+    return str_arrays_[static_cast<std::size_t>(slot)].bounds;
+  }
+  std::string text_element_at(std::int32_t slot, std::size_t k) const {
+    return str_arrays_[static_cast<std::size_t>(slot)].data[k].str();
+  }
+  std::vector<std::int32_t> gosub_returns() const { return gosubs_.returns(); }
 
  private:
   // An array: its bounds (one per dimension, each 0..bound) and its elements, row by row.
@@ -118,7 +164,7 @@ class Interpreter {
     }
   };
   using NumArray = Array<double>;
-  using StrArray = Array<std::string>;
+  using StrArray = Array<Text>;
   struct ForFrame {
     std::int32_t slot;
     Ty ty;
@@ -147,6 +193,11 @@ class Interpreter {
     }
     void pop_back() { --top_; }
     void clear() { top_ = frames_.get(); }
+    std::vector<std::int32_t> returns() const {
+      std::vector<std::int32_t> r;
+      for (const GosubFrame* f = frames_.get(); f != top_; ++f) r.push_back(f->ret);
+      return r;
+    }
 
    private:
     std::unique_ptr<GosubFrame[]> frames_;
@@ -158,11 +209,12 @@ class Interpreter {
   };
   struct Break {};  // Ctrl+C or Ctrl+Break
   struct Stopped {};  // SIGHUP or SIGTERM (stop_signal)
+  struct TimeUp {};   // the time limit (time_up)
   class ConsoleWait;  // the files on disk while the program waits on the console
   class ParamScope;  // a user function's parameters, bound for one call (evaluator.cpp)
-  // Why the statement loop returned.
-  // Why the statement loop returned (stepped: the one statement of step_statement ran).
-  enum class Exit { ended, chained, stepped };
+  // Why the statement loop returned (stepped: the one statement of step_statement ran;
+  // paused: the register code stopped at a statement for a hook, see paused_at_).
+  enum class Exit { ended, chained, stepped, paused };
 
   // ---- the run (interpreter.cpp)
   void install(std::unique_ptr<Program> program);
@@ -177,12 +229,25 @@ class Interpreter {
   Exit statements(std::int32_t& pc);
   // The register code of a program loaded with Paths::fast (run_register_code.cpp).
   Exit run_register_code(std::int32_t pc);
+  // The run under options_.hook (hooked_run.cpp): statement by statement, the hook
+  // called at each line, or the register code between two pauses.
+  Exit run_hooked(std::int32_t pc);
+  // Ctrl+C while the register code runs under a hook: every statement's first
+  // instruction leaves the run (Exit::paused), until settle_pause puts them back.
+  void request_pause();
+  void settle_pause();
   [[gnu::noinline]] void count_statement(const Stmt& s);
   [[gnu::noinline]] void count_instruction(std::ptrdiff_t i);  // run_register_code.cpp
   bool handle_error(int code);
   void report(int code, std::int32_t line);
   void report_break(std::int32_t line);
+  void stop_for_time();
   void periodic();
+  // At every look: Stopped or TimeUp when a signal or a timer asked for the end.
+  static void check_stop() {
+    if (stop_signal) throw Stopped{};
+    if (time_up) throw TimeUp{};
+  }
 
   // ---- assignments and control, called from the statement loop (interpreter.cpp)
   void do_let_sng(const Stmt& s);
@@ -208,9 +273,40 @@ class Interpreter {
   std::int32_t do_for(const Stmt& s, std::int32_t pc);
   std::int32_t do_next(const Stmt& s, std::int32_t pc);
   std::int32_t do_while(const Stmt& s, std::int32_t pc);
+  // The rules of FOR and NEXT, for the statement loop and the register code alike.
+  // The FOR loops that belong to the running subroutine are those above for_floor().
+  std::size_t for_floor() const { return gosubs_.empty() ? 0 : gosubs_.back().for_depth; }
+  // A FOR of slot closes the open loop of the same variable in the running subroutine,
+  // with the loops inside it.
+  void close_loop_of(std::int32_t slot) {
+    const std::size_t floor = for_floor();
+    for (std::size_t i = fors_.size(); i > floor; --i) {
+      if (fors_[i - 1].slot == slot) {
+        fors_.resize(i - 1);
+        return;
+      }
+    }
+  }
+  // The loop a NEXT of slot (-1: the innermost) steps, the loops inside it closed.
+  ForFrame& loop_of_next(std::int32_t slot) {
+    const std::size_t floor = for_floor();
+    if (fors_.size() <= floor) raise(err::next_without_for);
+    if (slot >= 0 && fors_.back().slot != slot) {
+      while (fors_.size() > floor && fors_.back().slot != slot) fors_.pop_back();
+      if (fors_.size() <= floor) raise(err::next_without_for);
+    }
+    return fors_.back();
+  }
+  // NEXT: the variable stepped as the addition and the store of its type make it; true
+  // while it is within the limit (the loop goes on).
+  bool step_loop(const ForFrame& f) {
+    const Num r = arith_add({nums_[f.slot], f.ty}, {f.step, f.ty});
+    const double v = convert_to(r.v, f.ty);
+    nums_[f.slot] = v;
+    return f.step >= 0 ? v <= f.limit : v >= f.limit;
+  }
   std::int32_t do_wend(const Stmt& s);
   void push_gosub(std::int32_t ret);
-  std::size_t for_floor() const;
   Exit do_end(const Stmt& s);
   Exit do_stop(const Stmt& s);
   bool do_on_error(const Stmt& s);
@@ -270,7 +366,8 @@ class Interpreter {
   [[gnu::noinline]] Num call_user(const Node& nd);  // out of line: eval and eval_s stay small
   [[gnu::noinline]] std::string call_user_s(const Node& nd);
   std::size_t array_bytes() const;
-  void claim_array(std::size_t count, bool string);  // error 7 past memory_budget
+  void claim_array(std::uint64_t count, bool string);  // error 7 past the memory budget
+  void count_arrays();  // data_memory.arrays from the arrays there are now
   template <typename T>  // out of line, as compare_strings, to keep eval and eval_s small
   [[gnu::noinline]] T& element(Array<T>& a, std::int32_t subs, std::int32_t nsubs);
   // A subscript's value; I+c (A(J+1)) is added here, as eval would add it.
@@ -296,7 +393,7 @@ class Interpreter {
     }
     return element(a, subs, nsubs);
   }
-  std::string& str_element(std::int32_t slot, std::int32_t subs, std::int32_t nsubs) {
+  Text& str_element(std::int32_t slot, std::int32_t subs, std::int32_t nsubs) {
     return element(str_arrays_[slot], subs, nsubs);
   }
 
@@ -383,6 +480,8 @@ class Interpreter {
   std::int32_t erl_ = 0, err_pc_ = 0, resume_next_ = 0;
   int status_ = 0;
   std::optional<RunError> run_error_;
+  std::string chained_file_;
+  int reported_ = 0;  // the error the run said last on the console (report)
 
   std::map<int, std::unique_ptr<Channel>> channels_;
   std::map<int, std::vector<FieldBinding>> fields_;
@@ -397,6 +496,14 @@ class Interpreter {
   std::deque<Key> keys_;
   std::uint32_t budget_ = 1u << 15;  // statements until the next look at the keyboard
   std::uint64_t steps_ = 0;           // statements run up to the last look (for step_limit)
+  // Under a hook: Ctrl+C asks the register code for a pause instead of ending the run;
+  // paused_at_ is the instruction it stopped at. line_starts_ marks the first statement
+  // of every line of the program it was made for.
+  bool pause_on_break_ = false;
+  bool pause_planted_ = false;
+  std::ptrdiff_t paused_at_ = 0;
+  std::vector<std::uint8_t> line_starts_;
+  const Program* line_starts_of_ = nullptr;
   std::chrono::steady_clock::time_point last_flush_;
 };
 

@@ -78,6 +78,7 @@ void Lexer::string_literal() {
   std::size_t e = src_.find('"', pos_ + 1);
   if (e == std::string_view::npos) e = src_.size();
   tok.kind = Tk::Str;
+  if (e - pos_ - 1 > max_literal_length) throw LiteralTooLong{e - pos_ - 1};
   tok.text = std::string(src_.substr(pos_ + 1, e - pos_ - 1));
   pos_ = e < src_.size() ? e + 1 : e;
 }

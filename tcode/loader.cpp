@@ -129,7 +129,14 @@ std::unique_ptr<Program> load_program_text(std::string_view text, Paths paths) {
   auto program = std::make_unique<Program>();
   program->paths = paths;
   Parser parser(*program);
-  for (const RawLine& r : lines) parser.parse_line(r.number, r.text);
+  for (const RawLine& r : lines) {
+    try {
+      parser.parse_line(r.number, r.text);
+    } catch (const LiteralTooLong& e) {
+      throw NotTCode("riga " + std::to_string(r.number) + ": una stringa di " + std::to_string(e.length) +
+                     " caratteri, oltre " + std::to_string(max_literal_length));
+    }
+  }
   parser.finish();
   Stmt end{SOp::End};
   end.line = lines.back().number;
@@ -140,6 +147,8 @@ std::unique_ptr<Program> load_program_text(std::string_view text, Paths paths) {
 
 std::unique_ptr<Program> load_program_file(const std::string& path, Paths paths) {
   std::string bytes = read_whole_file(path);  // a failure (53, ...) goes to the caller
+  // a file saved by an editor that marks UTF-8 at its start
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
   // each line by itself: UTF-8 becomes CP437 (a character CP437 lacks: its
   // substitute), any other line is taken as PC bytes as it stands
   std::string text;

@@ -28,6 +28,7 @@ std::unique_ptr<Program> load_program_file(const std::string& path, Paths paths 
 
 // Limits that keep the parser and the evaluator from recursing without bound.
 inline constexpr int max_expression_nesting = 120;  // brackets and unary operators
+inline constexpr int max_if_nesting = 120;          // an IF in the THEN or ELSE part of another
 inline constexpr int max_expression_depth = 600;    // height of an expression tree
 
 }  // namespace tola::tcode

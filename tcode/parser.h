@@ -73,6 +73,12 @@ class Lexer {
 
 // A line that cannot be parsed from this token on.
 struct ParseError {};
+// A literal (a quoted string, a DATA item) longer than the longest string: no value
+// could hold it, so the program is refused at load (loader.cpp), not run with it.
+struct LiteralTooLong {
+  std::size_t length;
+};
+inline constexpr std::size_t max_literal_length = 32767;
 
 // A line number written in a statement, resolved to a statement index by
 // Parser::finish when every line is known.
@@ -162,6 +168,7 @@ class Parser {
   void stmt_let();
   void stmt_mid();
   void stmt_if();
+  void if_body();
   void stmt_return();
   void stmt_for();
   void stmt_next();
@@ -202,6 +209,7 @@ class Parser {
   const Token& tok = lex.tok;  // the current token
   std::int32_t line = 0;       // number of the line being parsed
   int nesting = 0;             // brackets and unary operators open
+  int if_nesting = 0;          // IFs open (in the THEN or ELSE part of another)
 };
 
 }  // namespace tola::tcode

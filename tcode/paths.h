@@ -52,6 +52,9 @@ enum class FastPath : std::uint8_t {
   floor_quotient,  // INT(X/Y) and X-INT(X/Y)*Y in single precision as one instruction
   step_difference, // a compiled FOR's step and its test against a limit N-I as one instruction
   add_element,     // S=S+A(I) in single precision as one instruction
+  for_next,        // FOR and NEXT as instructions of the register code
+  on_jump,         // ON k GOTO and ON k GOSUB as one instruction of the register code
+  logic_jumps,     // a condition of NOT, AND and OR of comparisons as jumps, without truth values
   count
 };
 
@@ -63,7 +66,7 @@ inline constexpr std::array<const char*, fast_path_count> fast_path_names = {
     "share_str", "share_append", "if_compare",     "element_inline", "subscript_add",
     "register_code", "compare_branch", "element_access", "block_copy", "step_and_test",
     "multiply_add", "compare_elements", "single_move",
-    "floor_quotient", "step_difference", "add_element",
+    "floor_quotient", "step_difference", "add_element", "for_next", "on_jump", "logic_jumps",
 };
 
 // How often each fast path was formed (by the loader) or met (while running).

@@ -143,6 +143,13 @@ enum class Code : std::uint16_t {
   StepGreaterEqualDifferenceBack,
   Gosub,              // a b       push the return to statement b, go to a
   Return,             //           pop the return and go back to its instruction
+  ForOpen,            // a b c d   FOR of numeric slot a of Ty d, its start stored in f[a] and its
+                      //           limit f[b] and step f[c] converted: opens the loop, or goes to
+                      //           target (past its NEXT) when it would not run once
+  Next,               // a         NEXT of slot a (-1: the innermost loop): steps it and goes back
+                      //           to its body while it is within the limit
+  OnJump,             // a b c d   ON f[a] GOTO (d = 0) or GOSUB (d = 1): the k-th of the c
+                      //           statements args[b..b+c); k not in 1..c goes on after it
   // ---- whole loops
   CopyLoop,           // a b c d   the loop FOR v=start TO limit:A(v)=B(v):NEXT of statement
                       //           statement_of as one block copy: numeric array a from array
@@ -180,6 +187,12 @@ struct RegisterCode {
   std::int32_t first_constant = 0;
   std::int32_t frame_size = 0;             // variables, constants and temporaries
   bool ready = false;                      // handlers and jump targets set (on the first run)
+  // Set on the first run where the dispatch is threaded (else null): the handler of every
+  // code, in the order of Code; that of the counted run; and the one that leaves the run
+  // at a statement's first instruction, put there for a pause under a hook.
+  const void* const* handlers = nullptr;
+  const void* counted_handler = nullptr;
+  const void* pause_handler = nullptr;
 };
 
 // The statements a jump may reach, per statement (and one past the last): the first of
@@ -188,6 +201,10 @@ struct RegisterCode {
 // a FOR's NEXT and the return of every GOSUB. With for_bodies also the statement after a
 // FOR, where its NEXT goes back to (a whole FOR loop taken as one block leaves it out).
 std::vector<bool> jump_targets(const Program& p, bool for_bodies);
+
+// Whether the run of the register code can stop at a statement for a hook (its dispatch
+// threaded, its handlers swapped; run_register_code.cpp).
+bool register_code_can_pause();
 
 // Compiles the statements of p; every slot of a numeric variable of p keeps its index.
 RegisterCode compile_register_code(const Program& p);

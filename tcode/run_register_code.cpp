@@ -86,6 +86,8 @@ inline std::size_t index_of(double subscript, std::int32_t bound) {
 
 }  // namespace
 
+bool register_code_can_pause() { return TCODE_THREADED; }
+
 Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   RegisterCode& rc = register_code_;
   Instruction* const code = rc.code.data();
@@ -124,12 +126,15 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       &&StepLessEqual, &&StepLessEqualBack, &&StepGreaterEqual, &&StepGreaterEqualBack,
       &&StepLessEqualDifference, &&StepLessEqualDifferenceBack, &&StepGreaterEqualDifference,
       &&StepGreaterEqualDifferenceBack,
-      &&Gosub, &&Return, &&CopyLoop, &&RunStatement,
+      &&Gosub, &&Return, &&ForOpen, &&Next, &&OnJump, &&CopyLoop, &&RunStatement,
   };
   static_assert(sizeof labels / sizeof labels[0] == code_count, "a label for every Code");
   if (!rc.ready) {
     // with counts every instruction goes through Counted first
     for (Instruction& i : rc.code) i.handler = counts_ ? &&Counted : labels[static_cast<int>(i.code)];
+    rc.handlers = labels;
+    rc.counted_handler = &&Counted;
+    rc.pause_handler = &&Paused;
   }
 #define CASE(name) name:
 #define NEXT goto* ip->handler
@@ -137,7 +142,11 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   NEXT;          \
   Counted:       \
   count_instruction(ip - code); \
-  goto* labels[static_cast<int>(ip->code)];
+  goto* labels[static_cast<int>(ip->code)]; \
+  Paused:        \
+  budget_ = budget; \
+  paused_at_ = ip - code; \
+  return Exit::paused;
 #define END_DISPATCH
 #else
 #define CASE(name) case Code::name:
@@ -506,6 +515,49 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       gosubs_.pop_back();
       NEXT;
     }
+    CASE(ForOpen) {
+      const double v = f[ip->a], limit = f[ip->b], step = f[ip->c];
+      close_loop_of(ip->a);
+      if (step >= 0 ? v <= limit : v >= limit) {
+        if (fors_.size() >= max_for_depth) raise(err::out_of_memory);
+        const std::int32_t body = rc.statement_of[static_cast<std::size_t>(ip - code)] + 1;
+        fors_.push_back({ip->a, static_cast<Ty>(ip->d), limit, step, body});
+        ++ip;
+      } else {
+        if (!ip->to) raise(err::for_without_next);
+        JUMP_BACK_TO;  // past its NEXT: ahead, but a loop that never runs is a turn too
+      }
+      NEXT;
+    }
+    CASE(Next) {
+      ForFrame& loop = loop_of_next(ip->a);
+      if (step_loop(loop)) [[likely]] {
+        TICK;
+        ip = code + rc.entry[static_cast<std::size_t>(loop.body)];
+      } else {
+        fors_.pop_back();
+        ++ip;
+      }
+      NEXT;
+    }
+    CASE(OnJump) {
+      const double r = std::round(f[ip->a]);
+      if (r < 0 || r > 255) raise(err::illegal_function_call);
+      const int k = static_cast<int>(r);
+      if (k < 1 || k > ip->c) {
+        ++ip;
+        NEXT;
+      }
+      const std::int32_t to = args_[ip->b + k - 1];
+      if (to < 0) raise(err::undefined_line);
+      if (ip->d) {
+        if (gosubs_.full()) raise(err::out_of_memory);
+        gosubs_.push(rc.statement_of[static_cast<std::size_t>(ip - code)] + 1, fors_.size(), ip + 1);
+      }
+      TICK;
+      ip = code + rc.entry[static_cast<std::size_t>(to)];
+      NEXT;
+    }
     CASE(CopyLoop) {
       const RegisterCode::CopyLoop& loop = rc.copy_loops[static_cast<std::size_t>(rc.node_of[static_cast<std::size_t>(ip - code)])];
       NumArray& to = num_arrays_[ip->a];
@@ -514,13 +566,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
           loop.limit <= from.bounds[0]) {
         // as the FOR does: a loop of the same variable open in this subroutine is closed,
         // with the loops inside it
-        const std::size_t floor = gosubs_.empty() ? 0 : gosubs_.back().for_depth;
-        for (std::size_t i = fors_.size(); i > floor; --i) {
-          if (fors_[i - 1].slot == ip->c) {
-            fors_.resize(i - 1);
-            break;
-          }
-        }
+        close_loop_of(ip->c);
         if (fors_.size() < max_for_depth) {  // else the FOR as written raises the error
           const auto first = static_cast<std::size_t>(loop.start);
           const auto count = static_cast<std::size_t>(loop.limit) - first + 1;
@@ -587,6 +633,9 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
     case Code::IfLessEqualBack: case Code::IfGreaterBack: case Code::IfGreaterEqualBack: case Code::UnlessLessBack:
     case Code::UnlessLessEqualBack: case Code::UnlessGreaterBack: case Code::UnlessGreaterEqualBack:
       counts_->met(FastPath::compare_branch);
+      [[fallthrough]];
+    case Code::IfZero: case Code::IfNotZero: case Code::IfZeroBack: case Code::IfNotZeroBack:
+      if (rc.node_of[static_cast<std::size_t>(i)] >= 0) counts_->met(FastPath::logic_jumps);
       break;
     case Code::StepTest:
       counts_->met(FastPath::step_test);
@@ -598,6 +647,12 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
     case Code::UnlessLessElementsPlus: case Code::UnlessLessElementsPlusBack: case Code::UnlessGreaterElementsPlus:
     case Code::UnlessGreaterElementsPlusBack:
       counts_->met(FastPath::compare_elements);
+      break;
+    case Code::ForOpen: case Code::Next:
+      counts_->met(FastPath::for_next);
+      break;
+    case Code::OnJump:
+      counts_->met(FastPath::on_jump);
       break;
     case Code::MultiplyAddSingle:
       counts_->met(FastPath::multiply_add);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "tcode/errors.h"
+#include "tcode/loader.h"
 #include "tcode/parser.h"
 
 namespace tola::tcode {
@@ -34,6 +35,7 @@ void Parser::parse_line(std::int32_t number, std::string_view text) {
     // the statements before the faulty one stay; the rest of the line is a syntax error
     emit(Stmt{SOp::SyntaxError});
     nesting = 0;
+    if_nesting = 0;
   }
 }
 
@@ -321,7 +323,15 @@ void Parser::stmt_deftype(Ty t) {
 // ---------------------------------------------------------------- control
 
 // if = "IF" expr ("GOTO" n | "THEN" (n | statements)) ["ELSE" (n | statements)]
+// An IF inside another (IF ... THEN IF ..., ELSE IF ...) is parsed by a call inside this
+// one: their nesting is bounded as brackets are, past it a syntax error of the line.
 void Parser::stmt_if() {
+  if (++if_nesting > max_if_nesting) throw ParseError{};
+  if_body();
+  --if_nesting;
+}
+
+void Parser::if_body() {
   std::int32_t cond = numeric(expr());
   Stmt head{SOp::IfFalse};
   // IF NOT (relation) GOTO n jumps when the relation is false
@@ -590,6 +600,7 @@ void Parser::stmt_data() {
       while (!item.text.empty() && item.text.back() == ' ') item.text.pop_back();
       i = e;
     }
+    if (item.text.size() > max_literal_length) throw LiteralTooLong{item.text.size()};
     P.data.push_back(std::move(item));
     if (i >= raw.size()) break;
     ++i;  // the comma

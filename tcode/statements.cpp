@@ -50,17 +50,15 @@ class Interpreter::ConsoleWait {
   explicit ConsoleWait(Interpreter& in) {
     in.flush_files();
     waiting_for_console = 1;
-    if (stop_signal) {  // it came during the flush: the run ends here
+    if (stop_signal || time_up) {  // it came during the flush: the run ends here
       waiting_for_console = 0;
-      throw Stopped{};
+      check_stop();
     }
   }
   ~ConsoleWait() { waiting_for_console = 0; }
   ConsoleWait(const ConsoleWait&) = delete;
   ConsoleWait& operator=(const ConsoleWait&) = delete;
-  static void check() {
-    if (stop_signal) throw Stopped{};
-  }
+  static void check() { check_stop(); }
 };
 
 std::optional<Key> Interpreter::console_key(int timeout_ms) {
@@ -75,12 +73,15 @@ std::optional<Key> Interpreter::console_key(int timeout_ms) {
 
 std::string Interpreter::console_line() {
   console_.flush();
-  std::string line;
+  Console::LineInput input;
   {
     ConsoleWait wait(*this);
-    line = console_.read_line(255);
+    input = console_.input_line(255);
   }
   ConsoleWait::check();
+  // Ctrl+C in the line stops the program as it does while it runs
+  if (input.interrupted) throw Break{};
+  std::string& line = input.text;
   if (options_.echo_input && !console_.interactive()) {
     // to the output only: the screen has the line already, its cursor stays as it is
     Screen& screen = console_.screen();
@@ -229,19 +230,20 @@ void Interpreter::do_dim(const Stmt& s) {
   for (std::int32_t i = 0; i < s.d; ++i) {
     const LValue& lv = lvs[i];
     std::vector<std::int32_t> bounds;
-    std::size_t count = 1;
+    std::uint64_t count = 1;  // 64 bits: a product of bounds never wraps, in a 32-bit build either
     for (std::int32_t k = 0; k < lv.nsubs; ++k) {
       double v = std::round(eval(args_[lv.subs + k]).v);
       if (!(v >= 0 && v <= 32767)) raise(err::subscript_out_of_range);
       bounds.push_back(static_cast<std::int32_t>(v));
-      count *= static_cast<std::size_t>(v) + 1;
-      if (count > memory_budget) raise(err::out_of_memory);
+      count *= static_cast<std::uint64_t>(v) + 1;
+      if (count > max_memory_budget) raise(err::out_of_memory);
     }
     const bool defined = lv.is_string ? !str_arrays_[lv.slot].bounds.empty() : !num_arrays_[lv.slot].bounds.empty();
     if (defined) raise(err::duplicate_definition);
     claim_array(count, lv.is_string);
-    if (lv.is_string) str_arrays_[lv.slot].make(std::move(bounds), count);
-    else num_arrays_[lv.slot].make(std::move(bounds), count);
+    if (lv.is_string) str_arrays_[lv.slot].make(std::move(bounds), static_cast<std::size_t>(count));
+    else num_arrays_[lv.slot].make(std::move(bounds), static_cast<std::size_t>(count));
+    count_arrays();
   }
 }
 
@@ -255,6 +257,7 @@ void Interpreter::do_erase(const Stmt& s) {
       if (num_arrays_[id / 2].bounds.empty()) raise(err::illegal_function_call);
       num_arrays_[id / 2] = NumArray{};
     }
+    count_arrays();
   }
 }
 
@@ -316,7 +319,8 @@ void Interpreter::do_open(const Stmt& s) {
     if (ch->path() == path && (cm != Channel::Mode::Input || ch->mode() != Channel::Mode::Input))
       raise(err::file_already_open);
   }
-  channels_[number] = std::make_unique<Channel>(console_, cm, name, reclen);
+  channels_[number] = std::make_unique<Channel>(
+      console_, cm, name, reclen, options_.confine_root.empty() ? RecordFile::Reach::any : RecordFile::Reach::plain_files);
 }
 
 // No string variable is part of a record buffer any more.
@@ -402,7 +406,7 @@ void Interpreter::do_lset(const Stmt& s, bool right) {
     }
   }
   if (lv.is_array) {
-    std::string& t = str_element(lv.slot, lv.subs, lv.nsubs);
+    Text& t = str_element(lv.slot, lv.subs, lv.nsubs);
     t = fit(t.size());
   } else {
     strs_[lv.slot] = fit(strs_[lv.slot].size());
@@ -522,6 +526,8 @@ Interpreter::Exit Interpreter::do_chain(const Stmt& s) {
     if (base.find('.') == std::string::npos) path = resolve_name(name + ".BAS");
   }
   check_reach(path);
+  // confined, a program file with other names may be one outside
+  if (!options_.confine_root.empty() && !no_file_or_plain_one(path)) raise(err::path_access_error);
   std::unique_ptr<Program> next;
   try {
     next = load_program_file(path, prog_->paths);  // the chained program runs the same way
@@ -531,6 +537,8 @@ Interpreter::Exit Interpreter::do_chain(const Stmt& s) {
   // files stay open; variables, functions and stacks start afresh
   clear_fields();
   install(std::move(next));
+  chained_file_ = path;
+  if (options_.hook) options_.hook->program_changed(path);
   return Exit::chained;
 }
 

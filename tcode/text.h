@@ -5,6 +5,10 @@
 // to it (S$=X+S$) moves only the new bytes. Bytes a value has claimed are never
 // changed while another value shares the buffer: a value that is written in place
 // (MID$, LSET) first gets a buffer of its own.
+//
+// Every buffer is counted in data_memory, the one budget of a run's data (strings and
+// arrays, interpreter.h's Options::memory_budget): a buffer that would pass it is not
+// made, and the value stays as it was (error 7, out of memory).
 #pragma once
 #include <cstddef>
 #include <cstring>
@@ -14,6 +18,22 @@
 #include <utility>
 
 namespace tola::tcode {
+
+// The memory a run's data takes, in bytes: string buffers (counted here) and the
+// elements of arrays (counted by the interpreter); budget is the run's limit. One
+// program runs in a process at a time, and a string value has no run to ask, so the
+// count is the process's.
+struct DataMemory {
+  std::size_t text = 0;    // the bytes of every string buffer, with its header
+  std::size_t arrays = 0;  // the elements of every array
+  std::size_t budget = std::size_t{256} << 20;
+  std::size_t used() const { return text + arrays; }
+  std::size_t left() const { return used() >= budget ? 0 : budget - used(); }
+};
+inline DataMemory data_memory;
+
+// Error 7: a buffer past the budget (errors.h's raise, without its header here).
+[[noreturn, gnu::cold]] void out_of_data_memory();
 
 class Text {
  public:
@@ -60,8 +80,9 @@ class Text {
   // The value becomes s (which may be a view of this value or of a value sharing its
   // buffer: it is read before anything is released).
   void assign(std::string_view s) {
-    // an empty view may have no bytes at all (a null pointer): nothing is copied from it
-    if (buf_ && buf_->refs == 1 && s.size() <= buf_->cap) {
+    // an empty view may have no bytes at all (a null pointer): nothing is copied from it;
+    // a large buffer goes back to the budget when its value is emptied
+    if (buf_ && buf_->refs == 1 && s.size() <= buf_->cap && (!s.empty() || buf_->cap <= keep_when_emptied)) {
       if (!s.empty()) std::memmove(buf_->bytes(), s.data(), s.size());
       p_ = buf_->bytes();
       len_ = s.size();
@@ -128,7 +149,9 @@ class Text {
     char* bytes() { return reinterpret_cast<char*>(this + 1); }
     static Buf* make(std::size_t cap, std::size_t lo) {
       if (cap < 16) cap = 16;
+      if (sizeof(Buf) + cap > data_memory.left()) out_of_data_memory();
       void* p = ::operator new(sizeof(Buf) + cap);
+      data_memory.text += sizeof(Buf) + cap;
       Buf* b = new (p) Buf{1, cap, nullptr, nullptr, nullptr};
       b->lo = b->hi = b->bytes() + lo;
       b->end = b->bytes() + cap;
@@ -145,7 +168,7 @@ class Text {
       return append(s);
     }
     const std::size_t n = len_ + s.size();
-    Buf* b = Buf::make(2 * n, 0);
+    Buf* b = Buf::make(room_for(n), 0);
     if (len_) std::memcpy(b->bytes(), p_, len_);  // an empty value has no bytes (p_ may be null)
     std::memcpy(b->bytes() + len_, s.data(), s.size());
     release();
@@ -158,11 +181,20 @@ class Text {
       return prepend(s);
     }
     const std::size_t n = len_ + s.size();
-    Buf* b = Buf::make(2 * n, n);  // as much room in front as the value takes
-    std::memcpy(b->bytes() + n, s.data(), s.size());
-    if (len_) std::memcpy(b->bytes() + n + s.size(), p_, len_);
+    const std::size_t front = room_for(n) - n;  // as much room in front as the value takes
+    Buf* b = Buf::make(front + n, front);
+    std::memcpy(b->bytes() + front, s.data(), s.size());
+    if (len_) std::memcpy(b->bytes() + front + s.size(), p_, len_);
     release();
-    adopt(b, n, n);
+    adopt(b, front, n);
+  }
+
+  static constexpr std::size_t keep_when_emptied = 4096;
+
+  // The size of a buffer for a value of n bytes that grows: twice n, or n alone where
+  // twice would pass the budget.
+  static std::size_t room_for(std::size_t n) {
+    return sizeof(Buf) + 2 * n > data_memory.left() ? n : 2 * n;
   }
 
   void adopt(Buf* b, std::size_t off, std::size_t len) {
@@ -178,6 +210,7 @@ class Text {
   }
   void release() {
     if (buf_ && --buf_->refs == 0) {
+      data_memory.text -= sizeof(Buf) + buf_->cap;
       buf_->~Buf();
       ::operator delete(buf_);
     }

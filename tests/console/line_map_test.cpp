@@ -39,7 +39,7 @@ TEST(LineMap, ReadBackOnlyForItsOwnProgram) {
   EXPECT_EQ(back->at(12).line, 40);
   EXPECT_FALSE(read_line_map("PROVA.MAP", program + "3Y=2\r\n"));  // the program changed
   EXPECT_FALSE(read_line_map("NONE.MAP", program));
-  TempDir::put("BAD.MAP", line_map_text({}, program) + "x\t1\tF.T\n");
+  TempDir::put("BAD.MAP", line_map_text(LineMap{}, program) + "x\t1\tF.T\n");
   EXPECT_FALSE(read_line_map("BAD.MAP", program));
   EXPECT_NE(content_hash("a"), content_hash("b"));
 }

@@ -165,10 +165,56 @@ TEST(TestConsoleLine, EditingKeys) {
   }
 }
 
-TEST(TestConsoleLine, ExtendedKeysIgnoredAndLengthLimited) {
+// The keys that move and delete within the line; Ins switches to typing over the
+// characters and back; the length limit holds wherever the cursor is.
+TEST(TestConsoleLine, CursorKeysEditWithinTheLine) {
+  struct Step {
+    std::string text;  // typed as it stands
+    int extended = 0;  // then this extended key, when not 0
+  };
+  struct Case {
+    std::vector<Step> steps;
+    int max_length;
+    const char* expected;
+  } cases[] = {
+      {{{"ab", key::left}, {"cdef"}}, 4, "acdb"},
+      {{{"bcd", key::home}, {"a", key::end}, {"e"}}, 0, "abcde"},
+      {{{"abcd", key::home}, {"", key::del}, {"", key::right}, {"", key::del}}, 0, "bd"},
+      {{{"abcd", key::end}, {"", key::del}}, 0, "abcd"},  // Del at the end: nothing
+      {{{"abcd", key::left}, {"", key::left}, {"\b"}}, 0, "acd"},
+      {{{"abcd", key::home}, {"", key::insert}, {"XY", key::insert}, {"Z"}}, 0, "XYZcd"},
+      {{{"ab", key::insert}, {"", key::left}, {"cde"}}, 3, "acd"},  // past the end it adds, up to the limit
+      {{{"ab", key::right}, {"", key::up}, {"c"}}, 0, "abc"},         // other extended keys: nothing
+  };
+  for (const Case& c : cases) {
+    TestConsole con;
+    for (const Step& st : c.steps) {
+      con.type(st.text);
+      if (st.extended) con.press_extended(st.extended);
+    }
+    con.type("\r");
+    EXPECT_EQ(con.read_line(c.max_length), c.expected) << c.expected;
+  }
+}
+
+// Ctrl+C ends the line as interrupted; a line longer than the row scrolls within it
+// and is shown from its start once entered.
+TEST(TestConsoleLine, CtrlCInterruptsAndALongLineScrolls) {
   TestConsole con;
-  con.type("ab").press_extended(key::left).type("cdef\r");
-  EXPECT_EQ(con.read_line(4), "abcd");
+  con.type("abc\x03");
+  const Console::LineInput stopped = con.input_line();
+  EXPECT_TRUE(stopped.interrupted);
+  EXPECT_EQ(stopped.text, "abc");
+
+  TestConsole wide;
+  wide.screen().locate(5, 71);
+  const std::string typed = "0123456789ABCDEFGHIJ";
+  wide.type(typed);
+  wide.press_extended(key::home).press_extended(key::end);
+  EXPECT_EQ(wide.screen().row(), 5);
+  wide.type("\r");
+  EXPECT_EQ(wide.read_line(255), typed);
+  EXPECT_EQ(wide.screen().row_text(5).substr(70), "0123456789");
 }
 
 TEST(TestConsoleLine, EmptyScriptEndsTheTestInsteadOfHanging) {

@@ -29,6 +29,7 @@ TEST_F(RunErrorInTmux, EXecuteShowsTheSourceLineUntilTheKey) {
   ASSERT_TRUE(tmux.wait_for_menus(" Directory")) << tmux.screen();
   tmux.keys({"Right", "Up", "Enter"});  // Comandi, eXecute
   ASSERT_TRUE(tmux.wait_for({"Parametri:"})) << tmux.screen();
+  tmux.keys({"Escape"});  // the box may hold a program of an earlier compile
   tmux.text("PROVA");
   tmux.keys({"Enter"});
   const std::string where = "PROVA.T:4: errore di esecuzione 11: Divisione per zero";
@@ -44,6 +45,10 @@ TEST_F(RunErrorInTmux, EXecuteShowsTheSourceLineUntilTheKey) {
   EXPECT_EQ(rows[24], prompt);
   tmux.keys({"x"});
   ASSERT_TRUE(tmux.wait_for_menus(" eXecute ")) << tmux.screen();
+  // Left: the line is not said again on the terminal's normal screen, above "Bye".
+  tmux.keys({"Right", "Up", "Enter"});  // Utilita', Exit
+  ASSERT_TRUE(tmux.wait_for({"Bye ... "}, false, true)) << tmux.screen(true);
+  EXPECT_EQ(tmux.screen(true).find("errore di esecuzione"), std::string::npos) << tmux.screen(true);
 }
 
 // tcode alone, on T-Code written by hand: the line comes after the output, also when it

@@ -14,7 +14,11 @@ using testing_support::Workspace;
 TEST(DocumentName, ExtensionRule) {
   const std::pair<const char*, const char*> cases[] = {
       {"prova", "prova.RIR"},         {"PROVA.rir", "PROVA.rir"}, {"PROVA.RIR", "PROVA.RIR"},
-      {"prova.Rir", "prova.Rir.RIR"}, {"rir", "rir.RIR"},         {"caff\x8a", "caff\x8a.RIR"}};
+      {"prova.Rir", "prova.Rir.RIR"}, {"rir", "rir.RIR"},         {"caff\x8a", "caff\x8a.RIR"},
+      // an extension typed is replaced, not doubled
+      {"NUOVO.T", "NUOVO.RIR"},       {"nuovo.t", "nuovo.RIR"},   {"A.TXT", "A.RIR"},
+      {"../B.T", "../B.RIR"},         {"DIR.X/NOME", "DIR.X/NOME.RIR"}, {".T", ".T.RIR"},
+      {"LUNGO.ESTESO", "LUNGO.ESTESO.RIR"}};
   for (const auto& [typed, name] : cases) EXPECT_EQ(document_file_name(typed), name) << typed;
 }
 

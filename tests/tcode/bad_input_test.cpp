@@ -12,8 +12,11 @@ using tcode_test::output_of;
 using tcode_test::run_stream;
 
 TEST(BadInput, VeryLongLines) {
-  std::string text(200000, 'x');
-  EXPECT_EQ(output_of("10 A$=\"" + text + "\":PRINT LEN(A$)"), " 200000 \n");
+  // a literal longer than any string is refused at load; the longest one is taken
+  EXPECT_THROW(tola::tcode::load_program_text("10 A$=\"" + std::string(200000, 'x') + "\":PRINT LEN(A$)"),
+               tola::tcode::NotTCode);
+  std::string text(20000, 'x');
+  EXPECT_EQ(output_of("10 A$=\"" + text + "\":PRINT LEN(A$)"), " 20000 \n");
   EXPECT_EQ(output_of("10 A$=\"" + text + "\":A$=A$+A$"), "Stringa troppo lunga in 10\n");
   std::string sum = "10 X=0";
   for (int i = 0; i < 20000; ++i) sum += ":X=X+1";
@@ -123,6 +126,51 @@ TEST_F(Command, UnhandledErrorGivesStatusOne) {
   auto r = run({"E.BAS"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Divisione per zero in 10\n");
+}
+
+}  // namespace
+
+namespace {
+
+// After CHAIN, a run-time error is the chained program's: its file and line.
+TEST_F(Command, AfterChainAnErrorNamesTheRunningProgram) {
+  write_file("PRIMO.BAS", "10 PRINT \"PRIMO\":CHAIN \"SECONDO\"\r\n");
+  write_file("SECONDO.BAS", "1 PRINT \"SECONDO\"\r\n5 PRINT 1/0\r\n");
+  auto r = run({"PRIMO.BAS"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "PRIMO\nSECONDO\nDivisione per zero in 5\n");
+  EXPECT_EQ(r.err, "SECONDO.BAS:5: errore di esecuzione 11: Divisione per zero\n");
+}
+
+}  // namespace
+
+namespace {
+
+// IF inside IF is bounded as brackets are: 60,000 deep, or a long ELSE IF chain, is a
+// syntax error of its line (when the line runs), never a crash at load; a moderate
+// nesting runs.
+TEST_F(Command, DeepIfNestingIsASyntaxErrorOfItsLine) {
+  std::string deep = "10 ";
+  for (int i = 0; i < 60000; ++i) deep += "IF 1 THEN ";
+  deep += "PRINT \"X\"\r\n";
+  std::string chain = "10 PRINT \"SI\":END\r\n20 IF A=0 THEN PRINT 0";
+  for (int i = 1; i < 60000; ++i) chain += " ELSE IF A=" + std::to_string(i) + " THEN PRINT " + std::to_string(i);
+  chain += "\r\n";
+  std::string moderate = "10 A=7:";
+  for (int i = 0; i < 100; ++i) moderate += "IF 1 THEN ";
+  for (int i = 0; i < 10; ++i) moderate += "IF A=" + std::to_string(i) + " THEN PRINT " + std::to_string(i) + " ELSE ";
+  moderate += "PRINT \"ALTRO\"\r\n";
+  const struct {
+    const std::string& program;
+    int status;
+    const char* out;
+  } cases[] = {{deep, 1, "Errore di sintassi in 10\n"}, {chain, 0, "SI\n"}, {moderate, 0, " 7 \n"}};
+  for (const auto& c : cases) {
+    write_file("P.BAS", c.program);
+    auto r = run({"P.BAS"});
+    EXPECT_EQ(r.status, c.status) << c.program.substr(0, 60) << "\n" << r.err;
+    EXPECT_EQ(r.out, c.out) << c.program.substr(0, 60);
+  }
 }
 
 }  // namespace

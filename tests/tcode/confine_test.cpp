@@ -1,6 +1,11 @@
 // tcode --confine (or TOLA_CONFINE=1): a program reaches only the files of its own
 // directory. Every way out is error 75, which the program can trap; the same program
 // unconfined reaches them all. These run the tcode binary.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <cstdio>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -95,6 +100,54 @@ TEST_F(Confine, TheDirectoryIsTheProgramsOwn) {
   EXPECT_EQ(run_child({tcode_binary, "--confine", "prog/P.BAS"}).status, 0);
   EXPECT_EQ(read_file("child.out"), " 75 SI");
   EXPECT_FALSE(fs::exists("QUI.TXT"));
+}
+
+}  // namespace
+
+namespace {
+
+// Confined, a file of the program's directory that is no plain file of one name is
+// refused at once, whatever the mode: a hard link planted there (to a file outside), a
+// FIFO (which would wait for its other end), a socket. The file outside stays as it
+// was. Unconfined, a FIFO never makes the run wait either.
+TEST_F(Confine, OnlyPlainFilesOfOneNameAreOpened) {
+  Workspace ws;
+  fs::create_directories("fuori");
+  fs::create_directories("prog");
+  Workspace::write("fuori/SEGRETO.TXT", "SEGRETO\r\n");
+  fs::create_hard_link("fuori/SEGRETO.TXT", "prog/LINK.TXT");
+  ASSERT_EQ(::mkfifo("prog/FIFO", 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "prog/SOCK");
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  fs::current_path("prog");
+  const std::vector<std::string> opens = {
+      "OPEN \"I\",1,\"{}\":LINE INPUT #1,A$:PRINT A$;", "OPEN \"O\",1,\"{}\":PRINT #1,\"PRESO\":CLOSE",
+      "OPEN \"A\",1,\"{}\":PRINT #1,\"PRESO\":CLOSE",
+      "OPEN \"R\",1,\"{}\",10:FIELD #1,5 AS A$:LSET A$=\"PRESO\":PUT #1,1:CLOSE",
+      "CHAIN \"{}\""};
+  for (const char* name : {"LINK.TXT", "FIFO", "SOCK"}) {
+    for (std::string open : opens) {
+      open.replace(open.find("{}"), 2, name);
+      Workspace::write("P.BAS", "10 ON ERROR GOTO 100\r\n20 " + open + "\r\n30 END\r\n100 PRINT ERR;:RESUME NEXT\r\n");
+      const ChildEnd end = run_child({tcode_binary, "--time", "5", "--confine", "P.BAS"});
+      EXPECT_EQ(end.status, 0) << open << "\n" << end.err;
+      EXPECT_EQ(read_file("child.out").substr(0, 4), " 75 ") << open << ": " << read_file("child.out");
+    }
+  }
+  EXPECT_EQ(read_file("../fuori/SEGRETO.TXT"), "SEGRETO\r\n");
+  // unconfined: the hard link is the user's own file; a FIFO opens at once (nobody
+  // reading it: 68 for writing) and is no file of records or lines (75)
+  Workspace::write("P.BAS", "10 ON ERROR GOTO 100\r\n20 OPEN \"O\",1,\"FIFO\"\r\n30 OPEN \"I\",2,\"FIFO\":LINE INPUT #2,A$\r\n"
+                            "40 OPEN \"A\",3,\"LINK.TXT\":PRINT #3,\"MIO\":CLOSE:PRINT \"FINE\":END\r\n"
+                            "100 PRINT ERR;ERL;:RESUME NEXT\r\n");
+  const ChildEnd end = run_child({tcode_binary, "--time", "5", "/F:5", "P.BAS"});
+  EXPECT_EQ(end.status, 0) << end.err;
+  EXPECT_EQ(read_file("child.out"), " 68  20  75  30 FINE\n");
+  EXPECT_EQ(read_file("../fuori/SEGRETO.TXT"), "SEGRETO\r\nMIO\r\n");
+  ::close(sock);
 }
 
 }  // namespace

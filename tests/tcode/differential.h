@@ -43,8 +43,20 @@ struct Source {
 
 // One run of a program in the given way; counts (may be null) gathers the fast paths
 // formed at load and met while running.
+// A trace's or a debugger's hook that never stops the run: statement by statement, as a
+// debugger steps (Go::on), or at full speed from the start, as its F5 with no breakpoint.
+class GoOnHook : public tola::tcode::RunHook {
+ public:
+  explicit GoOnHook(tola::tcode::Go go) : go_(go) {}
+  tola::tcode::Go line_begins(const tola::tcode::Interpreter&, const tola::tcode::LineStart&) override { return go_; }
+
+ private:
+  tola::tcode::Go go_;
+};
+
 inline WayResult run_way(const Source& program, tola::tcode::Paths paths, std::string_view input = "",
-                         tola::tcode::PathCounts* counts = nullptr, std::uint64_t step_limit = 0) {
+                         tola::tcode::PathCounts* counts = nullptr, std::uint64_t step_limit = 0,
+                         tola::tcode::RunHook* hook = nullptr) {
   std::FILE* in = tola::testing_support::temp_input(input);
   std::FILE* out = std::tmpfile();
   WayResult r;
@@ -53,6 +65,7 @@ inline WayResult run_way(const Source& program, tola::tcode::Paths paths, std::s
     tola::tcode::Options options;
     options.counts = counts;
     options.step_limit = step_limit;
+    options.hook = hook;
     tola::tcode::Interpreter interpreter(console, options);
     auto loaded = program.is_file ? tola::tcode::load_program_file(program.text, paths)
                                   : tola::tcode::load_program_text(program.text, paths);

@@ -66,6 +66,28 @@ TEST(Differential, GeneratedProgramsRunTheSameBothWays) {
   }
 }
 
+// Under a debugger that only goes on, statement by statement or at full speed at once,
+// a generated program gives what its plain run gives.
+TEST(Differential, GeneratedProgramsRunTheSameUnderAHook) {
+  const std::uint64_t count = env_number("TOLA_DIFF_COUNT", 2000) / 4;
+  int failures = 0;
+  for (std::uint64_t seed = 1; seed <= count && failures < 5; ++seed) {
+    const std::string program = tcode_test::ProgramGenerator(seed).program();
+    const auto plain = tcode_test::run_way(program, tola::tcode::Paths::fast, "", nullptr, step_bound);
+    if (plain.status != 0 && plain.error == 0) continue;  // stopped by the bound: not compared
+    for (const tola::tcode::Go go : {tola::tcode::Go::on, tola::tcode::Go::fast}) {
+      tcode_test::GoOnHook hook(go);
+      const auto h = tcode_test::run_way(program, tola::tcode::Paths::fast, "", nullptr, step_bound, &hook);
+      if (h.out != plain.out || h.status != plain.status || h.error != plain.error || h.line != plain.line ||
+          h.variables != plain.variables) {
+        ++failures;
+        ADD_FAILURE() << "seed " << seed << (go == tola::tcode::Go::on ? " step by step" : " at full speed")
+                      << "\n--- program\n" << program;
+      }
+    }
+  }
+}
+
 TEST(Differential, ShowOneSeed) {
   const std::uint64_t seed = env_number("TOLA_DIFF_SHOW", 0);
   if (!seed) GTEST_SKIP() << "TOLA_DIFF_SHOW names no seed";

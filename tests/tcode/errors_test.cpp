@@ -36,7 +36,7 @@ const ErrorCase error_cases[] = {
     {"10 DIM A$(8191,8191)", "Memoria esaurita in 10\n"},           // 2 GB of strings
     {"10 A(1,1,1,1,1,1,1,1,1)=1", "Memoria esaurita in 10\n"},      // 11^9 elements, undimensioned
     // B$ alone takes the whole budget (2048 x 4096 strings), so not after A
-    {"10 DIM A(10000):DIM B$(2047,4095)", "Memoria esaurita in 10\n"},
+    {"10 DIM A(10000):DIM B$(4095,4095)", "Memoria esaurita in 10\n"},
     {"10 A(1)=1:A(1,1)=1", "Indice fuori dai limiti in 10\n"},
     {"10 DIM A(5)\n20 DIM A(5)", "Definizione duplicata in 20\n"},
     {"10 PRINT 1/0", "Divisione per zero in 10\n"},

@@ -65,6 +65,30 @@ tcode_test::Comparison compare_file(const fs::path& dir, const std::string& name
   else if (c.fast.error != c.reference.error || c.fast.line != c.reference.line) c.difference = "error";
   else if (c.fast.variables != c.reference.variables) c.difference = "variables";
   else if (files_in(fast_dir) != files_in(reference_dir)) c.difference = "files left";
+  if (!c.difference.empty() || !(c.fast.status == 0 || c.fast.error)) return c;
+  // Under a debugger that only goes on (statement by statement, or F5 at once) the run
+  // is the same as the plain one.
+  for (const tola::tcode::Go go : {tola::tcode::Go::on, tola::tcode::Go::fast}) {
+    const fs::path hooked_dir = copy_of(dir);
+    tcode_test::GoOnHook hook(go);
+    tcode_test::WayResult h;
+    {
+      ScopedDirectory in(hooked_dir);
+      h = tcode_test::run_way(tcode_test::Source::file(name), tola::tcode::Paths::fast, input, nullptr, steps, &hook);
+    }
+    const char* way = go == tola::tcode::Go::on ? "under a hook, step by step: " : "under a hook, at full speed: ";
+    std::string what;
+    if (h.out != c.fast.out) what = "output";
+    else if (h.status != c.fast.status) what = "status";
+    else if (h.error != c.fast.error || h.line != c.fast.line) what = "error";
+    else if (h.variables != c.fast.variables) what = "variables";
+    else if (files_in(hooked_dir) != files_in(fast_dir)) what = "files left";
+    if (!what.empty()) {
+      c.difference = way + what;
+      c.reference = h;  // shown beside the plain run
+      return c;
+    }
+  }
   return c;
 }
 

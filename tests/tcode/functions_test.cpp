@@ -40,8 +40,10 @@ const FnCase function_cases[] = {
     {"CVI(MKI$(-2));CVS(MKS$(1.5));CVD(MKD$(1#/3))", "-2  1.5  .3333333333333333 "},
     {"LEN(DATE$);LEN(TIME$);LEN(INKEY$)", " 10  8  0 "},
     {"ERR;ERL;FRE(0)>0;TIMER>=0", " 0  0 -1 -1 "},
-    // FRE(0) falls by what arrays and string text take
-    {"FRE(0)-FRE(0):DIM A(1):X=FRE(0):DIM B(999):Y=FRE(0):B$=STRING$(1600,\"X\"):PRINT X-Y;Y-FRE(0)", " 0 \n 8000  1600 "},
+    // FRE(0) falls by what arrays and string text take (a string's buffer has a small
+    // header; a single-precision FRE near 256 MB is exact to 32 bytes)
+    {"FRE(0)-FRE(0):DIM A(1):X=FRE(0):DIM B(999):Y=FRE(0):B$=STRING$(1600,\"X\"):PRINT X-Y;Y-FRE(0)>=1600;Y-FRE(0)<1700",
+     " 0 \n 8000 -1 -1 "},
     {"PEEK(0);POS(0);CSRLIN", " 0  4  1 "},
 };
 INSTANTIATE_TEST_SUITE_P(Table, Functions, ::testing::ValuesIn(function_cases));

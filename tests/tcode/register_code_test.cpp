@@ -133,6 +133,38 @@ const Case cases[] = {
                       "30 I=1\n40 I=I+1:IF I<=N GOTO 40\n50 I=10\n60 I=I-2:IF (I<=N AND -2>=0) OR (I>=N AND -2<0) GOTO 60\n"
                       "70 IF J<2 THEN J=J+1:GOTO 80 ELSE PRINT I:END\n80 I=I+1:IF I<=N GOTO 80\n85 I=N:GOTO 70\n"
                       "90 PRINT ERR;ERL;I:RESUME NEXT"},
+    // FOR and NEXT as instructions: one-line bodies, STEP of each sign and none, integer
+    // and double counters, a limit that reads the variable, a loop that never runs, the
+    // conversions' errors (start, limit, step), the loop of the same variable opened again,
+    // NEXT of an outer variable closing the inner loops, NEXT without FOR, loops in a
+    // subroutine closed by RETURN, a FOR whose NEXT does not exist
+    {"for_next", "10 ON ERROR GOTO 90:FOR I=1 TO 3:S=S+I:NEXT:FOR J%=10 TO 1 STEP -3:T=T+J%:NEXT J%\n"
+                 "20 FOR D#=0.1 TO 1 STEP 0.3#:U#=U#+D#:NEXT:FOR K=5 TO K+2:V=V+K:NEXT:FOR L=3 TO 1:W=1:NEXT\n"
+                 "30 FOR M%=1 TO 40000:NEXT:FOR M%=32766 TO 32767:NEXT:FOR N=1 TO 2 STEP 1E+39:NEXT\n"
+                 "40 FOR A=1 TO 3:FOR B=1 TO 3:FOR A=1 TO 2:C=C+1:NEXT B:NEXT A:NEXT:NEXT:PRINT C;A;B\n"
+                 "50 FOR E=1 TO 2:GOSUB 80:NEXT:PRINT S;T;U#;V;W;I;J%;D#;K;L;M%;N;E;F:END\n"
+                 "80 FOR F=1 TO 5:IF F=2 THEN RETURN\n85 NEXT:RETURN\n90 PRINT ERR;ERL;:RESUME NEXT"},
+    {"for_without_next", "10 ON ERROR GOTO 90:FOR I=2 TO 1:PRINT I\n20 PRINT \"X\":END\n90 PRINT ERR;ERL:RESUME NEXT"},
+    {"for_counters_no_number", "10 ON ERROR GOTO 90:N$=MKS$(0):MID$(N$,1)=CHR$(0)+CHR$(0)+CHR$(192)+CHR$(127)\n"
+                               "20 FOR I=1 TO CVS(N$):PRINT I;:NEXT:FOR J=1 TO 3 STEP CVS(N$):PRINT J;:NEXT\n"
+                               "30 FOR K=1 TO 3.4E+38 STEP 3E+38:P=P+1:NEXT:PRINT P;K:END\n90 PRINT ERR;ERL:RESUME NEXT"},
+    // ON GOTO and ON GOSUB: k rounded, out of 1..n (goes on), past 255 or negative
+    // (error 5), a target that does not exist, a return into the middle of a line
+    {"on_jumps", "10 ON ERROR GOTO 90:FOR K=0 TO 3:ON K GOTO 20,30:PRINT \"N\";:GOTO 40\n20 PRINT \"A\";:GOTO 40\n"
+                 "30 PRINT \"B\";\n40 NEXT:ON 1.5 GOSUB 70,80:ON 256 GOTO 20:ON -1 GOTO 20:ON 2 GOTO 20,55\n"
+                 "50 X=2:ON X GOSUB 70,80,55:PRINT X:END\n70 X=7:RETURN\n80 X=8:RETURN\n90 PRINT ERR;ERL;:RESUME NEXT"},
+    // conditions of NOT, AND and OR as jumps: every operand evaluated, in order, before the
+    // first jump (the left error first, a user function's output), comparisons with no
+    // number, string comparisons and truth values inside, and the forms that stay values
+    // (AND of a number that is no truth value)
+    {"logic_jumps", "10 ON ERROR GOTO 90:N$=MKS$(0):MID$(N$,1)=CHR$(0)+CHR$(0)+CHR$(192)+CHR$(127):Q=CVS(N$)\n"
+                    "20 DEF FNP(X)=X+LEN(STR$(X)):A=1:B=2:Z=0:DIM V(3):V(1)=5\n"
+                    "30 IF A<B AND B<A OR NOT (A=B) THEN PRINT 1;\n35 IF NOT (Q<1 OR Q>=1) AND Q<>Q THEN PRINT 2;\n"
+                    "40 IF A/Z>0 AND 1/Z>0 THEN PRINT 3;\n45 IF A>0 OR B/Z>0 THEN PRINT 4;\n"
+                    "50 IF \"A\"<\"B\" AND V(A)=5 AND NOT (FNP(A)<FNP(B)) THEN PRINT 5;\n55 IF A AND B<3 THEN PRINT 6;\n"
+                    "60 WHILE (A<3 OR B>9) AND NOT V(A)>6:A=A+1:WEND:IF V(4)>0 OR A>40000/Z THEN PRINT 7;\n"
+                    "70 IF NOT (NOT (A<B)) OR A=4 AND (B=2 OR B=3) THEN PRINT 8;\n80 PRINT A:END\n"
+                    "90 PRINT ERR;ERL;:RESUME NEXT"},
 };
 
 class RegisterCode : public ::testing::TestWithParam<Case> {};
@@ -157,6 +189,9 @@ TEST(RegisterCodeLoops, EndlessLoopsReachTheLook) {
       "10 I=1\n20 I=I+0:IF (I<=5 AND 0>=0) OR (I>=5 AND 0<0) GOTO 20",
       "10 GOSUB 30:GOTO 10\n30 RETURN",
       "10 WHILE 1:X=X+1:WEND",
+      "10 FOR I=1 TO 2 STEP 0:NEXT",
+      "10 ON 1 GOTO 10",
+      "10 ON 1 GOSUB 20:GOTO 10\n20 RETURN",
   };
   for (const char* program : loops) {
     auto r = tcode_test::run_way(program, tola::tcode::Paths::fast, "", nullptr, 100000);
