@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 
+#include "app/grade.h"
 #include "app/stream_writer.h"
 #include "compiler/compiler.h"
 #include "console/cp437.h"
@@ -43,6 +44,8 @@ constexpr std::string_view usage_text =
     "                                       cartella del sorgente\n"
     "     tola format FILE.T ...            elenco indentato dei programmi\n"
     "     tola xref FILE.T ...              tabella dei riferimenti incrociati\n"
+    "     tola grade ESERCIZIO CONSEGNA...  corregge i programmi di una classe sui\n"
+    "                                       casi dell'esercizio (tola grade --help)\n"
     "     tola --help                       questo aiuto\n"
     "     tola --version                    la versione\n"
     "\n"
@@ -327,6 +330,11 @@ int run_command(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   if (command == "--version") {
     std::fputs("tola " TOLA_VERSION "\n", out);
     return exit_status::ok;
+  }
+  if (command == "grade") {
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) return grade::print_usage(out);
+    return grade::run_grade(rest, out, err);
   }
   CommandLine cli(out, err);
   if (command == "compile") {

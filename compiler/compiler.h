@@ -327,6 +327,9 @@ struct CompileInput {
   // absolute name, "..", a link leading out or a file with other hard links is refused
   // as an include that cannot be opened (code 75). For grading outside work.
   bool confine_includes = false;
+  // false: the expanded source is not written to a scratch file (nothing reads it back;
+  // a grader compiling a thousand programs spares the file system a thousand files).
+  bool expanded_scratch = true;
 };
 
 struct CompileResult {

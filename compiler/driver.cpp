@@ -294,6 +294,9 @@ CompileResult compile(const CompileInput& input) {
   c.hooks = input.hooks;
   std::unique_ptr<TextWriter> listing;
   std::unique_ptr<ScratchFile> expanded;
+  struct Discard : TextWriter {
+    void write(std::string_view) override {}
+  } discard;
   auto fill_failure = [&](CompileFailure kind, int code, std::string file, std::string reason = {}) {
     result.failure_reason = std::move(reason);
     result.failure = kind;
@@ -305,8 +308,8 @@ CompileResult compile(const CompileInput& input) {
   try {
     // The expanded source is a file of the compiler's own, made fresh in the temporary
     // directory: no file of the user's is ever written or removed for it.
-    expanded = std::make_unique<ScratchFile>("tola-espanso");
-    c.expanded_source = &expanded->writer();
+    if (input.expanded_scratch) expanded = std::make_unique<ScratchFile>("tola-espanso");
+    c.expanded_source = expanded ? &expanded->writer() : &discard;
     if (input.confine_includes) {
       const std::size_t slash = input.source_path.find_last_of('/');
       c.include_root = real_directory(slash == std::string::npos ? "." : input.source_path.substr(0, slash + 1));

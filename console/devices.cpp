@@ -12,6 +12,7 @@
 #include "console/cp437.h"
 #include "console/directory_names.h"
 #include "console/failure.h"
+#include "console/interrupt.h"
 #include "console/process.h"
 #ifdef __EMSCRIPTEN__
 #include "console/web_console.h"
@@ -109,6 +110,7 @@ class PrinterWriter : public TextWriter {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
       if (errno != EINTR) fail(code::device_io_error, "LPT1:", FailureContext::device);
+      give_up_if_stopped();  // a spooler that never ends does not hold a stop
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
       fail(code::device_io_error, "LPT1:", FailureContext::device);

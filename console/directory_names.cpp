@@ -213,7 +213,9 @@ class DirectoryNames {
   NameSet names_;
 };
 
-DirectoryNames directory_names;
+// One per thread: the threads of a grader look in folders of their own at the same time,
+// and with one listing they would wait on one another and read their folders again.
+thread_local DirectoryNames directory_names;
 
 }  // namespace
 

@@ -144,7 +144,14 @@ void Menus::act_on_key(const Key& k) {
   if (entries.move(k)) selection_.entry = entries.selected();
 }
 
-std::string Menus::parameter_box(const std::string& start) {
+namespace {
+
+// The hint in the bottom rule of eXecute's box.
+constexpr std::string_view step_hint = " Invio esegue, F8 passo passo nel debugger ";
+
+}  // namespace
+
+std::string Menus::parameter_box(const std::string& start, bool step_key) {
   Screen& s = screen();
   const int top = entry_count() + 5;
   session_.set_attribute(session_.bar_attribute());
@@ -154,14 +161,33 @@ std::string Menus::parameter_box(const std::string& start) {
   console().write(std::string(1, box::vertical) + " Parametri: " + std::string(parameter_length, ' ') +
                   std::string(1, box::vertical));
   s.locate(top + 2, 2);
-  console().write(box::bottom_rule(76));
+  std::string bottom = box::bottom_rule(76);
+  if (step_key) bottom.replace(3, step_hint.size(), step_hint);
+  console().write(bottom);
   s.show_cursor(true);
   // The field shows 64 characters and scrolls for longer lines; a line cut at the
   // limit is said on row 24 and edited again before it is carried out.
   InputLine line({top + 1, 15, parameter_length}, max_parameter_length);
   line.set_text(start);
+  stepped_run_ = false;
   for (;;) {
-    line.edit(console());
+    if (step_key) {
+      // the widget's own loop, with F8 taken before it
+      line.draw(s);
+      for (InputLine::State state = InputLine::State::editing; state == InputLine::State::editing;) {
+        const Key k = console().wait_key();
+        if (k.is_extended(key::fn(8))) {
+          stepped_run_ = true;
+          break;
+        }
+        state = line.handle(k, s);
+        line.draw(s);
+      }
+      s.locate(top + 1, 1);
+      s.newline();
+    } else {
+      line.edit(console());
+    }
     if (!line.refused()) break;
     line.clear_refused();
     session_.show_line(24, too_long_text(max_parameter_length));
@@ -186,11 +212,12 @@ std::string Menus::menu_step() {
   }
   const MenuEntry& chosen = menu_definition(selection_.menu).entries[selection_.entry - 1];
   command_line = chosen.command;
+  stepped_run_ = false;
   if (chosen.parameters) {
     std::string start;
     if (last_ && chosen.command == "edit ") start = last_->edit_box_text();
     if (last_ && chosen.command.empty()) start = last_->execute_box_text();
-    std::string typed = parameter_box(start);
+    std::string typed = parameter_box(start, chosen.command.empty());
     if (!typed.empty()) command_line += typed;
   }
   screen().show_cursor(true);

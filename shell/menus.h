@@ -67,7 +67,10 @@ class Menus {
   void draw_clock();
   // Draws the parameter box and reads the user's line at its input position, the line
   // starting with `start` (Esc empties it).
-  std::string parameter_box(const std::string& start = {});
+  // In eXecute's box (step_key) F8 ends the line as Enter does and asks for the program
+  // to run step by step under the debugger: stepped_run() tells it after the step.
+  std::string parameter_box(const std::string& start = {}, bool step_key = false);
+  bool stepped_run() const { return stepped_run_; }
 
   // Milliseconds the menus wait for a key between two looks at the clock.
   static constexpr int clock_poll_ms = 200;
@@ -83,6 +86,7 @@ class Menus {
   MenuSelection& selection_;
   const LastCompile* last_;
   std::string shown_clock_;  // the clock text now on the screen
+  bool stepped_run_ = false;  // the last box was ended with F8
 };
 
 }  // namespace tola

@@ -84,7 +84,15 @@ void Shell::report(const std::string& text, const std::string& reason) {
   session_.key_wait();
 }
 
-std::optional<ToolChoice> Shell::pass() { return execute(menus_.menu_step()); }
+std::optional<ToolChoice> Shell::pass() {
+  const std::string line = menus_.menu_step();
+  stepped_run_ = menus_.stepped_run();
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{stepped_run_};
+  return execute(line);
+}
 
 // The commands of the loop, compared exactly and with case with the first word, in
 // this order; any other first word runs a T-Code program. To add a command, write its
@@ -111,7 +119,7 @@ std::optional<ToolChoice> Shell::execute(std::string_view command_line) {
   const Parameters parameters{disk_name(words[1]), disk_name(words[2])};
   for (const Command& command : commands)
     if (words[0] == command.word) return (this->*command.run)(parameters);
-  run_tcode_program(words[0]);
+  run_tcode_program(words[0], stepped_run_);
   return std::nullopt;
 }
 
@@ -218,14 +226,19 @@ void Shell::edit(const std::string& name) {
   report(no_editor, no_editor_reason);
 }
 
-void Shell::run_tcode_program(const std::string& word) {
+void Shell::run_tcode_program(const std::string& word, bool stepped) {
   std::string name = disk_name(tcode_file_name(word));
   { TextReader check(name); }  // a missing program goes to the error handler
   name = resolve_name(name);
   console_.screen().clear();
   console_.write_line(loading_tcode);
   std::optional<std::string> tcode = programs_.tcode();
-  if (tcode && programs_.run(console_, {*tcode, file_argument(name), "/F:10"}).started) return;
+  if (tcode) {
+    std::vector<std::string> argv{*tcode};
+    if (stepped) argv.push_back("--debug");
+    argv.insert(argv.end(), {file_argument(name), "/F:10"});
+    if (programs_.run(console_, argv).started) return;
+  }
   report(no_tcode, no_tcode_reason);
 }
 

@@ -87,7 +87,8 @@ class Shell {
   void directory(const std::string& pattern);
   void listing_copy(const std::string& name, const std::string& device);
   void edit(const std::string& name);
-  void run_tcode_program(const std::string& word);
+  // stepped: under the debugger (F8 in eXecute's box)
+  void run_tcode_program(const std::string& word, bool stepped = false);
   void report(const std::string& text, const std::string& reason = {});  // rows 24 and 25, then the key wait
 
   Console& console_;
@@ -96,6 +97,7 @@ class Shell {
   const LastCompile* last_;
   MenuSelection selection_;
   Menus menus_;
+  bool stepped_run_ = false;  // this pass's program runs under the debugger (F8)
   ColourChoice new_colours_;  // the colour set-up's choices, kept for this shell run
 };
 

@@ -13,17 +13,40 @@ namespace tola::tcode {
 
 inline Ty wider(Ty a, Ty b) { return a > b ? a : b; }
 
+// The finishing of an operation's result in each precision, for every way of running: a
+// result that is no number is error 5, one past the range of its precision error 6.
+[[noreturn, gnu::cold, gnu::noinline]] inline void number_fault(double r) {
+  raise(std::isnan(r) ? err::illegal_function_call : err::overflow);
+}
+inline double single_result(double r) {
+  if (!(std::fabs(r) <= FLT_MAX)) number_fault(r);
+  return static_cast<float>(r);
+}
+inline double double_result(double r) {
+  if (!std::isfinite(r)) number_fault(r);
+  return r;
+}
+// An integer operation past 16 bits gives the single-precision value.
+inline bool in_integer_range(double r) { return r >= -32768.0 && r <= 32767.0; }
+inline double integer_result(double r) { return in_integer_range(r) ? r : single_result(r); }
+// The single result of the sum of two values that are each a single value or no number
+// (a counter and its step, a subscript J+1, S+A(I)): never infinite, so a sum that is a
+// single value already stands as it is, and what uses it waits for the addition only.
+inline double counter_result(double r) {
+  const double s = static_cast<float>(r);
+  if (s == r) [[likely]] return r;
+  if (!(std::fabs(r) <= FLT_MAX)) number_fault(r);
+  return s;
+}
+
 inline Num finish(double r, Ty t) {
-  if (t == Ty::Int) {
-    if (r >= -32768.0 && r <= 32767.0) return {r, Ty::Int};
-    t = Ty::Sng;
+  switch (t) {
+    case Ty::Int:
+      if (in_integer_range(r)) return {r, Ty::Int};
+      return {single_result(r), Ty::Sng};
+    case Ty::Sng: return {single_result(r), Ty::Sng};
+    default: return {double_result(r), Ty::Dbl};
   }
-  if (t == Ty::Sng) {
-    if (!(std::fabs(r) <= FLT_MAX)) raise(std::isnan(r) ? err::illegal_function_call : err::overflow);
-    return {static_cast<double>(static_cast<float>(r)), Ty::Sng};
-  }
-  if (!std::isfinite(r)) raise(std::isnan(r) ? err::illegal_function_call : err::overflow);
-  return {r, Ty::Dbl};
 }
 
 inline Num arith_add(Num x, Num y) { return finish(x.v + y.v, wider(x.t, y.t)); }

@@ -4,8 +4,10 @@
 // evaluator into its slot (Evaluate), a statement it does not compile runs as the
 // statement loop runs it (RunStatement). Expressions keep their order of evaluation,
 // and every instruction raises the errors of the operation it stands for.
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "tcode/arith.h"
@@ -37,9 +39,17 @@ class Compiler {
   RegisterCode compile() {
     const auto variables = static_cast<std::int32_t>(P.num_names.size());
     R.first_constant = variables;
-    for (const Node& n : P.nodes)
-      if (n.op == Op::ConstNum) constant_slot(n.num);
+    for (const Node& n : P.nodes) {
+      if (n.op != Op::ConstNum) continue;
+      constant_slot(n.num);
+      for (const Ty t : {Ty::Int, Ty::Sng}) {  // as a store converts it
+        double v;
+        if (stored_constant(n.num, t, v)) constant_slot(v);
+      }
+    }
     constant_slot(1.0);  // the step of a FOR without STEP
+    for (const Node& n : P.nodes)  // the offsets of subscripts I-c
+      if (n.op == Op::Sub && P.nodes[n.b].op == Op::ConstNum) constant_slot(-P.nodes[n.b].num);
     first_temporary = variables + static_cast<std::int32_t>(R.constants.size());
     const auto count = static_cast<std::int32_t>(P.stmts.size());
     R.entry.assign(static_cast<std::size_t>(count) + 1, 0);
@@ -52,16 +62,9 @@ class Compiler {
     }
     R.entry[count] = here();
     emit(Code::RunStatement, count - 1);  // not reached: the last statement is an END
-    for (const auto& [instruction, to] : jumps) {
-      Instruction& i = R.code[instruction];
-      const bool elements = i.code >= Code::IfLessElements && i.code <= Code::UnlessGreaterElementsPlusBack;
-      if (!elements && !step_difference(i.code)) i.a = R.entry[to];  // their a is an array or a variable
-      resolve(instruction, R.entry[to]);
-    }
-    check_step_differences();
-    for (const auto& [instruction, to] : jumps_d) resolve(instruction, R.code[instruction].d = R.entry[to]);
-    for (const auto& [instruction, to] : plain_jumps) R.code[instruction].target = R.entry[to];
+    for (const auto& [instruction, to] : jumps) resolve(instruction, R.entry[to]);
     for (const auto& [instruction, label] : label_jumps) resolve(instruction, label_at[static_cast<std::size_t>(label)]);
+    check_step_differences();
     R.frame_size = first_temporary + most_temporaries;
     return std::move(R);
   }
@@ -83,21 +86,21 @@ class Compiler {
     return here() - 1;
   }
 
-  // A jump whose field a is the first instruction of statement target.
+  // A jump to the first instruction of statement target.
   void emit_jump(Code code, std::int32_t target, std::int32_t b = 0, std::int32_t c = 0) {
     jumps.emplace_back(emit(code, 0, b, c), target);
   }
 
-  static bool step_difference(Code c) {
-    return c == Code::StepLessEqualDifference || c == Code::StepGreaterEqualDifference;
-  }
-
-  // The jump at instruction goes to instruction to: the ...Back twin where to is not ahead
-  // (a GOSUB always counts, a CopyLoop goes only forward).
+  // The jump at instruction goes to instruction to, kept where the table of its code says;
+  // the ...Back twin where to is not ahead.
   void resolve(std::int32_t instruction, std::int32_t to) {
-    Instruction& i = R.code[instruction];
+    Instruction& i = R.code[static_cast<std::size_t>(instruction)];
+    const CodeInfo& c = info(i.code);
+    if (c.target == JumpField::none) throw std::logic_error("a jump recorded for an instruction that does not jump");
     i.target = to;
-    if (to <= instruction && i.code != Code::Gosub && i.code != Code::CopyLoop) i.code = back_twin(i.code);
+    if (c.target == JumpField::a) i.a = to;
+    if (c.target == JumpField::d) i.d = to;
+    if (c.twin && to <= instruction) i.code = back_twin(i.code);
   }
 
   std::int32_t constant_slot(double v) {
@@ -106,6 +109,19 @@ class Compiler {
     auto [it, added] = constant_slots.try_emplace(bits, R.first_constant + static_cast<std::int32_t>(R.constants.size()));
     if (added) R.constants.push_back(v);
     return it->second;
+  }
+
+  // The value a store into type t makes of the constant c, where the store raises no error.
+  static bool stored_constant(double c, Ty t, double& v) {
+    if (t == Ty::Int) {
+      const double r = round_half_away(c);
+      if (!in_integer_range(r)) return false;
+      v = static_cast<std::int16_t>(r);
+      return true;
+    }
+    if (!(std::fabs(c) <= FLT_MAX)) return false;
+    v = static_cast<float>(c);
+    return true;
   }
 
   std::int32_t temporary() {
@@ -170,6 +186,32 @@ class Compiler {
     const Node& nd = P.nodes[n];
     return nd.op == Op::Add && P.nodes[nd.a].op == Op::VarNum && P.nodes[nd.b].op == Op::ConstNum &&
            wider(P.nodes[nd.a].ty, P.nodes[nd.b].ty) == Ty::Sng;
+  }
+
+  // A subscript the element instructions add themselves: I+c, c+I or I-c of an integer or
+  // single variable I and a constant (the sum is exact as x + (-c)); slot is I's, offset
+  // the constant's (-1: n is a leaf, taken as it is).
+  bool subscript_sum(std::int32_t n, std::int32_t& slot, std::int32_t& offset) {
+    const Node& nd = P.nodes[n];
+    if (leaf(n)) {
+      slot = value(n);
+      offset = -1;
+      return true;
+    }
+    if ((nd.op != Op::Add && nd.op != Op::Sub) || (type_of(n) != Ty::Int && type_of(n) != Ty::Sng)) return false;
+    const Node& x = P.nodes[nd.a];
+    const Node& y = P.nodes[nd.b];
+    if (x.op == Op::VarNum && y.op == Op::ConstNum) {
+      slot = x.a;
+      offset = constant_slot(nd.op == Op::Add ? y.num : -y.num);
+      return true;
+    }
+    if (nd.op == Op::Add && x.op == Op::ConstNum && y.op == Op::VarNum) {
+      slot = y.a;
+      offset = constant_slot(x.num);
+      return true;
+    }
+    return false;
   }
 
   // The slot holding the value of numeric node n once the code emitted here has run;
@@ -283,18 +325,19 @@ class Compiler {
           if (nd.fn == Fn::Len && P.nodes[arg].op == Op::VarStr) return done(Code::Length, P.nodes[arg].a);
         }
         break;
-      case Op::ArrNum:
-        if (nd.b == 1) {
-          const std::int32_t s = P.args[nd.a];
-          if (leaf(s)) return done(Code::LoadElement, nd.c, value(s));
-          if (plus_constant(s)) {
-            const Node& sum = P.nodes[s];
-            return done(Code::LoadElementPlus, nd.c, value(sum.a), value(sum.b));
-          }
-        } else if (nd.b == 2 && leaf(P.args[nd.a]) && leaf(P.args[nd.a + 1])) {
-          return done(Code::LoadElement2, nd.c, value(P.args[nd.a]), value(P.args[nd.a + 1]));
+      case Op::ArrNum: {
+        std::int32_t s, o, t, p;
+        if (nd.b == 1 && subscript_sum(P.args[nd.a], s, o))
+          return o < 0 ? done(Code::LoadElement, nd.c, s) : done(Code::LoadElementPlus, nd.c, s, o);
+        if (nd.b == 2 && subscript_sum(P.args[nd.a], s, o) && subscript_sum(P.args[nd.a + 1], t, p)) {
+          if (o < 0 && p < 0) return done(Code::LoadElement2, nd.c, s, t);
+          const std::int32_t i = done(Code::LoadElement2Plus, nd.c, s, t);
+          R.code.back().e = o;
+          R.code.back().g = p;
+          return i;
         }
         break;
+      }
       default:
         break;
     }
@@ -344,6 +387,11 @@ class Compiler {
       emit(Code::MoveChecked, variable, nd.a);  // its value is single already
       return;
     }
+    double converted;
+    if (nd.op == Op::ConstNum && t == Ty::Int && stored_constant(nd.num, t, converted)) {
+      emit(Code::Move, variable, constant_slot(converted));
+      return;
+    }
     if (direct) {
       const std::int32_t slot = value(n, variable);
       if (slot != variable) emit(Code::Move, variable, slot);
@@ -356,22 +404,29 @@ class Compiler {
   // numeric array element lvalues[lv] := expression n: the value first, then the element.
   bool assign_element(std::int32_t lv, std::int32_t n) {
     const LValue& l = P.lvalues[lv];
-    const bool one = l.nsubs == 1 && (leaf(P.args[l.subs]) || plus_constant(P.args[l.subs]));
-    const bool two = l.nsubs == 2 && leaf(P.args[l.subs]) && leaf(P.args[l.subs + 1]);
+    std::int32_t s = 0, o = 0, t = 0, p = 0;
+    const bool one = l.nsubs == 1 && subscript_sum(P.args[l.subs], s, o);
+    const bool two = l.nsubs == 2 && subscript_sum(P.args[l.subs], s, o) && subscript_sum(P.args[l.subs + 1], t, p);
     if (!one && !two) return false;
     std::int32_t v = value(n);
-    if (!kept_by_store(n, l.ty)) {
-      const std::int32_t t = temporary();
-      emit(l.ty == Ty::Int ? Code::ToInteger : Code::ToSingle, t, v);
-      v = t;
+    double converted;
+    if (P.nodes[n].op == Op::ConstNum && l.ty != Ty::Dbl && stored_constant(P.nodes[n].num, l.ty, converted)) {
+      v = constant_slot(converted);
+    } else if (!kept_by_store(n, l.ty)) {
+      const std::int32_t c = temporary();
+      emit(l.ty == Ty::Int ? Code::ToInteger : Code::ToSingle, c, v);
+      v = c;
     }
-    if (two) {
-      emit(Code::StoreElement2, l.slot, value(P.args[l.subs]), value(P.args[l.subs + 1]), v, lv);
-    } else if (leaf(P.args[l.subs])) {
-      emit(Code::StoreElement, l.slot, value(P.args[l.subs]), v, 0, lv);
+    if (two && o < 0 && p < 0) {
+      emit(Code::StoreElement2, l.slot, s, t, v, lv);
+    } else if (two) {
+      emit(Code::StoreElement2Plus, l.slot, s, t, v, lv);
+      R.code.back().e = o;
+      R.code.back().g = p;
+    } else if (o < 0) {
+      emit(Code::StoreElement, l.slot, s, v, 0, lv);
     } else {
-      const Node& sum = P.nodes[P.args[l.subs]];
-      emit(Code::StoreElementPlus, l.slot, value(sum.a), value(sum.b), v, lv);
+      emit(Code::StoreElementPlus, l.slot, s, o, v, lv);
     }
     return true;
   }
@@ -533,7 +588,7 @@ class Compiler {
     if (a != std::floor(a) || b != std::floor(b) || a < 0 || a > b || b >= 32767) return;
     R.copy_loops.push_back({a, b, t});
     const auto k = static_cast<std::int32_t>(R.copy_loops.size() - 1);
-    jumps_d.emplace_back(emit(Code::CopyLoop, to.slot, from.c, f.a, 0, k), i + 3);
+    jumps.emplace_back(emit(Code::CopyLoop, to.slot, from.c, f.a, 0, k), i + 3);
   }
 
   // I=I+c (single) followed by the IF of its FOR, IF I<=L GOTO n (or I>=L) with L a
@@ -549,7 +604,7 @@ class Compiler {
     const Node& v = P.nodes[cmp.a];
     if (v.op != Op::VarNum || v.a != s.a) return false;
     if (leaf(cmp.b)) {
-      jumps_d.emplace_back(emit(cmp.op == Op::Le ? Code::StepLessEqual : Code::StepGreaterEqual, s.a, step,
+      jumps.emplace_back(emit(cmp.op == Op::Le ? Code::StepLessEqual : Code::StepGreaterEqual, s.a, step,
                                 value(cmp.b)),
                            test.b);
       return true;
@@ -647,7 +702,7 @@ class Compiler {
         const std::int32_t limit = converted(P.args[s.c]);
         const std::int32_t step = P.args[s.c + 1] >= 0 ? converted(P.args[s.c + 1]) : constant_slot(1.0);
         const std::int32_t k = emit(Code::ForOpen, s.a, limit, step, static_cast<std::int32_t>(t));
-        if (s.d >= 0) plain_jumps.emplace_back(k, s.d);
+        if (s.d >= 0) jumps.emplace_back(k, s.d);
         return;
       }
       case SOp::Next:
@@ -680,8 +735,6 @@ class Compiler {
   std::vector<std::pair<std::int32_t, std::int32_t>> jumps;  // instruction, target statement
   std::vector<std::int8_t> types;  // type_of of each node, -1 not yet known
   std::vector<bool> target;        // of jump_targets, without the FOR bodies
-  std::vector<std::pair<std::int32_t, std::int32_t>> jumps_d;  // the same for field d
-  std::vector<std::pair<std::int32_t, std::int32_t>> plain_jumps;  // the same, no field set, no twin
   std::int32_t logical_condition = -1;  // the condition whose jumps are being emitted
   std::vector<std::int32_t> label_at;                                // per label: its instruction
   std::vector<std::pair<std::int32_t, std::int32_t>> label_jumps;  // instruction, label

@@ -35,9 +35,11 @@ Interpreter::Interpreter(Console& console, Options options)
     : console_(console), options_(options), counts_(options.counts) {
   last_flush_ = std::chrono::steady_clock::now();
   data_memory.budget = options.memory_budget;
+  data_memory.poked = 0;  // this run's store of POKEd bytes starts empty
 }
 
 Interpreter::~Interpreter() {
+  data_memory.poked = 0;
   try {
     close_all();
   } catch (...) {
@@ -570,8 +572,8 @@ TCODE_STEP std::int32_t Interpreter::do_if_true(const Stmt& s, std::int32_t pc) 
 // ON k GOTO / ON k GOSUB: the k-th target; k out of 1..count goes on with pc.
 TCODE_STEP std::int32_t Interpreter::do_on(const Stmt& s, std::int32_t pc) {
   Num v = eval(s.a);
-  double r = std::round(v.v);
-  if (r < 0 || r > 255) raise(err::illegal_function_call);
+  double r = round_half_away(v.v);
+  if (!(r >= 0 && r <= 255)) raise(err::illegal_function_call);
   int k = static_cast<int>(r);
   if (k < 1 || k > s.d) return pc;
   std::int32_t target = args_[s.c + k - 1];

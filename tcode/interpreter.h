@@ -298,10 +298,20 @@ class Interpreter {
     return fors_.back();
   }
   // NEXT: the variable stepped as the addition and the store of its type make it; true
-  // while it is within the limit (the loop goes on).
+  // while it is within the limit (the loop goes on). Both are of the variable's type: an
+  // integer sum past 16 bits is a single value that no integer variable takes (error 6),
+  // a single sum is finite or no number.
   bool step_loop(const ForFrame& f) {
-    const Num r = arith_add({nums_[f.slot], f.ty}, {f.step, f.ty});
-    const double v = convert_to(r.v, f.ty);
+    const double r = nums_[f.slot] + f.step;
+    double v;
+    switch (f.ty) {
+      case Ty::Int:
+        if (!in_integer_range(r)) raise(err::overflow);
+        v = r;
+        break;
+      case Ty::Sng: v = counter_result(r); break;
+      default: v = double_result(r);
+    }
     nums_[f.slot] = v;
     return f.step >= 0 ? v <= f.limit : v >= f.limit;
   }

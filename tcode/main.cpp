@@ -131,9 +131,9 @@ void install_stop_signals() {
   }
 }
 
-// Where a run-time error happened, in the student's terms (UTF-8): the source file and
+// Where a line of the program lies, in the student's terms (UTF-8): the source file and
 // line from the program's line map when it has one that matches it, else the T-Code file
-// and line, then the error's number and text.
+// and line.
 std::string place_text(const std::string& path, std::int32_t line) {
   using namespace tola;
   std::string where = path + ":" + std::to_string(line);
@@ -147,6 +147,7 @@ std::string place_text(const std::string& path, std::int32_t line) {
   return where;
 }
 
+// Where a run-time error happened, then its number and text.
 std::string run_error_text(const std::string& path, const tola::tcode::Interpreter::RunError& e) {
   using namespace tola;
   return place_text(path, e.line) + ": errore di esecuzione " + std::to_string(e.code) + ": " +
@@ -198,11 +199,11 @@ std::optional<long> limit_option(const Limit& limit, int argc, char** argv, int&
   } else {
     return std::nullopt;
   }
-  unsigned long n = 0;
+  std::uint64_t n = 0;
   bool ok = !value.empty() && value.size() <= 10;
   for (char c : value) {
     if (c < '0' || c > '9') ok = false;
-    else n = n * 10 + static_cast<unsigned long>(c - '0');
+    else n = n * 10 + static_cast<std::uint64_t>(c - '0');
   }
   if (ok && n <= limit.max_value && (n > 0 || limit.zero_allowed)) return static_cast<long>(n);
   say("tcode: valore non valido per " + name + ": " + value + " (un numero da " +

@@ -38,7 +38,17 @@ void Interpreter::poke(long address, int value) {
     return;
   }
   long seg = segment_ < 0 ? 0x10000 : segment_;
-  memory_[seg * 16 + address] = static_cast<std::uint8_t>(value);
+  const auto [it, added] = memory_.try_emplace(seg * 16 + address, 0);
+  if (added) {
+    // a byte of its own is an entry of the store: counted in the budget of the data
+    constexpr std::size_t entry = 48;
+    if (data_memory.left() < entry) {
+      memory_.erase(it);
+      raise(err::out_of_memory);
+    }
+    data_memory.poked += entry;
+  }
+  it->second = static_cast<std::uint8_t>(value);
 }
 
 void Interpreter::do_def_seg(const Stmt& s) {

@@ -15,149 +15,17 @@
 
 namespace tola::tcode {
 
-// Operations. f[x] is frame slot x; "go to a" names an instruction index; a taken jump
-// to an earlier instruction, GOSUB and RunStatement count towards the next look at the
-// keyboard. Errors are those of the tree evaluator for the same operation.
+// The operations, one row each in register_code.def (operands and meaning beside them);
+// a taken jump to an earlier instruction, GOSUB and RunStatement count towards the next
+// look at the keyboard.
 enum class Code : std::uint16_t {
-  // ---- moves and the conversions of a store
-  Move,               // a b       f[a] := f[b]
-  ToSingle,           // a b       f[a] := single(f[b]); error 6 past the single range (an element's store)
-  ToSingleChecked,    // a b       the same, and error 6 for a value that is no number (LET)
-  ToInteger,          // a b       f[a] := f[b] rounded to a 16-bit integer; error 6 past it
-  MoveChecked,        // a b       f[a] := f[b] of a single-precision variable b, which holds a
-                      //           single value, or no number (FOR, READ): error 6 for that (LET)
-  // ---- arithmetic: Integer results past 16 bits are the single-precision value
-  AddInteger,         // a b c     f[a] := f[b] + f[c]
-  AddSingle,          // a b c
-  AddDouble,          // a b c
-  SubtractInteger,    // a b c     f[a] := f[b] - f[c]
-  SubtractSingle,     // a b c
-  SubtractDouble,     // a b c
-  MultiplyInteger,    // a b c     f[a] := f[b] * f[c]
-  MultiplySingle,     // a b c
-  MultiplyDouble,     // a b c
-  DivideSingle,       // a b c     f[a] := f[b] / f[c]; error 11 when f[c] is 0
-  DivideDouble,       // a b c
-  NegateInteger,      // a b       f[a] := -f[b]
-  NegateSingle,       // a b
-  NegateDouble,       // a b
-  IntegerDivide,      // a b c     f[a] := f[b] \ f[c] on 16-bit integers
-  Modulo,             // a b c     f[a] := f[b] MOD f[c] on 16-bit integers
-  PowerSingle,        // a b c     f[a] := f[b] ^ f[c]
-  PowerDouble,        // a b c
-  AddConstantInteger, // a b       f[a] := f[a] + f[b] into an integer variable; error 6 past 16 bits
-  AddConstantSingle,  // a b       f[a] := f[a] + f[b] (single) of a single variable and a constant
-  MultiplyAddSingle,  // a b c d   f[a] := f[b] + f[c] * f[d], the product finished (single) first
-  AddElementSingle,   // a b c     f[a] := f[a] + numeric array b at f[c] (S=S+A(I)); node(i) is the
-                      //           element, taken by the tree evaluator as LoadElement does
-  FloorQuotient,      // a b c     f[a] := INT(f[b] / f[c]), the quotient single; error 11 when f[c] is 0
-  RemainderSingle,    // a b c     f[a] := f[b] - INT(f[b] / f[c]) * f[c], each step single
-  // ---- comparisons and logic: truth values are -1 and 0
-  Equal,              // a b c     f[a] := f[b] = f[c]
-  NotEqual,           // a b c     f[a] := f[b] <> f[c]
-  Less,               // a b c     f[a] := f[b] < f[c]
-  LessEqual,          // a b c     f[a] := f[b] <= f[c]
-  Greater,            // a b c     f[a] := f[b] > f[c]
-  GreaterEqual,       // a b c     f[a] := f[b] >= f[c]
-  StepTest,           // a b c d   f[a] := f[d] >= 0 ? f[b] <= f[c] : f[b] >= f[c] (a FOR's test)
-  Not,                // a b       f[a] := NOT f[b] (16-bit)
-  And,                // a b c     f[a] := f[b] AND f[c] (16-bit)
-  Or,                 // a b c
-  Xor,                // a b c
-  Eqv,                // a b c
-  Imp,                // a b c
-  // ---- built-in functions done here
-  Floor,              // a b       f[a] := INT(f[b])
-  AbsoluteInteger,    // a b       f[a] := ABS(f[b]) (ABS(-32768) is single)
-  Absolute,           // a b       f[a] := ABS(f[b]) of a single or double
-  Length,             // a b       f[a] := LEN of string variable b
-  Evaluate,           // a b       f[a] := the value of expression node b, by the tree evaluator
-  // ---- array elements; node(i) is the ArrNum node, lvalue(i) the LValue, of instruction i,
-  //      taken by the tree evaluator when the array has not the dimensions written
-  LoadElement,        // a b c     f[a] := numeric array b at f[c]
-  LoadElementPlus,    // a b c d   f[a] := numeric array b at f[c] + f[d] (single precision sum)
-  LoadElement2,       // a b c d   f[a] := numeric array b at f[c], f[d]
-  StoreElement,       // a b c     numeric array a at f[b] := f[c]
-  StoreElementPlus,   // a b c d   numeric array a at f[b] + f[c] := f[d] (single precision sum)
-  StoreElement2,      // a b c d   numeric array a at f[b], f[c] := f[d]
-  // ---- jumps; each that may go back to an earlier instruction comes with its ...Back
-  //      twin right after it, which the compiler takes when the target is not ahead: only
-  //      the twin counts towards the look at the keyboard
-  Jump,               // a         go to a
-  JumpBack,
-  IfZero,             // a b       go to a when f[b] = 0
-  IfZeroBack,
-  IfNotZero,          // a b       go to a when f[b] <> 0
-  IfNotZeroBack,
-  IfEqual,            // a b c     go to a when f[b] = f[c]
-  IfEqualBack,
-  IfNotEqual,         // a b c     go to a when f[b] <> f[c]
-  IfNotEqualBack,
-  IfLess,             // a b c     go to a when f[b] < f[c]
-  IfLessBack,
-  IfLessEqual,        // a b c     go to a when f[b] <= f[c]
-  IfLessEqualBack,
-  IfGreater,          // a b c     go to a when f[b] > f[c]
-  IfGreaterBack,
-  IfGreaterEqual,     // a b c     go to a when f[b] >= f[c]
-  IfGreaterEqualBack,
-  UnlessLess,         // a b c     go to a unless f[b] < f[c] (so also when one is no number)
-  UnlessLessBack,
-  UnlessLessEqual,    // a b c     go to a unless f[b] <= f[c]
-  UnlessLessEqualBack,
-  UnlessGreater,      // a b c     go to a unless f[b] > f[c]
-  UnlessGreaterBack,
-  UnlessGreaterEqual, // a b c     go to a unless f[b] >= f[c]
-  UnlessGreaterEqualBack,
-  // compare-and-branch on elements of one-dimensional numeric arrays, to target; x is
-  // array a at f[b], y array c at f[d] (the Plus forms: array a at f[c] + f[d], the sum in
-  // single precision); node(i) is the comparison, its sides taken by the tree evaluator
-  // when an array has not one dimension
-  IfLessElements,            // a b c d   go to target when x < y
-  IfLessElementsBack,
-  IfGreaterElements,         // a b c d   when x > y
-  IfGreaterElementsBack,
-  UnlessLessElements,        // a b c d   unless x < y
-  UnlessLessElementsBack,
-  UnlessGreaterElements,     // a b c d   unless x > y
-  UnlessGreaterElementsBack,
-  IfLessElementsPlus,        // a b c d   the same four with y of the Plus form
-  IfLessElementsPlusBack,
-  IfGreaterElementsPlus,
-  IfGreaterElementsPlusBack,
-  UnlessLessElementsPlus,
-  UnlessLessElementsPlusBack,
-  UnlessGreaterElementsPlus,
-  UnlessGreaterElementsPlusBack,
-  StepLessEqual,      // a b c d   f[a] := f[a] + f[b] (single); go to d when f[a] <= f[c], else
-                      //           past the next instruction (the IF of the FOR's test, kept
-                      //           for RESUME NEXT after an error in the addition)
-  StepLessEqualBack,
-  StepGreaterEqual,   // a b c d   the same with f[a] >= f[c] (a negative step)
-  StepGreaterEqualBack,
-  StepLessEqualDifference,     // a b c d   f[a] := f[a] + f[b] (single); go to target when
-                               //           f[a] <= f[c] - f[d] (single, the limit an error of the
-                               //           IF's), else past the IF's own two instructions after it
-  StepLessEqualDifferenceBack,
-  StepGreaterEqualDifference,  // a b c d   the same with f[a] >= f[c] - f[d]
-  StepGreaterEqualDifferenceBack,
-  Gosub,              // a b       push the return to statement b, go to a
-  Return,             //           pop the return and go back to its instruction
-  ForOpen,            // a b c d   FOR of numeric slot a of Ty d, its start stored in f[a] and its
-                      //           limit f[b] and step f[c] converted: opens the loop, or goes to
-                      //           target (past its NEXT) when it would not run once
-  Next,               // a         NEXT of slot a (-1: the innermost loop): steps it and goes back
-                      //           to its body while it is within the limit
-  OnJump,             // a b c d   ON f[a] GOTO (d = 0) or GOSUB (d = 1): the k-th of the c
-                      //           statements args[b..b+c); k not in 1..c goes on after it
-  // ---- whole loops
-  CopyLoop,           // a b c d   the loop FOR v=start TO limit:A(v)=B(v):NEXT of statement
-                      //           statement_of as one block copy: numeric array a from array
-                      //           b, v in slot c, go to instruction d after it; where the
-                      //           copy is not plain (an array not dimensioned so, a conversion)
-                      //           it goes on with the next instruction, the loop as written
-  // ---- everything else
-  RunStatement,       // a         statement a, run as the statement loop runs it
+#define CODE_yes(name) name, name##Back,
+#define CODE_no(name) name,
+#define CODE(name, twin, target, c1, c2, c3) CODE_##twin(name)
+#include "tcode/register_code.def"
+#undef CODE
+#undef CODE_yes
+#undef CODE_no
 };
 
 inline constexpr int code_count = static_cast<int>(Code::RunStatement) + 1;
@@ -165,10 +33,30 @@ inline constexpr int code_count = static_cast<int>(Code::RunStatement) + 1;
 // The ...Back twin of a jump code.
 constexpr Code back_twin(Code c) { return static_cast<Code>(static_cast<int>(c) + 1); }
 
+// What the table says of each code (its twin, if it has one, says the same).
+enum class JumpField : std::uint8_t { none, a, d, to };
+struct CodeInfo {
+  bool twin;         // a jump that has a ...Back twin
+  JumpField target;  // where a jump keeps its target beside `to`
+};
+inline constexpr CodeInfo code_info[] = {
+#define CODE_yes(name, target) {true, JumpField::target}, {true, JumpField::target},
+#define CODE_no(name, target) {false, JumpField::target},
+#define CODE(name, twin, target, c1, c2, c3) CODE_##twin(name, target)
+#include "tcode/register_code.def"
+#undef CODE
+#undef CODE_yes
+#undef CODE_no
+};
+static_assert(sizeof code_info / sizeof code_info[0] == code_count);
+constexpr const CodeInfo& info(Code c) { return code_info[static_cast<int>(c)]; }
+constexpr bool is_jump(Code c) { return info(c).target != JumpField::none; }
+
 struct Instruction {
   const void* handler = nullptr;  // the label of code (threaded dispatch), set on the first run
   const Instruction* to = nullptr;  // a jump's target, set with the handler from target
   std::int32_t a = 0, b = 0, c = 0, d = 0;
+  std::int32_t e = -1, g = -1;      // the offsets of two subscripts (LoadElement2Plus, StoreElement2Plus)
   std::int32_t target = -1;         // a jump's target instruction (its field a or d), or -1
   Code code = Code::RunStatement;
 };

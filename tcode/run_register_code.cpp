@@ -25,34 +25,13 @@ namespace tola::tcode {
 
 namespace {
 
-[[noreturn, gnu::cold, gnu::noinline]] void number_fault(double r) {
-  raise(std::isnan(r) ? err::illegal_function_call : err::overflow);
-}
-
-// The results of the operations of each precision, as the tree evaluator finishes them.
-inline double single_result(double r) {
-  if (!(std::fabs(r) <= FLT_MAX)) number_fault(r);
-  return static_cast<float>(r);
-}
-// The sum of a single or integer variable and a constant or an element (a counter's
-// step, a subscript J+1, S+A(I)): never infinite, as each is finite or no number, so a
-// sum that is a single value already stands as it is; what uses it then waits for the
-// addition only, the test beside it.
-inline double counter_result(double r) {
-  const double s = static_cast<float>(r);
-  if (s == r) [[likely]] return r;
-  if (!(std::fabs(r) <= FLT_MAX)) number_fault(r);
-  return s;
-}
-inline double integer_result(double r) {
-  if (r >= -32768.0 && r <= 32767.0) return r;
-  return single_result(r);
-}
-inline double double_result(double r) {
-  if (!std::isfinite(r)) number_fault(r);
-  return r;
-}
 inline double truth_number(bool b) { return b ? -1.0 : 0.0; }
+
+// The names of the table's counter column: the fast paths, and none.
+namespace counted_paths {
+using enum FastPath;
+inline constexpr FastPath none = FastPath::count;
+}  // namespace counted_paths
 
 [[noreturn, gnu::cold, gnu::noinline]] void out_of_range() { raise(err::subscript_out_of_range); }
 
@@ -102,31 +81,15 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       if (i.target >= 0) i.to = code + i.target;
   }
 #if TCODE_THREADED
-  // in the order of Code
+  // one label per code, from the table
   static const void* const labels[] = {
-      &&Move, &&ToSingle, &&ToSingleChecked, &&ToInteger, &&MoveChecked,
-      &&AddInteger, &&AddSingle, &&AddDouble, &&SubtractInteger, &&SubtractSingle, &&SubtractDouble,
-      &&MultiplyInteger, &&MultiplySingle, &&MultiplyDouble, &&DivideSingle, &&DivideDouble,
-      &&NegateInteger, &&NegateSingle, &&NegateDouble, &&IntegerDivide, &&Modulo, &&PowerSingle, &&PowerDouble,
-      &&AddConstantInteger, &&AddConstantSingle, &&MultiplyAddSingle, &&AddElementSingle, &&FloorQuotient, &&RemainderSingle,
-      &&Equal, &&NotEqual, &&Less, &&LessEqual, &&Greater, &&GreaterEqual, &&StepTest,
-      &&Not, &&And, &&Or, &&Xor, &&Eqv, &&Imp,
-      &&Floor, &&AbsoluteInteger, &&Absolute, &&Length, &&Evaluate,
-      &&LoadElement, &&LoadElementPlus, &&LoadElement2, &&StoreElement, &&StoreElementPlus, &&StoreElement2,
-      &&Jump, &&JumpBack, &&IfZero, &&IfZeroBack, &&IfNotZero, &&IfNotZeroBack,
-      &&IfEqual, &&IfEqualBack, &&IfNotEqual, &&IfNotEqualBack, &&IfLess, &&IfLessBack,
-      &&IfLessEqual, &&IfLessEqualBack, &&IfGreater, &&IfGreaterBack, &&IfGreaterEqual, &&IfGreaterEqualBack,
-      &&UnlessLess, &&UnlessLessBack, &&UnlessLessEqual, &&UnlessLessEqualBack,
-      &&UnlessGreater, &&UnlessGreaterBack, &&UnlessGreaterEqual, &&UnlessGreaterEqualBack,
-      &&IfLessElements, &&IfLessElementsBack, &&IfGreaterElements, &&IfGreaterElementsBack,
-      &&UnlessLessElements, &&UnlessLessElementsBack, &&UnlessGreaterElements, &&UnlessGreaterElementsBack,
-      &&IfLessElementsPlus, &&IfLessElementsPlusBack, &&IfGreaterElementsPlus, &&IfGreaterElementsPlusBack,
-      &&UnlessLessElementsPlus, &&UnlessLessElementsPlusBack, &&UnlessGreaterElementsPlus,
-      &&UnlessGreaterElementsPlusBack,
-      &&StepLessEqual, &&StepLessEqualBack, &&StepGreaterEqual, &&StepGreaterEqualBack,
-      &&StepLessEqualDifference, &&StepLessEqualDifferenceBack, &&StepGreaterEqualDifference,
-      &&StepGreaterEqualDifferenceBack,
-      &&Gosub, &&Return, &&ForOpen, &&Next, &&OnJump, &&CopyLoop, &&RunStatement,
+#define CODE_yes(name) &&name, &&name##Back,
+#define CODE_no(name) &&name,
+#define CODE(name, twin, target, c1, c2, c3) CODE_##twin(name)
+#include "tcode/register_code.def"
+#undef CODE
+#undef CODE_yes
+#undef CODE_no
   };
   static_assert(sizeof labels / sizeof labels[0] == code_count, "a label for every Code");
   if (!rc.ready) {
@@ -321,14 +284,54 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       ++ip;
       NEXT;
     }
+    // A subscript I+c: a whole sum in range is a single value as it stands; any other is
+    // finished as the addition does it once the array is known to be of the rank written
+    // (the tree evaluator's order: the array first, then each subscript in turn).
     CASE(LoadElementPlus) {
       const NumArray& a = num_arrays_[ip->b];
-      double s;
+      const double s = f[ip->c] + f[ip->d];
       std::int32_t k;
-      if (whole_below(s = counter_result(f[ip->c] + f[ip->d]), a.extent1, k)) [[likely]]
+      if (whole_below(s, a.extent1, k)) [[likely]]
         f[ip->a] = a.data[static_cast<std::size_t>(k)];
       else
-        f[ip->a] = a.rank == 1 ? a.data[index_of(s, a.first)] : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+        f[ip->a] = a.rank == 1 ? a.data[index_of(counter_result(s), a.first)]
+                               : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+      ++ip;
+      NEXT;
+    }
+#define SUBSCRIPT_SUM(slot, offset) ((offset) < 0 ? f[slot] : f[slot] + f[offset])
+#define FINISHED(s, offset) ((offset) < 0 ? (s) : counter_result(s))
+    CASE(LoadElement2Plus) {
+      const NumArray& a = num_arrays_[ip->b];
+      const double s = SUBSCRIPT_SUM(ip->c, ip->e), t = SUBSCRIPT_SUM(ip->d, ip->g);
+      std::int32_t i, j;
+      if (whole_below(s, a.rows2, i) && whole_below(t, a.cols2, j)) [[likely]] {
+        f[ip->a] = a.data[static_cast<std::size_t>(i) * a.cols2 + static_cast<std::size_t>(j)];
+      } else if (a.rank == 2) {
+        const std::size_t r = index_of(FINISHED(s, ip->e), a.first);
+        const std::size_t c = index_of(FINISHED(t, ip->g), a.second);
+        f[ip->a] = a.data[r * a.cols2 + c];
+      } else {
+        f[ip->a] = eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+      }
+      ++ip;
+      NEXT;
+    }
+    CASE(StoreElement2Plus) {
+      NumArray& a = num_arrays_[ip->a];
+      const double v = f[ip->d];
+      const double s = SUBSCRIPT_SUM(ip->b, ip->e), t = SUBSCRIPT_SUM(ip->c, ip->g);
+      std::int32_t i, j;
+      if (whole_below(s, a.rows2, i) && whole_below(t, a.cols2, j)) [[likely]] {
+        a.data[static_cast<std::size_t>(i) * a.cols2 + static_cast<std::size_t>(j)] = v;
+      } else if (a.rank == 2) {
+        const std::size_t r = index_of(FINISHED(s, ip->e), a.first);
+        const std::size_t c = index_of(FINISHED(t, ip->g), a.second);
+        a.data[r * a.cols2 + c] = v;
+      } else {
+        const LValue& lv = prog_->lvalues[rc.node_of[static_cast<std::size_t>(ip - code)]];
+        num_element(lv.slot, lv.subs, lv.nsubs) = v;
+      }
       ++ip;
       NEXT;
     }
@@ -366,12 +369,12 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     CASE(StoreElementPlus) {
       NumArray& a = num_arrays_[ip->a];
       const double v = f[ip->d];
-      double s;
+      const double s = f[ip->b] + f[ip->c];
       std::int32_t k;
-      if (whole_below(s = counter_result(f[ip->b] + f[ip->c]), a.extent1, k)) [[likely]] {
+      if (whole_below(s, a.extent1, k)) [[likely]] {
         a.data[static_cast<std::size_t>(k)] = v;
       } else if (a.rank == 1) {
-        a.data[index_of(s, a.first)] = v;
+        a.data[index_of(counter_result(s), a.first)] = v;
       } else {
         const LValue& lv = prog_->lvalues[rc.node_of[static_cast<std::size_t>(ip - code)]];
         num_element(lv.slot, lv.subs, lv.nsubs) = v;
@@ -541,8 +544,8 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       NEXT;
     }
     CASE(OnJump) {
-      const double r = std::round(f[ip->a]);
-      if (r < 0 || r > 255) raise(err::illegal_function_call);
+      const double r = round_half_away(f[ip->a]);
+      if (!(r >= 0 && r <= 255)) raise(err::illegal_function_call);
       const int k = static_cast<int>(r);
       if (k < 1 || k > ip->c) {
         ++ip;
@@ -610,6 +613,8 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
 #undef STEP
 #undef STEP_DIFFERENCE
 #undef READ_ELEMENT
+#undef SUBSCRIPT_SUM
+#undef FINISHED
 #undef ELEMENT_BRANCH
 #undef BINARY
 #undef UNARY
@@ -626,67 +631,28 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
   const std::int32_t s = rc.statement_of[static_cast<std::size_t>(i)];
   if (rc.entry[s] == i) count_statement(prog_->stmts[s]);
   counts_->met(FastPath::register_code);
-  switch (in.code) {
-    case Code::IfEqual: case Code::IfNotEqual: case Code::IfLess: case Code::IfLessEqual: case Code::IfGreater:
-    case Code::IfGreaterEqual: case Code::UnlessLess: case Code::UnlessLessEqual: case Code::UnlessGreater:
-    case Code::UnlessGreaterEqual: case Code::IfEqualBack: case Code::IfNotEqualBack: case Code::IfLessBack:
-    case Code::IfLessEqualBack: case Code::IfGreaterBack: case Code::IfGreaterEqualBack: case Code::UnlessLessBack:
-    case Code::UnlessLessEqualBack: case Code::UnlessGreaterBack: case Code::UnlessGreaterEqualBack:
-      counts_->met(FastPath::compare_branch);
-      [[fallthrough]];
-    case Code::IfZero: case Code::IfNotZero: case Code::IfZeroBack: case Code::IfNotZeroBack:
-      if (rc.node_of[static_cast<std::size_t>(i)] >= 0) counts_->met(FastPath::logic_jumps);
-      break;
-    case Code::StepTest:
-      counts_->met(FastPath::step_test);
-      break;
-    case Code::IfLessElements: case Code::IfLessElementsBack: case Code::IfGreaterElements:
-    case Code::IfGreaterElementsBack: case Code::UnlessLessElements: case Code::UnlessLessElementsBack:
-    case Code::UnlessGreaterElements: case Code::UnlessGreaterElementsBack: case Code::IfLessElementsPlus:
-    case Code::IfLessElementsPlusBack: case Code::IfGreaterElementsPlus: case Code::IfGreaterElementsPlusBack:
-    case Code::UnlessLessElementsPlus: case Code::UnlessLessElementsPlusBack: case Code::UnlessGreaterElementsPlus:
-    case Code::UnlessGreaterElementsPlusBack:
-      counts_->met(FastPath::compare_elements);
-      break;
-    case Code::ForOpen: case Code::Next:
-      counts_->met(FastPath::for_next);
-      break;
-    case Code::OnJump:
-      counts_->met(FastPath::on_jump);
-      break;
-    case Code::MultiplyAddSingle:
-      counts_->met(FastPath::multiply_add);
-      break;
-    case Code::AddElementSingle:
-      counts_->met(FastPath::add_element);
-      counts_->met(FastPath::element_access);
-      break;
-    case Code::FloorQuotient: case Code::RemainderSingle:
-      counts_->met(FastPath::floor_quotient);
-      break;
-    case Code::MoveChecked:
-      counts_->met(FastPath::single_move);
-      break;
-    case Code::StepLessEqualDifference: case Code::StepLessEqualDifferenceBack:
-    case Code::StepGreaterEqualDifference: case Code::StepGreaterEqualDifferenceBack:
-      counts_->met(FastPath::step_difference);
-      [[fallthrough]];
-    case Code::StepLessEqual: case Code::StepGreaterEqual: case Code::StepLessEqualBack:
-    case Code::StepGreaterEqualBack:
-      counts_->met(FastPath::step_and_test);
-      break;
-    case Code::LoadElementPlus: case Code::StoreElementPlus:
-      counts_->met(FastPath::subscript_add);
-      [[fallthrough]];
-    case Code::LoadElement:
-      if (in.code != Code::StoreElementPlus) counts_->met(FastPath::element_inline);
-      [[fallthrough]];
-    case Code::LoadElement2: case Code::StoreElement: case Code::StoreElement2:
-      counts_->met(FastPath::element_access);
-      break;
-    default:
-      break;
-  }
+  // the fast paths of each code, from the table ("none": FastPath::count, not counted)
+  struct Counted {
+    FastPath paths[3];
+  };
+  static constexpr Counted counted[] = {
+#define CODE_PATH(p) counted_paths::p
+#define CODE_yes(c1, c2, c3) {{CODE_PATH(c1), CODE_PATH(c2), CODE_PATH(c3)}}, {{CODE_PATH(c1), CODE_PATH(c2), CODE_PATH(c3)}},
+#define CODE_no(c1, c2, c3) {{CODE_PATH(c1), CODE_PATH(c2), CODE_PATH(c3)}},
+#define CODE(name, twin, target, c1, c2, c3) CODE_##twin(c1, c2, c3)
+#include "tcode/register_code.def"
+#undef CODE
+#undef CODE_yes
+#undef CODE_no
+#undef CODE_PATH
+  };
+  static_assert(sizeof counted / sizeof counted[0] == code_count);
+  for (const FastPath p : counted[static_cast<int>(in.code)].paths)
+    if (p != FastPath::count) counts_->met(p);
+  // the jumps of a condition of NOT, AND and OR name the condition
+  const CodeInfo& c = info(in.code);
+  if (c.target == JumpField::a && c.twin && rc.node_of[static_cast<std::size_t>(i)] >= 0)
+    counts_->met(FastPath::logic_jumps);
 }
 
 }  // namespace tola::tcode

@@ -26,8 +26,9 @@ namespace tola::tcode {
 struct DataMemory {
   std::size_t text = 0;    // the bytes of every string buffer, with its header
   std::size_t arrays = 0;  // the elements of every array
+  std::size_t poked = 0;   // the bytes POKE has stored outside the screen, with their room
   std::size_t budget = std::size_t{256} << 20;
-  std::size_t used() const { return text + arrays; }
+  std::size_t used() const { return text + arrays + poked; }
   std::size_t left() const { return used() >= budget ? 0 : budget - used(); }
 };
 inline DataMemory data_memory;

@@ -145,7 +145,10 @@ TEST_F(MenuTest, ParameterBoxSitsBelowThePullDown) {
     EXPECT_THROW(menus.menu_step(), ScriptExhausted);  // still typing
     EXPECT_EQ(text(top, 2, 79), "\xDA" + std::string(76, '\xC4') + "\xBF");
     EXPECT_EQ(text(top + 1, 2, 79), "\xB3 Parametri: abc" + std::string(61, ' ') + "\xB3");
-    EXPECT_EQ(text(top + 2, 2, 79), "\xC0" + std::string(76, '\xC4') + "\xD9");
+    // eXecute's says that F8 runs the program under the debugger
+    const std::string hint = at.menu == 2 ? " Invio esegue, F8 passo passo nel debugger " : "";
+    EXPECT_EQ(text(top + 2, 2, 79),
+              "\xC0" + std::string(at.menu == 2 ? 2 : 76, '\xC4') + hint + std::string(at.menu == 2 ? 31 : 0, '\xC4') + "\xD9");
     for (int r = top; r <= top + 2; ++r) {
       expect_attr(r, 2, 79, bar_attr);
       EXPECT_EQ(text(r, 1, 1), shade(1));

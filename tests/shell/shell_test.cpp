@@ -315,6 +315,37 @@ TEST_F(ShellTest, AnyOtherWordRunsItsTcodeFile) {
   EXPECT_EQ(console.keys_left(), 0u);
 }
 
+// In eXecute's box F8 runs the program under the debugger, Enter as before; the box's
+// bottom rule says so, and only eXecute's box takes F8.
+TEST_F(ShellTest, F8InExecutesBoxRunsTheProgramStepByStep) {
+  ws.write("prova.BAS", "10 END\r\n");
+  auto to_execute = [&] {
+    console.press_extended(key::right);
+    for (int i = 0; i < 5; ++i) console.press_extended(key::down);
+    console.press(key::enter).type("prova");
+  };
+  to_execute();
+  console.press_extended(key::fn(8));
+  EXPECT_EQ(shell.pass(), std::nullopt);
+  console.press(key::enter).type("prova").press(key::enter);  // the menus are still on eXecute
+  EXPECT_EQ(shell.pass(), std::nullopt);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0], (std::vector<std::string>{"/opt/tola/bin/tcode", "--debug", "./prova.BAS", "/F:10"}));
+  EXPECT_EQ(runs[1], (std::vector<std::string>{"/opt/tola/bin/tcode", "./prova.BAS", "/F:10"}));
+  EXPECT_EQ(console.keys_left(), 0u);
+
+  MenuSelection selection;
+  Menus menus(shell.session(), selection);
+  console.type("x").press_extended(key::fn(8));
+  EXPECT_EQ(menus.parameter_box({}, true), "x");
+  EXPECT_TRUE(menus.stepped_run());
+  const std::string bottom = console.row(menu_definition(1).entry_count + 7);
+  EXPECT_NE(bottom.find("Invio esegue, F8 passo passo nel debugger"), std::string::npos) << bottom;
+  console.type("y").press_extended(key::fn(8)).press(key::enter);  // another box: F8 is no key there
+  EXPECT_EQ(menus.parameter_box(), "y");
+  EXPECT_FALSE(menus.stepped_run());
+}
+
 TEST_F(ShellTest, AMissingProgramFailsBeforeAnythingRuns) {
   for (const char* line : {"nessuno", "DIR", "", "Dir *.t"}) {
     EXPECT_EQ(failure_code_of(line), code::file_not_found) << line;

@@ -226,6 +226,12 @@ TEST(MemoryBudget, StringsAndArraysShareOneBudget) {
       "30 A$=\"\":DIM A(360,360):PRINT \"FINE\":END\r\n100 PRINT ERR;ERL:RESUME NEXT\r\n",
       "", small);
   EXPECT_EQ(array.out, " 7  20 \nFINE\n");
+  // bytes POKEd outside the screen count too
+  const auto poked = tcode_test::run_stream(
+      "10 ON ERROR GOTO 100\r\n20 DEF SEG=0:FOR I=0 TO 65535:POKE I,1:NEXT:PRINT \"MAI\":END\r\n"
+      "100 PRINT ERR;ERL;I>10000;I<30000;PEEK(I-1);PEEK(I):END\r\n",
+      "", small);
+  EXPECT_EQ(poked.out, " 7  20 -1 -1  1  0 \n");
 }
 
 }  // namespace

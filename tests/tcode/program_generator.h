@@ -123,12 +123,14 @@ class ProgramGenerator {
     return one_of(v);
   }
   std::string subscript(int bound) {
-    switch (pick(7)) {
+    switch (pick(9)) {
       case 0: return std::to_string(pick(bound + 2));  // bound + 1 is out of range
       case 1: return "I";
       case 2: return "J+1";
       case 3: return "I-1";
       case 4: return "K%";
+      case 7: return "K%-2";
+      case 8: return "1+J";
       case 5: return "ABS(A%) MOD " + std::to_string(bound + 1);
       default: return std::to_string(pick(bound + 1));
     }

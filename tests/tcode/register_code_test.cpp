@@ -165,6 +165,16 @@ const Case cases[] = {
                     "60 WHILE (A<3 OR B>9) AND NOT V(A)>6:A=A+1:WEND:IF V(4)>0 OR A>40000/Z THEN PRINT 7;\n"
                     "70 IF NOT (NOT (A<B)) OR A=4 AND (B=2 OR B=3) THEN PRINT 8;\n80 PRINT A:END\n"
                     "90 PRINT ERR;ERL;:RESUME NEXT"},
+    // subscripts I+c, c+I and I-c of one and two dimensions, integer and single, loads and
+    // stores: sums rounded, out of range, past the single range; arrays not dimensioned or
+    // of another rank (the array is looked at before the subscripts are worked out: a
+    // subscript that is no number leaves an array dimensioned by its first use)
+    {"element_sums", "10 ON ERROR GOTO 90:N$=MKS$(0):MID$(N$,1)=CHR$(0)+CHR$(0)+CHR$(192)+CHR$(127)\n"
+                     "20 DIM A(5),M%(4,4):I=2:J%=3:M%(I-1,J%-1)=7:M%(1+I,J%)=M%(I-1,2)+1:A(I-1)=M%(3,J%):A(6-I)=A(1+I)\n"
+                     "30 X=M%(I+0.25,J%-3):Y=A(I-0.5):Z=M%(I,J%+9):W=A(I-3):B=3.4E+38:V=A(B-1):A(B+B)=1\n"
+                     "40 FOR K=CVS(N$) TO 1:NEXT:P=C(K+1):Q=D(1,K-1):DIM C(3),D(2,2):R=M%(I-1):S=A(I,J%-1):E(I-1,2)=5\n"
+                     "50 T=M%(7-I,K-1):M%(I-9,K+1)=2:PRINT X;Y;A(1);A(4);M%(3,3);E(1,2);C(10):END\n"
+                     "90 PRINT ERR;ERL;:RESUME NEXT"},
 };
 
 class RegisterCode : public ::testing::TestWithParam<Case> {};
