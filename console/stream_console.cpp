@@ -70,7 +70,15 @@ void StreamConsole::send_output() {
   if (output_.empty()) return;
   bool over = false;
   if (output_limit_ && output_.size() > output_limit_ - sent_) {
-    output_.resize(static_cast<std::size_t>(output_limit_ - sent_));  // the bytes up to the limit still go
+    // the bytes up to the limit still go, but no part of a character
+    const std::size_t keep = static_cast<std::size_t>(output_limit_ - sent_);
+    auto continues = [&](std::size_t i) { return (static_cast<unsigned char>(output_[i]) & 0xC0) == 0x80; };
+    std::size_t cut = keep;
+    if (continues(cut)) {  // inside a character: back to its first byte
+      while (cut > 0 && keep - cut < 3 && continues(cut - 1)) --cut;
+      if (cut > 0) --cut;
+    }
+    output_.resize(cut);
     over = true;
   }
   errno = 0;

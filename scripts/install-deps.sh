@@ -10,7 +10,7 @@ set -euo pipefail
 
 profile="${1:-build}"
 build_packages=(g++ cmake make pkg-config libncurses-dev ncurses-base)
-test_packages=(libgtest-dev libbenchmark-dev tmux lua5.4 luajit valgrind)
+test_packages=(libgtest-dev libbenchmark-dev tmux lua5.4 luajit valgrind lintian mandoc python3)
 web_packages=(emscripten nodejs chromium fonts-dejavu-core python3)
 
 case "$profile" in

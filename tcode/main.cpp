@@ -382,6 +382,12 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<Program> program;
   std::string path = resolve_name(file);
+  // a program's text takes some times its size once loaded: one larger than the memory
+  // budget is no program to run
+  if (file_size_or_zero(path) > options.memory_budget) {
+    say(std::string("tcode: ") + file + ": programma troppo grande per la memoria (--memory)\n");
+    return 2;
+  }
   try {
     program = load_program_file(path);
   } catch (const Failure& f) {

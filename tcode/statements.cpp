@@ -528,6 +528,7 @@ Interpreter::Exit Interpreter::do_chain(const Stmt& s) {
   check_reach(path);
   // confined, a program file with other names may be one outside
   if (!options_.confine_root.empty() && !no_file_or_plain_one(path)) raise(err::path_access_error);
+  if (file_size_or_zero(path) > data_memory.budget) raise(err::out_of_memory);
   std::unique_ptr<Program> next;
   try {
     next = load_program_file(path, prog_->paths);  // the chained program runs the same way

@@ -47,6 +47,7 @@ TEST_F(Limits, EveryWayARunEndsHasItsStatus) {
       "10 DIM A$(32767),B$(32767),C$(32767)\r\n"
       "20 FOR I=0 TO 32767:A$(I)=STRING$(32767,\"X\"):B$(I)=A$(I)+\"\":C$(I)=A$(I)+\"\":NEXT\r\n"
       "30 PRINT \"FINE\";FRE(0)\r\n";
+  const std::string huge = "10 REM " + std::string(2 << 20, 'R') + "\r\n";
   const std::vector<StatusCase> cases = {
       {"an end", "10 PRINT \"CIAO\"\r\n", {}, 0, "", "CIAO\n"},
       {"a run-time error", "10 PRINT 1/0\r\n", {}, 1, "P.BAS:10: errore di esecuzione 11: Divisione per zero", nullptr},
@@ -61,6 +62,7 @@ TEST_F(Limits, EveryWayARunEndsHasItsStatus) {
       {"a limit whose value is missing", "10 END\r\n", {"--time"}, 2, "valore non valido per --time: P.BAS", nullptr},
       {"a limit that is no number", "10 END\r\n", {"--output", "molto"}, 2, "valore non valido per --output", nullptr},
       {"no memory at all", "10 END\r\n", {"--memory", "0"}, 2, "valore non valido per --memory", nullptr},
+      {"a program larger than the memory", huge.c_str(), {"--memory", "1"}, 2, "programma troppo grande", nullptr},
   };
   for (const StatusCase& c : cases) {
     fs::remove("P.BAS");
@@ -84,6 +86,12 @@ TEST_F(Limits, EveryWayARunEndsHasItsStatus) {
   // a standard output sent to a file is no file of the program's: --file-size leaves it
   EXPECT_EQ(run_child({tcode_binary, "--file-size", "1", "P.BAS"}).status, 0);
   EXPECT_GT(read_file("child.out").size(), 200000u);
+  // the output limit cuts no character in two of a character: three bytes, then two-byte letters up to 1,023
+  Workspace::write("P.BAS", "10 PRINT \"AAA\";:FOR I=1 TO 5000:PRINT \"\xC3\xA8\";:NEXT\r\n");
+  EXPECT_EQ(run_child({tcode_binary, "--output", "1", "P.BAS"}).status, 4);
+  std::string cut = "AAA";
+  for (int i = 0; i < 510; ++i) cut += "\xC3\xA8";
+  EXPECT_EQ(read_file("child.out"), cut);
 }
 
 // The files are closed when a limit stops the program: a file written "O" over an old
