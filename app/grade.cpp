@@ -160,6 +160,7 @@ struct Submission {
   std::string program;  // the T-Code file's name in it
   SubmissionResult result;
   std::atomic<int> cases_left{0};
+  bool own_build = false;  // build is the submission's own (removed after its last case)
 };
 
 // Texts of the grader's scratch folder cut out of what it shows: a file of the copy is
@@ -214,8 +215,10 @@ class Grader {
   bool run(std::vector<std::unique_ptr<Submission>>& submissions);
 
  private:
-  void compile_one(Submission& s, int index, std::size_t worker);
+  // Copies the submission into build (an existing folder) and compiles it there.
+  void compile_one(Submission& s, const std::string& build);
   void run_case(Submission& s, std::size_t case_index, std::size_t worker);
+  void set_up_cases(Submission& s);
   void say(const std::string& text) {
     std::lock_guard<std::mutex> lock(say_mutex_);
     std::fputs(text.c_str(), err_);
@@ -269,7 +272,7 @@ std::string Grader::compile_error_text(const CompileResult& result, const std::s
   return text;
 }
 
-void Grader::compile_one(Submission& s, int index, std::size_t worker) {
+void Grader::compile_one(Submission& s, const std::string& build) {
   SubmissionResult& r = s.result;
   r.name = s.name;
   auto not_compiled = [&](std::string why) {
@@ -283,8 +286,7 @@ void Grader::compile_one(Submission& s, int index, std::size_t worker) {
     return not_compiled(kind == PathKind::missing ? "la consegna non esiste" : "non è un file .T né una cartella");
   }
   try {
-    s.build = worker_dirs_[worker] + "/" + std::to_string(index);
-    make_folder(s.build);
+    s.build = build;
     const FolderCopy copy = copy_folder(s.path, s.build, exercise_identities_);
     std::vector<std::string> programs = matching_files(s.build + "/*.T");
     if (programs.size() > 1) {
@@ -394,7 +396,23 @@ void Grader::run_case(Submission& s, std::size_t case_index, std::size_t worker)
     result.result = Result::error;
     result.reason = "la copia di lavoro non si prepara: " + cp437_to_utf8(failure_reason(f));
   }
-  if (--s.cases_left == 0) remove_tree(s.build);
+  if (--s.cases_left == 0 && s.own_build) remove_tree(s.build);
+}
+
+// Every case of a submission starts as "compile" (not run) with its points to earn.
+void Grader::set_up_cases(Submission& s) {
+  SubmissionResult& r = s.result;
+  r.cases.clear();
+  r.max_points = 0;
+  for (const Case& c : exercise_.cases) {
+    CaseResult cr;
+    cr.name = c.name;
+    cr.max_points = c.points;
+    cr.result = Result::compile;
+    r.max_points += c.points;
+    r.cases.push_back(cr);
+  }
+  if (!r.compiled && s.own_build && !s.build.empty()) remove_tree(s.build);
 }
 
 bool Grader::run(std::vector<std::unique_ptr<Submission>>& submissions) {
@@ -412,6 +430,7 @@ bool Grader::run(std::vector<std::unique_ptr<Submission>>& submissions) {
     for (int w = 0; w < options_.jobs; ++w) worker_dirs_.push_back(scratch_->path() + "/w" + std::to_string(w));
     for (const std::string& d : worker_dirs_) {
       make_folder(d);
+      make_folder(d + "/build");
       make_folder(d + "/caso");
     }
   } catch (const Failure& f) {
@@ -423,33 +442,47 @@ bool Grader::run(std::vector<std::unique_ptr<Submission>>& submissions) {
   exercise_identities_.push_back(identity_of(exercise_.folder));
   for (const std::string& f : exercise_.files) exercise_identities_.push_back(identity_of(f));
 
-  parallel(submissions.size(), [&](std::size_t i, std::size_t w) { compile_one(*submissions[i], static_cast<int>(i), w); });
-  struct Task {
-    std::size_t submission, case_index;
-  };
-  std::vector<Task> tasks;
-  for (std::size_t i = 0; i < submissions.size(); ++i) {
-    Submission& s = *submissions[i];
-    SubmissionResult& r = s.result;
-    r.cases.clear();
-    for (const Case& c : exercise_.cases) {
-      CaseResult cr;
-      cr.name = c.name;
-      cr.max_points = c.points;
-      cr.result = Result::compile;
-      r.max_points += c.points;
-      r.cases.push_back(cr);
+  if (submissions.size() >= static_cast<std::size_t>(options_.jobs)) {
+    // A class: each worker takes a submission whole, compiled in its build folder and
+    // run case after case in its working folder, both reused from one submission to
+    // the next, so that the file system makes few new files.
+    parallel(submissions.size(), [&](std::size_t i, std::size_t w) {
+      Submission& s = *submissions[i];
+      compile_one(s, worker_dirs_[w] + "/build");
+      set_up_cases(s);
+      for (std::size_t c = 0; s.result.compiled && c < exercise_.cases.size() && !stop_signal_received(); ++c)
+        run_case(s, c, w);
+    });
+  } else {
+    // A few submissions: each in a build folder of its own, then their cases spread
+    // over the workers.
+    parallel(submissions.size(), [&](std::size_t i, std::size_t) {
+      Submission& s = *submissions[i];
+      const std::string build = scratch_->path() + "/s" + std::to_string(i);
+      try {
+        make_folder(build);
+      } catch (const Failure& f) {
+        s.result.compile_reason = "la copia di lavoro non si prepara: " + cp437_to_utf8(failure_reason(f));
+        return;
+      }
+      s.own_build = true;
+      compile_one(s, build);
+    });
+    struct Task {
+      std::size_t submission, case_index;
+    };
+    std::vector<Task> tasks;
+    for (std::size_t i = 0; i < submissions.size(); ++i) {
+      Submission& s = *submissions[i];
+      set_up_cases(s);
+      if (!s.result.compiled) continue;
+      s.cases_left = static_cast<int>(exercise_.cases.size());
+      for (std::size_t c = 0; c < exercise_.cases.size(); ++c) tasks.push_back({i, c});
     }
-    if (!r.compiled) {
-      if (!s.build.empty()) remove_tree(s.build);
-      continue;
-    }
-    s.cases_left = static_cast<int>(exercise_.cases.size());
-    for (std::size_t c = 0; c < exercise_.cases.size(); ++c) tasks.push_back({i, c});
+    parallel(tasks.size(), [&](std::size_t t, std::size_t w) {
+      run_case(*submissions[tasks[t].submission], tasks[t].case_index, w);
+    });
   }
-  parallel(tasks.size(), [&](std::size_t t, std::size_t w) {
-    run_case(*submissions[tasks[t].submission], tasks[t].case_index, w);
-  });
   for (auto& s : submissions) {
     s->result.points = 0;
     for (const CaseResult& c : s->result.cases) s->result.points += c.points;

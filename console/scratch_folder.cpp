@@ -58,7 +58,44 @@ void remove_stale(const std::string& base, const std::string& prefix) {
   for (const std::string& p : stale) remove_tree(p);
 }
 
-struct Copier {
+std::vector<std::string> entry_names(DIR* d) {
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Removes the entry name of the folder open as dir_fd, whatever it is.
+void remove_entry(int dir_fd, const std::string& name, const std::string& path) {
+  struct stat st{};
+  if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (S_ISDIR(st.st_mode)) remove_tree(path);
+  else ::unlinkat(dir_fd, name.c_str(), 0);
+}
+
+// Whether the file open as in holds the same bytes as the file open as other.
+bool same_bytes(int in, int other) {
+  char a[16384], b[16384];
+  for (;;) {
+    const ssize_t n = ::read(in, a, sizeof a);
+    if (n <= 0) return n == 0 && ::read(other, b, 1) == 0;
+    ssize_t got = 0;
+    while (got < n) {
+      const ssize_t m = ::read(other, b + got, static_cast<std::size_t>(n - got));
+      if (m <= 0) return false;
+      got += m;
+    }
+    if (std::memcmp(a, b, static_cast<std::size_t>(n)) != 0) return false;
+  }
+}
+
+// Makes a folder hold what another holds (see copy_folder and mirror_folder): the
+// entries of `from` that are kept, each written over what stands in `to` only where it
+// differs; what `to` holds beyond them is removed.
+struct Syncer {
   const std::vector<FileIdentity>& exclude;
   const CopyBounds& bounds;
   FolderCopy result;
@@ -70,102 +107,195 @@ struct Copier {
   }
   void leave_out(const std::string& shown, const char* why) { result.left_out.push_back(shown + " (" + why + ")"); }
 
-  // One entry of a folder open as dir_fd; shown: its name from the top of the copy.
-  void copy_entry(int dir_fd, const std::string& name, const std::string& to, const std::string& shown, int depth) {
-    struct stat st{};
-    if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;  // gone meanwhile
-    if (excluded(st)) return leave_out(shown, "file dell'esercizio");
-    if (S_ISLNK(st.st_mode)) return leave_out(shown, "collegamento simbolico");
-    if (S_ISDIR(st.st_mode)) {
-      if (depth >= bounds.max_depth) {
-        result.over_bounds = true;
-        return leave_out(shown, "cartelle troppo profonde");
-      }
-      const int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (fd < 0) return leave_out(shown, "cartella illeggibile");
-      const std::string sub = to + "/" + name;
-      if (::mkdir(sub.c_str(), 0700) != 0) {
-        ::close(fd);
-        fail_errno(sub, FailureContext::opening_file);
-      }
-      copy_folder_fd(fd, sub, shown + "/", depth + 1);  // closes fd
-      return;
+  // What of from_fd's entry name is kept: 'd' a folder, 'f' a file, 0 left out.
+  char keep(int from_fd, const std::string& name, const std::string& shown, int depth, struct stat& st) {
+    if (::fstatat(from_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;  // gone meanwhile
+    const char* why = nullptr;
+    if (excluded(st)) why = "file dell'esercizio";
+    else if (S_ISLNK(st.st_mode)) why = "collegamento simbolico";
+    else if (S_ISDIR(st.st_mode) && depth >= bounds.max_depth) why = "cartelle troppo profonde";
+    else if (S_ISDIR(st.st_mode)) return 'd';
+    else if (!S_ISREG(st.st_mode)) why = "non un file normale";
+    else if (st.st_nlink > 1) why = "file con altri collegamenti fisici";
+    else if (++files > bounds.max_files || bytes + static_cast<std::uint64_t>(st.st_size) > bounds.max_bytes)
+      why = "oltre i limiti della copia";
+    else {
+      bytes += static_cast<std::uint64_t>(st.st_size);
+      return 'f';
     }
-    if (!S_ISREG(st.st_mode)) return leave_out(shown, "non un file normale");
-    if (st.st_nlink > 1) return leave_out(shown, "file con altri collegamenti fisici");
-    if (++files > bounds.max_files || bytes + static_cast<std::uint64_t>(st.st_size) > bounds.max_bytes) {
+    if (std::strcmp(why, "oltre i limiti della copia") == 0 || std::strcmp(why, "cartelle troppo profonde") == 0)
       result.over_bounds = true;
-      return leave_out(shown, "oltre i limiti della copia");
+    leave_out(shown, why);
+    return 0;
+  }
+
+  // The folders open as from_fd and to_fd (both closed here); to: to_fd's path.
+  void sync_folder(int from_fd, int to_fd, const std::string& to, const std::string& prefix, int depth) {
+    DIR* from_dir = ::fdopendir(from_fd);
+    DIR* to_dir = ::fdopendir(to_fd);
+    if (!from_dir || !to_dir) {
+      if (from_dir) ::closedir(from_dir); else ::close(from_fd);
+      if (to_dir) ::closedir(to_dir); else ::close(to_fd);
+      fail(code::device_io_error, to, FailureContext::opening_file);
     }
-    const int in = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    try {
+      const int f = ::dirfd(from_dir), t = ::dirfd(to_dir);
+      std::vector<std::pair<std::string, char>> kept;
+      for (const std::string& n : entry_names(from_dir)) {
+        struct stat st{};
+        if (const char k = keep(f, n, prefix + n, depth, st)) kept.emplace_back(n, k);
+      }
+      for (const std::string& n : entry_names(to_dir)) {
+        const bool wanted = std::any_of(kept.begin(), kept.end(), [&](const auto& k) { return k.first == n; });
+        if (!wanted) remove_entry(t, n, to + "/" + n);
+      }
+      for (const auto& [n, kind] : kept) {
+        if (kind == 'd') sync_subfolder(f, t, n, to, prefix, depth);
+        else sync_file(f, t, n, to + "/" + n, prefix + n);
+      }
+    } catch (...) {
+      ::closedir(from_dir);
+      ::closedir(to_dir);
+      throw;
+    }
+    ::closedir(from_dir);
+    ::closedir(to_dir);
+  }
+
+  void sync_subfolder(int f, int t, const std::string& n, const std::string& to, const std::string& prefix, int depth) {
+    const std::string target = to + "/" + n;
+    struct stat have{};
+    const bool exists = ::fstatat(t, n.c_str(), &have, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && !S_ISDIR(have.st_mode)) ::unlinkat(t, n.c_str(), 0);
+    if (!exists || !S_ISDIR(have.st_mode)) make_folder(target);
+    const int sub_from = ::openat(f, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub_from < 0) return leave_out(prefix + n, "cartella illeggibile");
+    const int sub_to = ::openat(t, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub_to < 0) {
+      ::close(sub_from);
+      fail_errno(target, FailureContext::opening_file);
+    }
+    sync_folder(sub_from, sub_to, target, prefix + n + "/", depth + 1);
+  }
+
+  void sync_file(int f, int t, const std::string& n, const std::string& target, const std::string& shown) {
+    struct stat want{};
+    const int in = ::openat(f, n.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return leave_out(shown, "file illeggibile");
-    struct stat again{};
-    if (::fstat(in, &again) != 0 || !S_ISREG(again.st_mode) || again.st_nlink > 1 || again.st_ino != st.st_ino) {
+    if (::fstat(in, &want) != 0 || !S_ISREG(want.st_mode) || want.st_nlink > 1) {
       ::close(in);
       return leave_out(shown, "cambiato durante la copia");
     }
-    copy_file(in, to + "/" + name, st.st_mode & 0777, shown);
-  }
-
-  void copy_file(int in, const std::string& target, mode_t mode, const std::string& shown) {
-    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, (mode | 0600) & 0777);
+    const mode_t mode = (want.st_mode | 0600) & 0777;
+    struct stat have{};
+    const bool exists = ::fstatat(t, n.c_str(), &have, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool plain = exists && S_ISREG(have.st_mode) && have.st_nlink == 1;
+    // in place only over a plain file of its own: anything else is replaced
+    if (exists && !plain) remove_entry(t, n, target);
+    // a file that is already as it should be (the program, most data) is not written again
+    if (plain && have.st_size == want.st_size && (have.st_mode & 0777) == mode) {
+      const int other = ::openat(t, n.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      const bool same = other >= 0 && same_bytes(in, other);
+      if (other >= 0) ::close(other);
+      if (same) {
+        ::close(in);
+        return;
+      }
+      ::lseek(in, 0, SEEK_SET);
+    }
+    const int out = ::openat(t, n.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
     if (out < 0) {
       const int err = errno;
       ::close(in);
       errno = err;
       fail_errno(target, FailureContext::opening_file);
     }
+    ::fchmod(out, mode);
     char buf[65536];
+    std::uint64_t copied = 0;
     bool ok = true;
+    int err = 0;
     for (;;) {
-      const ssize_t n = ::read(in, buf, sizeof buf);
-      if (n == 0) break;
-      if (n < 0) {
+      const ssize_t r = ::read(in, buf, sizeof buf);
+      if (r == 0) break;
+      if (r < 0) {
         if (errno == EINTR) continue;
         ok = false;
         break;
       }
-      bytes += static_cast<std::uint64_t>(n);
-      if (bytes > bounds.max_bytes) {  // grew while it was copied
-        result.over_bounds = true;
+      copied += static_cast<std::uint64_t>(r);
+      if (copied > static_cast<std::uint64_t>(want.st_size)) {  // grew while it was copied
         ok = false;
         break;
       }
-      for (ssize_t done = 0; done < n;) {
-        const ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
+      for (ssize_t done = 0; done < r;) {
+        const ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(r - done));
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
-          const int err = errno;
-          ::close(in);
-          ::close(out);
-          errno = err;
-          fail_errno(target, FailureContext::writing_file);
+          err = w < 0 ? errno : EIO;
+          break;
         }
         done += w;
       }
+      if (err) break;
     }
     ::close(in);
-    if (::close(out) != 0) fail_errno(target, FailureContext::writing_file);
+    if (::close(out) != 0 && !err) err = errno;
+    if (err) {
+      ::unlinkat(t, n.c_str(), 0);
+      errno = err;
+      fail_errno(target, FailureContext::writing_file);
+    }
     if (!ok) {
-      ::unlink(target.c_str());
-      leave_out(shown, "illeggibile o troppo grande");
+      ::unlinkat(t, n.c_str(), 0);
+      leave_out(shown, "illeggibile o cambiato durante la copia");
     }
   }
 
-  void copy_folder_fd(int fd, const std::string& to, const std::string& prefix, int depth) {
-    DIR* d = ::fdopendir(fd);
-    if (!d) {
-      ::close(fd);
+  // from and to as paths; from a folder, or a single file (then only it is kept in to).
+  void sync(const std::string& from, const std::string& to) {
+    const int to_fd = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (to_fd < 0) fail_errno(to, FailureContext::opening_file);
+    if (path_kind(from) == PathKind::directory) {
+      const int from_fd = ::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (from_fd < 0) {
+        const int err = errno;
+        ::close(to_fd);
+        errno = err;
+        fail_errno(from, FailureContext::opening_file);
+      }
+      sync_folder(from_fd, to_fd, to, "", 0);
       return;
     }
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(d)) {
-      const std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
+    const std::size_t slash = from.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : from.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? from : from.substr(slash + 1);
+    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) {
+      const int err = errno;
+      ::close(to_fd);
+      errno = err;
+      fail_errno(from, FailureContext::opening_file);
     }
-    std::sort(names.begin(), names.end());
-    for (const std::string& n : names) copy_entry(::dirfd(d), n, to, prefix + n, depth);
-    ::closedir(d);
+    DIR* to_dir = ::fdopendir(to_fd);
+    if (!to_dir) {
+      ::close(to_fd);
+      ::close(dir_fd);
+      fail(code::device_io_error, to, FailureContext::opening_file);
+    }
+    try {
+      struct stat st{};
+      const bool kept = keep(dir_fd, name, name, 0, st) == 'f';
+      for (const std::string& n : entry_names(to_dir))
+        if (!kept || n != name) remove_entry(::dirfd(to_dir), n, to + "/" + n);
+      if (kept) sync_file(dir_fd, ::dirfd(to_dir), name, to + "/" + name, name);
+    } catch (...) {
+      ::closedir(to_dir);
+      ::close(dir_fd);
+      throw;
+    }
+    ::closedir(to_dir);
+    ::close(dir_fd);
   }
 };
 
@@ -205,164 +335,16 @@ FileIdentity identity_of(const std::string& path) {
 
 FolderCopy copy_folder(const std::string& from, const std::string& to, const std::vector<FileIdentity>& exclude,
                        const CopyBounds& bounds) {
-  Copier c{exclude, bounds, {}};
-  if (path_kind(from) == PathKind::directory) {
-    const int fd = ::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) fail_errno(from, FailureContext::opening_file);
-    c.copy_folder_fd(fd, to, "", 0);
-  } else {
-    const std::size_t slash = from.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : from.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? from : from.substr(slash + 1);
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) fail_errno(from, FailureContext::opening_file);
-    c.copy_entry(fd, name, to, name, 0);
-    ::close(fd);
-  }
-  return c.result;
+  Syncer sync{exclude, bounds, {}};
+  sync.sync(from, to);
+  return sync.result;
 }
-
-namespace {
-
-std::vector<std::string> entry_names(DIR* d) {
-  std::vector<std::string> names;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(n);
-  }
-  return names;
-}
-
-// Removes the entry name of the folder open as dir_fd, whatever it is.
-void remove_entry(int dir_fd, const std::string& name, const std::string& path) {
-  struct stat st{};
-  if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-  if (S_ISDIR(st.st_mode)) remove_tree(path);
-  else ::unlinkat(dir_fd, name.c_str(), 0);
-}
-
-// Whether the file open as in holds the same bytes as the file name of the folder
-// dir_fd (of the same size, looked at already).
-bool same_bytes(int in, int dir_fd, const std::string& name) {
-  const int other = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (other < 0) return false;
-  char a[16384], b[16384];
-  bool same = true;
-  for (;;) {
-    const ssize_t n = ::read(in, a, sizeof a);
-    if (n <= 0) {
-      same = n == 0 && ::read(other, b, 1) == 0;
-      break;
-    }
-    ssize_t got = 0;
-    while (got < n) {
-      const ssize_t m = ::read(other, b + got, static_cast<std::size_t>(n - got));
-      if (m <= 0) break;
-      got += m;
-    }
-    if (got != n || std::memcmp(a, b, static_cast<std::size_t>(n)) != 0) {
-      same = false;
-      break;
-    }
-  }
-  ::close(other);
-  return same;
-}
-
-void mirror_fd(int from_fd, int to_fd, const std::string& from, const std::string& to) {
-  DIR* fd_from = ::fdopendir(from_fd);
-  DIR* fd_to = ::fdopendir(to_fd);
-  if (!fd_from || !fd_to) {
-    if (fd_from) ::closedir(fd_from); else ::close(from_fd);
-    if (fd_to) ::closedir(fd_to); else ::close(to_fd);
-    fail(code::device_io_error, to, FailureContext::opening_file);
-  }
-  const int fd_f = ::dirfd(fd_from), fd_t = ::dirfd(fd_to);
-  const std::vector<std::string> wanted = entry_names(fd_from);
-  for (const std::string& n : entry_names(fd_to))
-    if (std::find(wanted.begin(), wanted.end(), n) == wanted.end()) remove_entry(fd_t, n, to + "/" + n);
-  try {
-    for (const std::string& n : wanted) {
-      struct stat want{}, have{};
-      if (::fstatat(fd_f, n.c_str(), &want, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      const bool exists = ::fstatat(fd_t, n.c_str(), &have, AT_SYMLINK_NOFOLLOW) == 0;
-      const std::string target = to + "/" + n;
-      if (S_ISDIR(want.st_mode)) {
-        if (exists && !S_ISDIR(have.st_mode)) ::unlinkat(fd_t, n.c_str(), 0);
-        if (!exists || !S_ISDIR(have.st_mode)) make_folder(target);
-        const int sub_from = ::openat(fd_f, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int sub_to = ::openat(fd_t, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (sub_from < 0 || sub_to < 0) {
-          if (sub_from >= 0) ::close(sub_from);
-          if (sub_to >= 0) ::close(sub_to);
-          fail_errno(target, FailureContext::opening_file);
-        }
-        mirror_fd(sub_from, sub_to, from + "/" + n, target);
-        continue;
-      }
-      if (!S_ISREG(want.st_mode)) continue;
-      // in place only over a plain file of its own: anything else is replaced
-      if (exists && (!S_ISREG(have.st_mode) || have.st_nlink > 1)) remove_entry(fd_t, n, target);
-      const int in = ::openat(fd_f, n.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-      if (in < 0) fail_errno(from + "/" + n, FailureContext::opening_file);
-      // a file the run left as it was (the program, most data) is not written again
-      if (exists && S_ISREG(have.st_mode) && have.st_nlink == 1 && have.st_size == want.st_size &&
-          (have.st_mode & 0777) == ((want.st_mode | 0600) & 0777) && same_bytes(in, fd_t, n)) {
-        ::close(in);
-        continue;
-      }
-      ::lseek(in, 0, SEEK_SET);
-      const int out = ::openat(fd_t, n.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                               (want.st_mode | 0600) & 0777);
-      if (out < 0) {
-        const int err = errno;
-        ::close(in);
-        errno = err;
-        fail_errno(target, FailureContext::opening_file);
-      }
-      ::fchmod(out, (want.st_mode | 0600) & 0777);
-      char buf[65536];
-      bool ok = true;
-      for (ssize_t r; ok && (r = ::read(in, buf, sizeof buf)) != 0;) {
-        if (r < 0) {
-          ok = errno == EINTR;
-          continue;
-        }
-        for (ssize_t done = 0; ok && done < r;) {
-          const ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(r - done));
-          if (w > 0) done += w;
-          else ok = w < 0 && errno == EINTR;
-        }
-      }
-      const int err = errno;
-      ::close(in);
-      if (::close(out) != 0 || !ok) {
-        errno = ok ? errno : err;
-        fail_errno(target, FailureContext::writing_file);
-      }
-    }
-  } catch (...) {
-    ::closedir(fd_from);
-    ::closedir(fd_to);
-    throw;
-  }
-  ::closedir(fd_from);
-  ::closedir(fd_to);
-}
-
-}  // namespace
 
 void mirror_folder(const std::string& from, const std::string& to) {
-  const int from_fd = ::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (from_fd < 0) fail_errno(from, FailureContext::opening_file);
-  const int to_fd = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (to_fd < 0) {
-    const int err = errno;
-    ::close(from_fd);
-    errno = err;
-    fail_errno(to, FailureContext::opening_file);
-  }
-  mirror_fd(from_fd, to_fd, from, to);
+  static const std::vector<FileIdentity> none;
+  static const CopyBounds any{~0ull, 1 << 30, 1 << 30};
+  Syncer sync{none, any, {}};
+  sync.sync(from, to);
 }
 
 void remove_tree(const std::string& path) {

@@ -52,21 +52,20 @@ struct FolderCopy {
   bool over_bounds = false;           // the bounds stopped the copy
 };
 
-// Copies from (a folder, or one regular file) into the existing folder to: regular files
-// and folders only, each file new (its bytes, its permission bits without set-id). A
-// symbolic link, a FIFO, a device, a socket, a file with more than one hard link and
-// any file or folder in `exclude` are left out and named in the result; so is what
-// lies past the bounds. Nothing is ever opened through a link or waited on. Failures
-// to read or write are thrown (console/failure.h).
+// Makes the existing folder `to` hold a copy of `from` (a folder, or one regular file):
+// its regular files and folders, each file with its bytes and permission bits (without
+// set-id). A symbolic link, a FIFO, a device, a socket, a file with more than one hard
+// link and any file or folder in `exclude` are left out and named in the result; so is
+// what lies past the bounds. Nothing is ever opened through a link or waited on. What
+// `to` held before is reused: a file already as it should be is left alone, another is
+// written over in place, anything else there (what a program made: files, folders,
+// links) is removed, never followed; so copy after copy into one working folder costs a
+// few writes, where a new folder each time makes and deletes inodes. Failures to read
+// or write are thrown (console/failure.h).
 FolderCopy copy_folder(const std::string& from, const std::string& to, const std::vector<FileIdentity>& exclude = {},
                        const CopyBounds& bounds = {});
 
-// Makes the existing folder `to` hold exactly what the folder `from` holds (regular files
-// and folders, as copy_folder leaves them), reusing what stands there: a file of both is
-// rewritten in place, anything else in `to` (what a program made: files, folders, links)
-// is removed, never followed. For running program after program in one working folder
-// at the cost of a few writes, where a new copy each time makes and deletes inodes.
-// `from` is a folder of the program's own (made by copy_folder). Failures are thrown.
+// copy_folder of a folder of the program's own, whole (no exclusions, no bounds).
 void mirror_folder(const std::string& from, const std::string& to);
 
 // Removes path and all it holds, never through a link; quietly does what it can.

@@ -27,6 +27,7 @@ std::string output_failure_reason(int err) {
     case EAGAIN: return "non accetta altro testo ora";
     case ENXIO: case ENODEV: return "la periferica non c'è";
     case ECONNRESET: return "la connessione è caduta";
+    case EINTR: return "il programma è stato fermato";
     default: return "errore " + std::to_string(err) + " del sistema";
   }
 }
@@ -80,6 +81,14 @@ void StreamConsole::send_output() {
     }
     output_.resize(cut);
     over = true;
+  }
+  if (stop_requested) [[unlikely]] {
+    // stopping: an output whose reader takes nothing now is given up, never waited on
+    pollfd p{::fileno(out_), POLLOUT, 0};
+    if (::poll(&p, 1, 0) != 1 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+      output_.clear();
+      output_lost(EINTR);
+    }
   }
   errno = 0;
   const std::size_t size = output_.size();

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -214,61 +215,92 @@ class Compiler {
     return false;
   }
 
+  // The instruction that computes a node, its operands' code emitted already: its code
+  // and its operands b, c, d (e, g: the offsets of two subscripts).
+  struct Emitted {
+    Code code;
+    std::int32_t b = 0, c = 0, d = 0, e = -1, g = -1;
+  };
+
   // The slot holding the value of numeric node n once the code emitted here has run;
-  // into, when not -1, is where the caller wants a computed value.
+  // into, when not -1, is where the caller wants a computed value. A node of a shape that
+  // a superinstruction takes becomes that; any other its own operation.
   std::int32_t value(std::int32_t n, std::int32_t into = -1) {
     const Node& nd = P.nodes[n];
     if (nd.op == Op::VarNum) return nd.a;
     if (nd.op == Op::ConstNum) return constant_slot(nd.num);
     const std::int32_t mark = temporaries;
-    std::int32_t result = into;
-    auto done = [&](Code code, std::int32_t b, std::int32_t c = 0, std::int32_t d = 0) {
-      temporaries = mark;  // the operands' temporaries are free again
-      if (result < 0) result = temporary();
-      emit(code, result, b, c, d, n);
-      return result;
-    };
+    std::optional<Emitted> i;
+    if (type_of(n) == unknown) i = Emitted{Code::Evaluate, n};
+    if (!i) i = floor_quotient(n);
+    if (!i) i = remainder(n);
+    if (!i) i = multiply_add(n);
+    if (!i) i = operation(n);
+    temporaries = mark;  // the operands' temporaries are free again
+    const std::int32_t result = into >= 0 ? into : temporary();
+    emit(i->code, result, i->b, i->c, i->d, n);
+    R.code.back().e = i->e;
+    R.code.back().g = i->g;
+    return result;
+  }
+
+  // The quotient node of INT(X/Y) with a single quotient, or null.
+  const Node* floor_of_quotient(std::int32_t k) {
+    const Node& f = P.nodes[k];
+    if (f.op != Op::Builtin || f.fn != Fn::Int || f.c != 0 || f.b != 1) return nullptr;
+    const std::int32_t q = P.args[f.a];
+    return P.nodes[q].op == Op::Div && type_of(q) == Ty::Sng ? &P.nodes[q] : nullptr;
+  }
+
+  // INT(X/Y) in single precision: FloorQuotient.
+  std::optional<Emitted> floor_quotient(std::int32_t n) {
+    const Node* q = floor_of_quotient(n);
+    if (!q) return std::nullopt;
+    const std::int32_t x = value(q->a);
+    return Emitted{Code::FloorQuotient, x, value(q->b)};
+  }
+
+  // X-INT(X/Y)*Y of leaves X and Y in single precision: RemainderSingle.
+  std::optional<Emitted> remainder(std::int32_t n) {
+    const Node& nd = P.nodes[n];
+    if (nd.op != Op::Sub || type_of(n) != Ty::Sng || P.nodes[nd.b].op != Op::Mul || type_of(nd.b) != Ty::Sng ||
+        !leaf(nd.a))
+      return std::nullopt;
+    const Node& m = P.nodes[nd.b];
+    const Node* q = floor_of_quotient(m.a);
+    if (!q || !same_leaf(q->a, nd.a) || !same_leaf(q->b, m.b)) return std::nullopt;
+    return Emitted{Code::RemainderSingle, value(nd.a), value(m.b)};
+  }
+
+  // X+Y*Z in single precision, and Y*Z+c of a leaf c (read after the product either way):
+  // MultiplyAddSingle.
+  std::optional<Emitted> multiply_add(std::int32_t n) {
+    const Node& nd = P.nodes[n];
+    if (nd.op != Op::Add || type_of(n) != Ty::Sng) return std::nullopt;
+    auto single_product = [&](std::int32_t k) { return P.nodes[k].op == Op::Mul && type_of(k) == Ty::Sng; };
+    if (single_product(nd.b)) {
+      const std::int32_t x = value(nd.a);
+      const Node& m = P.nodes[nd.b];
+      const std::int32_t y = value(m.a);
+      return Emitted{Code::MultiplyAddSingle, x, y, value(m.b)};
+    }
+    if (single_product(nd.a) && leaf(nd.b)) {
+      const Node& m = P.nodes[nd.a];
+      const std::int32_t y = value(m.a);
+      const std::int32_t z = value(m.b);
+      return Emitted{Code::MultiplyAddSingle, value(nd.b), y, z};
+    }
+    return std::nullopt;
+  }
+
+  // The operation of node n itself, on its operands' values; the tree evaluator's value
+  // (Evaluate) for a node it has no instruction for.
+  Emitted operation(std::int32_t n) {
+    const Node& nd = P.nodes[n];
     const Ty type = type_of(n);
     auto typed = [&](Code integer, Code single, Code dbl) {
       return type == Ty::Int ? integer : type == Ty::Sng ? single : dbl;
     };
-    if (type == unknown) return done(Code::Evaluate, n);
-    // INT(X/Y) with a single quotient, and X-INT(X/Y)*Y of leaves X and Y
-    auto floor_quotient = [&](std::int32_t k) -> const Node* {
-      const Node& f = P.nodes[k];
-      if (f.op != Op::Builtin || f.fn != Fn::Int || f.c != 0 || f.b != 1) return nullptr;
-      const std::int32_t q = P.args[f.a];
-      return P.nodes[q].op == Op::Div && type_of(q) == Ty::Sng ? &P.nodes[q] : nullptr;
-    };
-    if (const Node* q = floor_quotient(n)) {
-      const std::int32_t x = value(q->a);
-      const std::int32_t y = value(q->b);
-      return done(Code::FloorQuotient, x, y);
-    }
-    if (nd.op == Op::Sub && type == Ty::Sng && P.nodes[nd.b].op == Op::Mul && type_of(nd.b) == Ty::Sng &&
-        leaf(nd.a)) {
-      const Node& m = P.nodes[nd.b];
-      const Node* q = floor_quotient(m.a);
-      if (q && same_leaf(q->a, nd.a) && same_leaf(q->b, m.b))
-        return done(Code::RemainderSingle, value(nd.a), value(m.b));
-    }
-    if (nd.op == Op::Add && type == Ty::Sng) {
-      // X+Y*Z (and Y*Z+c, c a leaf that is read after the product either way) in one
-      auto single_product = [&](std::int32_t k) { return P.nodes[k].op == Op::Mul && type_of(k) == Ty::Sng; };
-      if (single_product(nd.b)) {
-        const std::int32_t x = value(nd.a);
-        const Node& m = P.nodes[nd.b];
-        const std::int32_t y = value(m.a);
-        const std::int32_t z = value(m.b);
-        return done(Code::MultiplyAddSingle, x, y, z);
-      }
-      if (single_product(nd.a) && leaf(nd.b)) {
-        const Node& m = P.nodes[nd.a];
-        const std::int32_t y = value(m.a);
-        const std::int32_t z = value(m.b);
-        return done(Code::MultiplyAddSingle, value(nd.b), y, z);
-      }
-    }
     switch (nd.op) {
       case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::IDiv: case Op::Mod: case Op::Pow:
       case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
@@ -276,72 +308,58 @@ class Compiler {
         const std::int32_t x = value(nd.a);
         const std::int32_t y = value(nd.b);
         switch (nd.op) {
-          case Op::Add: return done(typed(Code::AddInteger, Code::AddSingle, Code::AddDouble), x, y);
-          case Op::Sub: return done(typed(Code::SubtractInteger, Code::SubtractSingle, Code::SubtractDouble), x, y);
-          case Op::Mul: return done(typed(Code::MultiplyInteger, Code::MultiplySingle, Code::MultiplyDouble), x, y);
-          case Op::Div: return done(type == Ty::Dbl ? Code::DivideDouble : Code::DivideSingle, x, y);
-          case Op::Pow: return done(type == Ty::Dbl ? Code::PowerDouble : Code::PowerSingle, x, y);
-          case Op::IDiv: return done(Code::IntegerDivide, x, y);
-          case Op::Mod: return done(Code::Modulo, x, y);
-          case Op::Eq: return done(Code::Equal, x, y);
-          case Op::Ne: return done(Code::NotEqual, x, y);
-          case Op::Lt: return done(Code::Less, x, y);
-          case Op::Le: return done(Code::LessEqual, x, y);
-          case Op::Gt: return done(Code::Greater, x, y);
-          case Op::Ge: return done(Code::GreaterEqual, x, y);
-          case Op::And: return done(Code::And, x, y);
-          case Op::Or: return done(Code::Or, x, y);
-          case Op::Xor: return done(Code::Xor, x, y);
-          case Op::Eqv: return done(Code::Eqv, x, y);
-          default: return done(Code::Imp, x, y);
+          case Op::Add: return {typed(Code::AddInteger, Code::AddSingle, Code::AddDouble), x, y};
+          case Op::Sub: return {typed(Code::SubtractInteger, Code::SubtractSingle, Code::SubtractDouble), x, y};
+          case Op::Mul: return {typed(Code::MultiplyInteger, Code::MultiplySingle, Code::MultiplyDouble), x, y};
+          case Op::Div: return {type == Ty::Dbl ? Code::DivideDouble : Code::DivideSingle, x, y};
+          case Op::Pow: return {type == Ty::Dbl ? Code::PowerDouble : Code::PowerSingle, x, y};
+          case Op::IDiv: return {Code::IntegerDivide, x, y};
+          case Op::Mod: return {Code::Modulo, x, y};
+          case Op::Eq: return {Code::Equal, x, y};
+          case Op::Ne: return {Code::NotEqual, x, y};
+          case Op::Lt: return {Code::Less, x, y};
+          case Op::Le: return {Code::LessEqual, x, y};
+          case Op::Gt: return {Code::Greater, x, y};
+          case Op::Ge: return {Code::GreaterEqual, x, y};
+          case Op::And: return {Code::And, x, y};
+          case Op::Or: return {Code::Or, x, y};
+          case Op::Xor: return {Code::Xor, x, y};
+          case Op::Eqv: return {Code::Eqv, x, y};
+          default: return {Code::Imp, x, y};
         }
       }
-      case Op::Neg: {
-        const std::int32_t x = value(nd.a);
-        return done(typed(Code::NegateInteger, Code::NegateSingle, Code::NegateDouble), x);
-      }
-      case Op::Not: {
-        const std::int32_t x = value(nd.a);
-        return done(Code::Not, x);
-      }
+      case Op::Neg: return {typed(Code::NegateInteger, Code::NegateSingle, Code::NegateDouble), value(nd.a)};
+      case Op::Not: return {Code::Not, value(nd.a)};
       case Op::StepTest: {
         const std::int32_t i = value(nd.a);
         const std::int32_t limit = value(nd.b);
-        const std::int32_t step = value(nd.c);
-        return done(Code::StepTest, i, limit, step);
+        return {Code::StepTest, i, limit, value(nd.c)};
       }
       case Op::Builtin:
         if (nd.c == 0 && nd.b == 1) {
           const std::int32_t arg = P.args[nd.a];
-          if (nd.fn == Fn::Int) {
-            const std::int32_t x = value(arg);
-            return done(Code::Floor, x);
-          }
+          if (nd.fn == Fn::Int) return {Code::Floor, value(arg)};
           if (nd.fn == Fn::Abs) {
             const bool integer = type_of(arg) == Ty::Int;
-            const std::int32_t x = value(arg);
-            return done(integer ? Code::AbsoluteInteger : Code::Absolute, x);
+            return {integer ? Code::AbsoluteInteger : Code::Absolute, value(arg)};
           }
-          if (nd.fn == Fn::Len && P.nodes[arg].op == Op::VarStr) return done(Code::Length, P.nodes[arg].a);
+          if (nd.fn == Fn::Len && P.nodes[arg].op == Op::VarStr) return {Code::Length, P.nodes[arg].a};
         }
         break;
-      case Op::ArrNum: {
+      case Op::ArrNum: {  // one addressing of elements of one and two subscripts
         std::int32_t s, o, t, p;
         if (nd.b == 1 && subscript_sum(P.args[nd.a], s, o))
-          return o < 0 ? done(Code::LoadElement, nd.c, s) : done(Code::LoadElementPlus, nd.c, s, o);
+          return o < 0 ? Emitted{Code::LoadElement, nd.c, s} : Emitted{Code::LoadElementPlus, nd.c, s, o};
         if (nd.b == 2 && subscript_sum(P.args[nd.a], s, o) && subscript_sum(P.args[nd.a + 1], t, p)) {
-          if (o < 0 && p < 0) return done(Code::LoadElement2, nd.c, s, t);
-          const std::int32_t i = done(Code::LoadElement2Plus, nd.c, s, t);
-          R.code.back().e = o;
-          R.code.back().g = p;
-          return i;
+          if (o < 0 && p < 0) return {Code::LoadElement2, nd.c, s, t};
+          return {Code::LoadElement2Plus, nd.c, s, t, o, p};
         }
         break;
       }
       default:
         break;
     }
-    return done(Code::Evaluate, n);
+    return {Code::Evaluate, n};
   }
 
   // Whether storing the value of node n converted to t leaves it as it is, whatever it is.

@@ -335,7 +335,6 @@ TCODE_STEP Interpreter::Exit Interpreter::statements(std::int32_t& pc) {
 }
 
 template Interpreter::Exit Interpreter::run_statements<true>(std::int32_t pc);
-template Interpreter::Exit Interpreter::run_statements<false>(std::int32_t pc);
 
 // With Options::counts: the fast path a statement takes, when it takes one.
 void Interpreter::count_statement(const Stmt& s) {

@@ -496,6 +496,8 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     console.reset();
     say(std::string("tcode: ") + e.what() + "\n");
+    std::fflush(stderr);
+    end_by_stop_signal();  // an output cut short by the stop: the stop is how it ended
     return 1;
   }
   const bool shown_on_screen = terminal && run_error && !stop_signal;

@@ -37,6 +37,10 @@ inline double round_half_away(double v) {
 
 // Rounds to the 16-bit integer range (half away from zero); overflow is error 6.
 inline std::int16_t to_int16(double v) {
+  if (v >= -32768.0 && v <= 32767.0) {  // a whole number in range, as most are, at once
+    const auto k = static_cast<std::int32_t>(v);
+    if (static_cast<double>(k) == v) [[likely]] return static_cast<std::int16_t>(k);
+  }
   const double r = round_half_away(v);
   if (!(r >= -32768.0 && r <= 32767.0)) int16_overflow();
   return static_cast<std::int16_t>(r);

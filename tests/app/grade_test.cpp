@@ -251,11 +251,14 @@ TEST_F(GradeClass, EachSubmissionGetsItsResultAndNothingIsLeft) {
   // a folder with a library beside the program, included from there
   student("libreria", program("!$I=\"SOMMA.INC\"\r\n"));
   Workspace::write("classe/libreria/SOMMA.INC", sum_body);
+  // the next one on the same worker: the library of the one before is not there for it
+  student("libreria2", program("!$I=\"SOMMA.INC\"\r\n"));
   // a submission that is a .T file by itself
   Workspace::write("SOLO.T", program(sum_body));
 
-  std::vector<std::string> argv = {tola_binary, "grade", "--json", "voti.json", "--junit", "voti.xml", "--csv",
-                                   "voti.csv", "esercizio"};
+  // one worker: every submission in turn in the same reused folders
+  std::vector<std::string> argv = {tola_binary, "grade", "--jobs", "1", "--json", "voti.json", "--junit", "voti.xml",
+                                   "--csv", "voti.csv", "esercizio"};
   for (const auto& e : fs::directory_iterator("classe")) argv.push_back(e.path().string());
   argv.push_back("SOLO.T");
   const auto started = std::chrono::steady_clock::now();
@@ -275,7 +278,7 @@ TEST_F(GradeClass, EachSubmissionGetsItsResultAndNothingIsLeft) {
       {"infinito", "time", "0"},     {"bomba", "memory", "0"},   {"fiume", "output", "0"},
       {"fifo", "error", "0"},        {"collegato", "pass", "3"}, {"sbircia", "error", "0"},
       {"cerca", "error", "0"},       {"annidato", "error", "0"}, {"copione", "compile", "0"},
-      {"libreria", "pass", "3"},     {"SOLO", "pass", "3"},
+      {"libreria", "pass", "3"},     {"libreria2", "compile", "0"}, {"SOLO", "pass", "3"},
   };
   for (const Expect& e : expected) {
     SCOPED_TRACE(e.name);
@@ -295,7 +298,7 @@ TEST_F(GradeClass, EachSubmissionGetsItsResultAndNothingIsLeft) {
   EXPECT_NE(table.find("\ngiusto     2/2      3/3\n"), std::string::npos) << table;
   EXPECT_NE(table.find("\ninfinito   0/2      0/3\n    1: tempo scaduto: oltre 1 s\n"), std::string::npos) << table;
   const std::string xml = Workspace::read("voti.xml");
-  EXPECT_NE(xml.find("<testsuites name=\"esercizio\" tests=\"28\" failures=\"20\">"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<testsuites name=\"esercizio\" tests=\"30\" failures=\"22\">"), std::string::npos) << xml;
   const std::string csv = Workspace::read("voti.csv");
   EXPECT_NE(csv.find("\r\ngiusto,si,2,2,3,3,pass,pass\r\n"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\r\ninfinito,si,0,2,0,3,time,time\r\n"), std::string::npos) << csv;

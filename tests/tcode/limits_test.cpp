@@ -281,3 +281,45 @@ TEST_F(Limits, HandEditedFilesAndAFullDisk) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reader that stops reading leaves tcode blocked in a write to its full pipe: SIGTERM
+// ends it there all the same, its files closed first, and it ends by that signal.
+TEST_F(Limits, SigtermEndsARunBlockedOnAFullPipe) {
+  Workspace ws;
+  Workspace::write("DATI.TXT", "VECCHIO\r\n");
+  Workspace::write("P.BAS", "10 OPEN \"O\",1,\"DATI.TXT\":PRINT #1,\"NUOVO\"\r\n20 PRINT \"RIGA PIENA\":GOTO 20\r\n");
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    const int err = ::open("child.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(err, 2);
+    ::execl(tcode_binary.c_str(), tcode_binary.c_str(), "P.BAS", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  char some[4096];
+  ASSERT_GT(::read(out[0], some, sizeof some), 0);  // it runs; from now on nobody reads
+  // the pipe fills within a moment; SIGTERM then, and again should the first come
+  // between two writes (the run sees it at its next look)
+  int st = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 100 && (ended = ::waitpid(pid, &st, WNOHANG)) == 0; ++i) {
+    ::usleep(50000);
+    ::kill(pid, SIGTERM);
+  }
+  if (ended == 0) {  // still there after five seconds: it hangs
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &st, 0);
+    FAIL() << "SIGTERM did not end it";
+  }
+  ::close(out[0]);
+  EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM) << st << " " << read_file("child.err");
+  EXPECT_EQ(read_file("DATI.TXT"), "NUOVO\r\n");
+}
+
+}  // namespace

@@ -147,6 +147,16 @@ class ProgramGenerator {
     const std::string b = chance(60) ? a : one_of({"V(", "V%(", "U("});
     return a + subscript(10) + ")" + one_of({"<", ">", "<", ">", "<="}) + b + subscript(10) + ")";
   }
+  // A condition of NOT, AND and OR over comparisons (and, now and then, a number).
+  std::string compound_condition(int depth) {
+    switch (depth <= 0 ? pick(2) : pick(6)) {
+      case 0: return num_expr(1) + one_of({"<", ">", "=", "<>", "<=", ">="}) + num_expr(1);
+      case 1: return chance(70) ? element_comparison() : num_expr(1);
+      case 2: return "NOT (" + compound_condition(depth - 1) + ")";
+      case 3: return "(" + compound_condition(depth - 1) + ") OR " + compound_condition(depth - 1);
+      default: return compound_condition(depth - 1) + " AND " + compound_condition(depth - 1);
+    }
+  }
   std::string num_leaf() {
     switch (pick(6)) {
       case 0: case 1: return num_const();
@@ -338,14 +348,15 @@ class ProgramGenerator {
       case 3: {  // IF ... GOTO forward, over a block
         int l = new_label();
         // often a comparison of two elements, as a sort makes it
-        const std::string test = chance(25) ? element_comparison() : num_expr(2);
+        const std::string test = chance(25) ? element_comparison() : chance(30) ? compound_condition(2) : num_expr(2);
         line("IF " + (chance(50) ? std::string("NOT (") + test + ")" : test) + " GOTO " + ref(l));
         line(statements(1 + pick(2)));
         place(l);
         return;
       }
       case 4:
-        line("IF " + num_expr(2) + " THEN " + statements(1 + pick(2)) + (chance(50) ? " ELSE " + statement() : ""));
+        line("IF " + (chance(30) ? compound_condition(2) : num_expr(2)) + " THEN " + statements(1 + pick(2)) +
+             (chance(50) ? " ELSE " + statement() : ""));
         return;
       case 5:
         if (current_sub_ + 1 < static_cast<int>(subs_.size())) {
