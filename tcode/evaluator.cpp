@@ -183,20 +183,25 @@ class Interpreter::ParamScope {
     if (static_cast<std::int32_t>(f.params.size()) != call.b) raise(err::syntax);
     if (in.fn_depth_ >= max_function_depth) raise(err::out_of_memory);
     std::vector<Num> nv(f.params.size());
-    std::vector<std::string> sv(f.params.size());
+    std::vector<Text> sv(f.params.size());
     for (std::size_t i = 0; i < f.params.size(); ++i) {
       if (f.params[i].is_string) sv[i] = in.eval_s(in.args_[call.a + i]);
       else nv[i] = in.eval(in.args_[call.a + i]);
     }
+    // every value made first (an overflow, a string past the memory budget), so that a
+    // failure leaves every variable as it was; then bound, which cannot fail
+    for (std::size_t i = 0; i < f.params.size(); ++i)
+      if (!f.params[i].is_string) nv[i].v = convert_to(nv[i].v, f.params[i].ty);
+    saved_n_.reserve(f.params.size());
+    saved_s_.reserve(f.params.size());
     for (std::size_t i = 0; i < f.params.size(); ++i) {
       const LValue& p = f.params[i];
       if (p.is_string) {
         saved_s_.push_back(std::move(in.strs_[p.slot]));
-        in.strs_[p.slot] = sv[i];
+        in.strs_[p.slot] = std::move(sv[i]);
       } else {
         saved_n_.push_back(in.nums_[p.slot]);
-        // an overflow here leaves the parameters bound so far with their new values
-        in.nums_[p.slot] = convert_to(nv[i].v, p.ty);
+        in.nums_[p.slot] = nv[i].v;
       }
     }
     ++in.fn_depth_;

@@ -240,6 +240,14 @@ TEST(MemoryBudget, StringsAndArraysShareOneBudget) {
       "100 PRINT ERR;ERL;I>10000;I<30000;PEEK(I-1);PEEK(I):END\r\n",
       "", small);
   EXPECT_EQ(poked.out, " 7  20 -1 -1  1  0 \n");
+  // a value that cannot be made as a function's parameters are bound (past the budget,
+  // an overflow) leaves every variable as it was
+  const auto bound = tcode_test::run_stream(
+      "10 ON ERROR GOTO 100\r\n20 DIM S$(40):FOR I=1 TO 40:S$(I)=STRING$(25000,\"S\"):NEXT\r\n"
+      "30 X=5:A$=\"A\":DEF FNF(X,A$,B$)=X:PRINT FNF(1,S$(1),S$(2))\r\n"
+      "40 DEF FNG%(X,Y%)=X:PRINT FNG%(2,99999)\r\n50 PRINT X;A$:END\r\n100 PRINT ERR;ERL:RESUME NEXT\r\n",
+      "", small);
+  EXPECT_EQ(bound.out.substr(bound.out.size() - 21), " 7  30 \n 6  40 \n 5 A\n") << bound.out;
 }
 
 }  // namespace
