@@ -57,7 +57,10 @@ class Debugger : public RunHook {
     std::string file;
     int line = 0;
     friend bool operator==(const Place&, const Place&) = default;
-    friend auto operator<=>(const Place&, const Place&) = default;
+    // spelled out: the page's libc++ (emscripten 3.1.6) has no <=> for std::string
+    friend bool operator<(const Place& a, const Place& b) {
+      return a.file != b.file ? a.file < b.file : a.line < b.line;
+    }
   };
   struct Variable {
     std::string label;   // as shown

@@ -20,11 +20,12 @@ struct ToolRun {
     for (int r = 1; r <= screen_rows; ++r) s += console.row(r) + "\n";
     return s;
   }
+  LastCompile last;
   void run(const std::string& source, const std::string& device) {
     test::write_text_file(dir / "PROVA.T", source);
     test::ScopedDirectory in(dir);
     Session session(console);
-    compile_to_device(session, test::test_tables(), "PROVA.T", device);
+    compile_to_device(session, test::test_tables(), "PROVA.T", device, &last);
   }
 };
 
@@ -47,6 +48,58 @@ TEST(CoreTool, ListingOnTheScreenWithProgressAndKeyWait) {
     EXPECT_NE(t.console.transcript().find(replace_char_at(messages()[32], 9, number_text(i))), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(t.dir / "PROVA.BAS"));
   EXPECT_FALSE(std::filesystem::exists(t.dir / "temp.tmp"));
+}
+
+// What a compilation leaves for Edit and eXecute, and what the end of its listing says:
+// the first error's file and line (an include's own), every error line of that file,
+// the capitals hint once; after a clean one the program; after a failure nothing.
+TEST(CoreTool, TheListingsEndSaysWhereTheFirstErrorIs) {
+  {
+    ToolRun t;
+    t.console.idle_polls(100).type("x");
+    t.run("! UNO\r\nPROGRAM P\r\nBEGIN\r\n! DUE\r\nX=12A\r\nY=1 Z=3B\r\nX=4C\r\nEND PROGRAM\r\n", "SCRN:");
+    EXPECT_EQ(t.last.outcome, LastCompile::Outcome::errors);
+    EXPECT_EQ(t.last.error_file, "PROVA.T");
+    EXPECT_EQ(t.last.error_line, 5);
+    EXPECT_EQ(t.last.error_lines, (std::vector<int>{5, 6, 7}));
+    EXPECT_EQ(t.last.edit_box_text(), "PROVA.T");
+    EXPECT_EQ(t.last.execute_box_text(), "");
+    const std::string screen = t.screen_text();
+    EXPECT_NE(screen.find("Primo errore: PROVA.T, riga 5.\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("menu Comandi, voce Edit (apre PROVA.T alla riga 5)"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("maiuscolo"), std::string::npos) << screen;
+    EXPECT_EQ(t.console.row(25).substr(42), std::string(back_to_menus) + " T");  // the row without its last blank
+  }
+  {
+    ToolRun t;
+    test::write_text_file(t.dir / "LIB.INC", "! A\r\nFUNCTION F(X)\r\nF=X+1Q\r\nEND FUNCTION\r\n");
+    t.console.idle_polls(100).type("x").idle_polls(100).type("y");  // longer than a screen: a key goes on
+    t.run("PROGRAM P\r\n!$I=\"LIB.INC\"\r\nBEGIN\r\nx=1\r\ny=2\r\nEND PROGRAM\r\n", "SCRN:");
+    EXPECT_EQ(t.last.error_file_text, "LIB.INC");
+    EXPECT_EQ(t.last.error_line, 3);
+    EXPECT_EQ(t.last.error_lines, (std::vector<int>{3}));
+    const std::string screen = t.screen_text();
+    EXPECT_NE(screen.find("Primo errore: LIB.INC, riga 3."), std::string::npos) << screen;
+    const std::size_t hint = screen.find("Lettere minuscole: TOLA si scrive in maiuscolo");
+    EXPECT_NE(hint, std::string::npos) << screen;
+    EXPECT_EQ(screen.find("maiuscolo", hint + 40), std::string::npos) << screen;  // once
+  }
+  {
+    ToolRun t;
+    t.console.idle_polls(100).type("x");
+    t.run("PROGRAM P\r\nBEGIN\r\nX=1\r\nEND PROGRAM\r\n", "SCRN:");
+    EXPECT_EQ(t.last.outcome, LastCompile::Outcome::clean);
+    EXPECT_EQ(t.last.execute_box_text(), "PROVA");
+    EXPECT_EQ(t.last.edit_box_text(), "");
+    EXPECT_NE(t.screen_text().find("voce eXecute (PROVA)"), std::string::npos) << t.screen_text();
+  }
+  {
+    ToolRun t;
+    t.last.outcome = LastCompile::Outcome::clean;  // from an earlier compilation
+    t.console.idle_polls(100).type("x");
+    t.run("PROGRAM P\r\n!$I=\"MANCA.INC\"\r\nBEGIN\r\nEND PROGRAM\r\n", "SCRN:");
+    EXPECT_EQ(t.last.outcome, LastCompile::Outcome::none);
+  }
 }
 
 // Ten errors of three rows each: the listing on the screen stops after a full screen;
