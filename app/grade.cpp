@@ -158,6 +158,8 @@ struct Submission {
   // after the compile
   std::string build;    // its folder in the scratch folder
   std::string program;  // the T-Code file's name in it
+  std::string map;      // its line map's
+  std::string tcode_bytes, map_bytes;  // the two as the compiler made them
   SubmissionResult result;
   std::atomic<int> cases_left{0};
   bool own_build = false;  // build is the submission's own (removed after its last case)
@@ -313,11 +315,15 @@ void Grader::compile_one(Submission& s, const std::string& build) {
     input.output_path = output_name_for(source);
     input.confine_includes = true;
     input.expanded_scratch = false;
+    input.output_in_memory = true;
     const CompileResult result = compile(input);
     if (!result.output_written || result.error_count != 0 || result.fatal ||
         result.failure != CompileFailure::none)
       return not_compiled(compile_error_text(result, s.build));
     s.program = base_name(result.output_path);
+    s.map = base_name(result.map_path);
+    s.tcode_bytes = result.tcode_bytes;
+    s.map_bytes = result.map_bytes;
     r.compiled = true;
   } catch (const Failure& f) {
     not_compiled(without_prefix(cp437_to_utf8(failure_reason(f)), s.build) + " (errore " + std::to_string(f.code()) + ")");
@@ -370,7 +376,9 @@ void Grader::run_case(Submission& s, std::size_t case_index, std::size_t worker)
     // the worker's working folder, made to hold the submission's copy afresh: what an
     // earlier run made there goes, what it changed is written again
     dir = worker_dirs_[worker] + "/caso";
-    mirror_folder(s.build, dir);
+    mirror_folder(s.build, dir, {s.program, s.map});
+    put_file(dir + "/" + s.program, s.tcode_bytes);
+    put_file(dir + "/" + s.map, s.map_bytes);
     LimitedRun run;
     run.argv = {tcode_, "--confine"};
     if (tcode_options_.memory) run.argv.insert(run.argv.end(), {"--memory", std::to_string(l.memory_mb)});
@@ -491,15 +499,8 @@ bool Grader::run(std::vector<std::unique_ptr<Submission>>& submissions) {
   return true;
 }
 
-// Writes a report atomically; an output never replaces an input of the grade.
-bool write_report(const std::string& path, const std::string& text, const std::vector<std::string>& inputs,
-                  std::FILE* err) {
-  for (const std::string& in : inputs) {
-    if (same_file(path, in)) {
-      std::fputs(("tola: " + path + ": il rapporto sostituirebbe " + in + ": non lo scrivo\n").c_str(), err);
-      return false;
-    }
-  }
+// Writes a report atomically.
+bool write_report(const std::string& path, const std::string& text, std::FILE* err) {
   try {
     write_file_atomically(path, text);
     return true;
@@ -565,6 +566,24 @@ int run_grade(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         b->name = without_trailing_slashes(b->path);
       }
 
+  // A report never replaces an input: a file of the exercise, a submission, a file of a
+  // student's folder (of every shard), before anything is graded.
+  std::vector<std::string> inputs = exercise->files;
+  for (const std::string& p : paths) {
+    inputs.push_back(p);
+    if (path_kind(p) == PathKind::directory)
+      for (const std::string& n : matching_files(without_trailing_slashes(p) + "/*"))
+        inputs.push_back(without_trailing_slashes(p) + "/" + n);
+  }
+  for (const std::string& report : reports) {
+    if (report.empty()) continue;
+    for (const std::string& in : inputs)
+      if (same_file(report, in)) {
+        std::fputs(("tola: " + report + ": il rapporto sostituirebbe " + in + ": non lo scrivo\n").c_str(), err);
+        return 2;
+      }
+  }
+
   watch_stop_signals();
   bool graded;
   {
@@ -579,20 +598,18 @@ int run_grade(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
   if (!graded) return 2;
   std::vector<SubmissionResult> results;
   bool unreadable = false;
-  std::vector<std::string> inputs = exercise->files;
   for (const auto& s : submissions) {
     results.push_back(s->result);
     unreadable = unreadable || s->unreadable;
-    inputs.push_back(s->path);
   }
   const std::string table = table_text(results);
   std::fwrite(table.data(), 1, table.size(), out);
   std::fflush(out);
   const std::string exercise_name = base_name(options.exercise);
   bool written = true;
-  if (!options.json.empty()) written &= write_report(options.json, json_text(exercise_name, results), inputs, err);
-  if (!options.junit.empty()) written &= write_report(options.junit, junit_text(exercise_name, results), inputs, err);
-  if (!options.csv.empty()) written &= write_report(options.csv, csv_text(results), inputs, err);
+  if (!options.json.empty()) written &= write_report(options.json, json_text(exercise_name, results), err);
+  if (!options.junit.empty()) written &= write_report(options.junit, junit_text(exercise_name, results), err);
+  if (!options.csv.empty()) written &= write_report(options.csv, csv_text(results), err);
   if (!written) return 2;
   return unreadable ? 1 : 0;
 }

@@ -330,13 +330,18 @@ struct CompileInput {
   // false: the expanded source is not written to a scratch file (nothing reads it back;
   // a grader compiling a thousand programs spares the file system a thousand files).
   bool expanded_scratch = true;
+  // The T-Code file and its line map are handed back (CompileResult::tcode_bytes,
+  // map_bytes, as they would be on disk) instead of written: a grader puts them into
+  // its working folders itself.
+  bool output_in_memory = false;
 };
 
 struct CompileResult {
   int error_count = 0;
   bool fatal = false;            // ended by error 2
   bool abandoned = false;        // Esc
-  bool output_written = false;
+  bool output_written = false;  // with output_in_memory: made, in tcode_bytes and map_bytes
+  std::string tcode_bytes, map_bytes;
   std::string output_path;       // source name without its last two characters + ".BAS"
   std::string map_path;          // its line map (console/line_map.h)
   std::string refused_output;    // for output_refused: the output that was refused

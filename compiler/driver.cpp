@@ -334,7 +334,19 @@ CompileResult compile(const CompileInput& input) {
     if (!finished) {
       result.abandoned = true;
     } else if (!c.ended) {
-      if (c.error_count == 0) {
+      if (c.error_count == 0 && input.output_in_memory) {
+        // as FileWriter puts the text on disk: UTF-8, every line ended by CR LF
+        const std::string text = c.output_text();
+        for (std::size_t i = 0; i < text.size();) {
+          std::size_t end = text.find("\r\n", i);
+          if (end == std::string::npos) end = text.size();
+          encode_disk_text(result.tcode_bytes, std::string_view(text).substr(i, end - i), false);
+          if (end < text.size()) result.tcode_bytes += "\r\n";
+          i = end + 2;
+        }
+        result.map_bytes = line_map_text(c.program_map(), result.tcode_bytes);
+        result.output_written = true;
+      } else if (c.error_count == 0) {
         c.check_output_is_no_source(result.output_path);
         FileWriter out(result.output_path, FileWriter::Mode::create, true);
         out.write(c.output_text());

@@ -98,6 +98,7 @@ bool same_bytes(int in, int other) {
 struct Syncer {
   const std::vector<FileIdentity>& exclude;
   const CopyBounds& bounds;
+  const std::vector<std::string>& left_alone;  // names at the top of `to` left as they are
   FolderCopy result;
   std::uint64_t bytes = 0;
   int files = 0;
@@ -146,7 +147,8 @@ struct Syncer {
         if (const char k = keep(f, n, prefix + n, depth, st)) kept.emplace_back(n, k);
       }
       for (const std::string& n : entry_names(to_dir)) {
-        const bool wanted = std::any_of(kept.begin(), kept.end(), [&](const auto& k) { return k.first == n; });
+        const bool wanted = std::any_of(kept.begin(), kept.end(), [&](const auto& k) { return k.first == n; }) ||
+                            (depth == 0 && std::find(left_alone.begin(), left_alone.end(), n) != left_alone.end());
         if (!wanted) remove_entry(t, n, to + "/" + n);
       }
       for (const auto& [n, kind] : kept) {
@@ -335,16 +337,52 @@ FileIdentity identity_of(const std::string& path) {
 
 FolderCopy copy_folder(const std::string& from, const std::string& to, const std::vector<FileIdentity>& exclude,
                        const CopyBounds& bounds) {
-  Syncer sync{exclude, bounds, {}};
+  static const std::vector<std::string> no_names;
+  Syncer sync{exclude, bounds, no_names, {}};
   sync.sync(from, to);
   return sync.result;
 }
 
-void mirror_folder(const std::string& from, const std::string& to) {
+void mirror_folder(const std::string& from, const std::string& to, const std::vector<std::string>& keep) {
   static const std::vector<FileIdentity> none;
   static const CopyBounds any{~0ull, 1 << 30, 1 << 30};
-  Syncer sync{none, any, {}};
+  Syncer sync{none, any, keep, {}};
   sync.sync(from, to);
+}
+
+void put_file(const std::string& path, std::string_view bytes) {
+  struct stat have{};
+  if (::lstat(path.c_str(), &have) == 0) {
+    if (!S_ISREG(have.st_mode) || have.st_nlink > 1) {
+      if (S_ISDIR(have.st_mode)) remove_tree(path);
+      else ::unlink(path.c_str());
+    } else if (static_cast<std::size_t>(have.st_size) == bytes.size()) {
+      const int in = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      std::string now(bytes.size(), '\0');
+      std::size_t got = 0;
+      while (in >= 0 && got < now.size()) {
+        const ssize_t n = ::read(in, now.data() + got, now.size() - got);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+      }
+      if (in >= 0) ::close(in);
+      if (got == bytes.size() && now == bytes) return;
+    }
+  }
+  const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (out < 0) fail_errno(path, FailureContext::opening_file);
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t w = ::write(out, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      const int err = w < 0 ? errno : EIO;
+      ::close(out);
+      errno = err;
+      fail_errno(path, FailureContext::writing_file);
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  if (::close(out) != 0) fail_errno(path, FailureContext::writing_file);
 }
 
 void remove_tree(const std::string& path) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tola {
@@ -65,8 +66,13 @@ struct FolderCopy {
 FolderCopy copy_folder(const std::string& from, const std::string& to, const std::vector<FileIdentity>& exclude = {},
                        const CopyBounds& bounds = {});
 
-// copy_folder of a folder of the program's own, whole (no exclusions, no bounds).
-void mirror_folder(const std::string& from, const std::string& to);
+// copy_folder of a folder of the program's own, whole (no exclusions, no bounds); the
+// names in keep, if they stand in `to` and not in `from`, are left for put_file.
+void mirror_folder(const std::string& from, const std::string& to, const std::vector<std::string>& keep = {});
+
+// Writes bytes as the file path, a file of the program's own scratch data: over the
+// plain file there in place (nothing written when it holds them already), else new.
+void put_file(const std::string& path, std::string_view bytes);
 
 // Removes path and all it holds, never through a link; quietly does what it can.
 void remove_tree(const std::string& path);

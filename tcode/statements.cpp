@@ -265,6 +265,15 @@ void Interpreter::do_swap(const Stmt& s) {
   const LValue& x = prog_->lvalues[s.a];
   const LValue& y = prog_->lvalues[s.b];
   if (x.is_string) {
+    if (!y.is_string) raise(err::type_mismatch);
+    const bool bound = (!x.is_array && fielded_[x.slot]) || (!y.is_array && fielded_[y.slot]);
+    if (!bound) {
+      // the two values change places whole: nothing is made, so nothing can fail halfway
+      Text& a = x.is_array ? str_element(x.slot, x.subs, x.nsubs) : strs_[x.slot];
+      Text& b = y.is_array ? str_element(y.slot, y.subs, y.nsubs) : strs_[y.slot];
+      std::swap(a, b);
+      return;
+    }
     std::string a(str_view(x)), b(str_view(y));
     store(x, b);
     store(y, a);

@@ -331,6 +331,14 @@ TEST_F(GradeClass, ShardsShareTheClassAndSpacesCanBeIgnored) {
       {tola_binary, "grade", "--json", "tutto.json", "esercizio", "classe/a2"}, setup());
   EXPECT_EQ(count(Workspace::read("tutto.json"), "\"result\": \"fail\""), 2);
   EXPECT_EQ(exact.status, 0);
+  // a report never replaces a file of the exercise or of a student
+  for (const char* report : {"esercizio/1.out", "classe/a2/S.T"}) {
+    const testing_support::ChildEnd refused =
+        testing_support::run_child({tola_binary, "grade", "--csv", report, "esercizio", "classe/a2"}, setup());
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("il rapporto sostituirebbe"), std::string::npos) << refused.err;
+  }
+  EXPECT_EQ(Workspace::read("esercizio/1.out"), "? ?  7 \n");
   EXPECT_EQ(entries_of("tmp"), std::vector<std::string>{});
 }
 

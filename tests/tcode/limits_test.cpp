@@ -248,6 +248,13 @@ TEST(MemoryBudget, StringsAndArraysShareOneBudget) {
       "40 DEF FNG%(X,Y%)=X:PRINT FNG%(2,99999)\r\n50 PRINT X;A$:END\r\n100 PRINT ERR;ERL:RESUME NEXT\r\n",
       "", small);
   EXPECT_EQ(bound.out.substr(bound.out.size() - 21), " 7  30 \n 6  40 \n 5 A\n") << bound.out;
+  // SWAP needs no room: it works with the budget full, and whole
+  const auto swap = tcode_test::run_stream(
+      "10 ON ERROR GOTO 100\r\n20 DIM S$(41):FOR I=1 TO 41:S$(I)=STRING$(25000,CHR$(64+I)):NEXT\r\n"
+      "30 A$=\"PICCOLA\":SWAP A$,S$(1):SWAP S$(2),S$(3)\r\n"
+      "40 PRINT LEN(A$);LEFT$(A$,1);S$(1);LEFT$(S$(2),1);LEFT$(S$(3),1):END\r\n100 PRINT ERR;ERL;:RESUME NEXT\r\n",
+      "", small);
+  EXPECT_EQ(swap.out, " 25000 APICCOLACB\n");  // 41 strings of 25,000 leave no room for a 42nd
 }
 
 }  // namespace
