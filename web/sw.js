@@ -37,18 +37,22 @@ function isolated(response, name) {
   return new Response(noBody ? null : response.body, { status: response.status, statusText: response.statusText, headers });
 }
 
-// One file of this version from the server, checked: a server that got a newer
-// version meanwhile gives other bytes, and then this version is not installed.
+// One file of this version, checked: first as the browser's cache has it (what the page
+// has just loaded: nothing goes over the network again), else from the server. A
+// server that got a newer version meanwhile gives other bytes, and then this version
+// is not installed.
 async function fetchChecked(name, digest) {
-  // asked as the page asks (NAME?v=VERSION), so that what the page has just loaded comes
-  // from the browser's cache, revalidated, rather than over the network a second time
-  const response = await fetch(href(name) + '?v=' + BUILD.version, { cache: 'no-cache', credentials: 'same-origin' });
-  if (!response.ok) throw new Error(name + ': HTTP ' + response.status);
-  const bytes = await response.arrayBuffer();
-  if (hex(await crypto.subtle.digest('SHA-256', bytes)) !== digest)
-    throw new Error(name + ' on the server is not of version ' + BUILD.version);
-  const type = response.headers.get('Content-Type');
-  return new Response(bytes, { headers: type ? { 'Content-Type': type } : {} });
+  let why = '';
+  for (const cache of ['force-cache', 'no-cache']) {
+    // asked as the page asks (NAME?v=VERSION), so that the page's own copy is found
+    const response = await fetch(href(name) + '?v=' + BUILD.version, { cache, credentials: 'same-origin' });
+    if (!response.ok) { why = 'HTTP ' + response.status; continue; }
+    const bytes = await response.arrayBuffer();
+    if (hex(await crypto.subtle.digest('SHA-256', bytes)) !== digest) { why = 'not of version ' + BUILD.version; continue; }
+    const type = response.headers.get('Content-Type');
+    return new Response(bytes, { headers: type ? { 'Content-Type': type } : {} });
+  }
+  throw new Error(name + ': ' + why);
 }
 
 self.addEventListener('install', (event) => {

@@ -3,9 +3,10 @@
 // (headers included), until the menus are shown and the service worker holds the page
 // for use offline. Prints each request and the total, then the folder's files as they
 // are, gzipped and brotli'd.
-//   node sizes.mjs [--static] [--goal KB]
+//   node sizes.mjs [--static] [--goal KB] [--check]
 // --static: Python's plain static server (no compression, no isolation headers) in
-// place of web/serve.py; --goal: fail when the total is above KB kilobytes (1000 bytes).
+// place of web/serve.py; --goal: fail when the total is above KB kilobytes (1000 bytes);
+// --check: fail when a file that has a compressed copy is sent whole, or more than once.
 // Environment as run.mjs: TOLA_PAGE_DIR, TOLA_SOURCE_DIR.
 import fs from 'node:fs';
 import net from 'node:net';
@@ -15,6 +16,8 @@ import { PageDriver, pageDir, servePage, startBrowser } from './harness.mjs';
 const plain = process.argv.includes('--static');
 const goalAt = process.argv.indexOf('--goal');
 const goal = goalAt > 0 ? Number(process.argv[goalAt + 1]) : null;
+const checkCompressed = process.argv.includes('--check');
+const HEADERS = 1000;  // what one answer's headers may take, at most
 const kb = (n) => (n / 1000).toFixed(1) + ' KB';
 
 const server = await servePage({ plain });
@@ -73,6 +76,17 @@ try {
     console.log(`  ${name.padEnd(22)} ${sizes.map((n) => kb(n).padStart(9)).join(' ')}`);
   }
   console.log(`  ${'all'.padEnd(22)} ${sums.map((n) => kb(n).padStart(9)).join(' ')}`);
+  if (checkCompressed) {
+    for (const [name, e] of byName) {
+      const br = path.join(pageDir, name + '.br');
+      if (!fs.existsSync(br)) continue;
+      const most = fs.statSync(br).size + HEADERS * e.count;
+      if (e.bytes > most || (e.count > 1 && fs.statSync(br).size > 10000)) {
+        console.error(`${name}: ${e.bytes} bytes in ${e.count} requests, its compressed copy is ${fs.statSync(br).size}`);
+        status = 1;
+      }
+    }
+  }
   if (goal !== null && total > goal * 1000) {
     console.error(`a first visit sends ${kb(total)}, more than the goal of ${goal} KB`);
     status = 1;
