@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -302,7 +303,8 @@ void Grader::compile_one(Submission& s, const std::string& build) {
       for (const std::string& p : programs) why += " " + p;
       if (!copy.left_out.empty()) {
         why += " (non copiati:";
-        for (const std::string& l : copy.left_out) why += " " + l;
+        for (std::size_t i = 0; i < copy.left_out.size() && i < 5; ++i) why += " " + copy.left_out[i];
+        if (copy.left_out.size() > 5) why += " e altri " + std::to_string(copy.left_out.size() - 5);
         why += ")";
       }
       return not_compiled(why);
@@ -343,7 +345,9 @@ CaseResult Grader::classify(const Case& c, const LimitedEnd& end, const Submissi
   };
   const std::string line = stopping_line(end.err);
   if (!end.started) {
-    set(Result::error, std::string("tcode non si avvia: ") + std::strerror(end.start_error));
+    set(Result::error, end.start_error == EINVAL && !c.input_path.empty()
+                           ? "l'ingresso " + c.input_path + " non è un file normale"
+                           : std::string("tcode non si avvia: ") + std::strerror(end.start_error));
   } else if (end.output_exceeded || (end.exited && end.status == 4)) {
     set(Result::output, "oltre " + std::to_string(l.output_kb) + " KB");
   } else if (end.timed_out || (end.exited && end.status == 3) || (!end.exited && end.signal == SIGXCPU)) {

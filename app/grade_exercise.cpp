@@ -39,7 +39,7 @@ struct LimitRow {
 constexpr LimitRow limit_rows[] = {
     {"memoria", "MB", 1, 4096, &Limits::memory_mb},
     {"tempo", "secondi", 1, 3600, &Limits::time_s},
-    {"uscita", "KB", 1, 1024 * 1024, &Limits::output_kb},
+    {"uscita", "KB", 1, 64 * 1024, &Limits::output_kb},  // the grader holds it in memory
     {"file", "KB", 1, 4 * 1024 * 1024, &Limits::file_kb},
 };
 

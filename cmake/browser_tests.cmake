@@ -74,3 +74,9 @@ set_tests_properties(browser_editor_lines PROPERTIES
   LABELS browser SKIP_RETURN_CODE 77 TIMEOUT 180
   RESOURCE_LOCK tola_browser
   ENVIRONMENT "TOLA_PAGE_DIR=${TOLA_WEB_PAGE_DIR};TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+# The debugger walked with the page's F-key buttons.
+add_test(NAME browser_debugger COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/debugger_test.mjs)
+set_tests_properties(browser_debugger PROPERTIES
+  LABELS browser SKIP_RETURN_CODE 77 TIMEOUT 180
+  RESOURCE_LOCK tola_browser
+  ENVIRONMENT "TOLA_PAGE_DIR=${TOLA_WEB_PAGE_DIR};TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

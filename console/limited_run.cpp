@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -137,11 +138,20 @@ LimitedEnd run_limited(const LimitedRun& run) {
   for (std::string& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  const int in_fd = ::open(run.input_file.empty() ? "/dev/null" : run.input_file.c_str(), O_RDONLY | O_CLOEXEC);
+  // the input is a regular file (or /dev/null): a FIFO put in its place is refused, not waited on
+  const int in_fd = ::open(run.input_file.empty() ? "/dev/null" : run.input_file.c_str(),
+                           O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (in_fd < 0) {
     end.start_error = errno;
     return end;
   }
+  struct stat in_st{};
+  if (!run.input_file.empty() && (::fstat(in_fd, &in_st) != 0 || !S_ISREG(in_st.st_mode))) {
+    ::close(in_fd);
+    end.start_error = EINVAL;
+    return end;
+  }
+  ::fcntl(in_fd, F_SETFL, 0);
   int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1}, report[2] = {-1, -1};
   if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0 || ::pipe2(report, O_CLOEXEC) != 0) {
     end.start_error = errno;

@@ -18,6 +18,9 @@ class BorrowedPager : public TextWriter {
 
 constexpr int marker_col = 77;
 constexpr std::string_view marker = " T ";
+// Beside the marker, what the stop waits for.
+constexpr std::string_view stop_words = "Un tasto continua, Esc interrompe";
+constexpr int stop_col = marker_col - static_cast<int>(stop_words.size());
 
 }  // namespace
 
@@ -72,14 +75,16 @@ void ListingPager::write(std::string_view text) {
 void ListingPager::pause() {
   Screen& screen = console_.screen();
   const int row = screen.row(), col = screen.col();
-  std::array<Cell, marker.size()> under{};
-  for (std::size_t k = 0; k < marker.size(); ++k)
-    under[k] = screen.cell(screen_rows, marker_col + static_cast<int>(k));
-  screen.locate(screen_rows, marker_col);
+  // The cells under the words and the marker come back after the key.
+  constexpr std::size_t width = stop_words.size() + marker.size();
+  std::array<Cell, width> under{};
+  for (std::size_t k = 0; k < width; ++k) under[k] = screen.cell(screen_rows, stop_col + static_cast<int>(k));
+  screen.locate(screen_rows, stop_col);
+  console_.write(stop_words);
   console_.write(marker);
   const Key k = console_.wait_key();
-  for (std::size_t j = 0; j < marker.size(); ++j)
-    screen.put(screen_rows, marker_col + static_cast<int>(j), under[j].ch, under[j].attr);
+  for (std::size_t j = 0; j < width; ++j)
+    screen.put(screen_rows, stop_col + static_cast<int>(j), under[j].ch, under[j].attr);
   screen.locate(row, col);
   rows_ = 0;
   if (k.is(key::esc)) abandoned_ = true;

@@ -1,7 +1,8 @@
 // The screen device of the tools' listings (compile errors, formatter, cross-reference):
 // it writes like the plain screen device, counts the screen rows the text fills, and
 // when a full screen of rows has gone by since the last stop, before anything more is
-// written, it shows the key-wait marker " T " at row 25, column 77 and waits for a key.
+// written, it shows the key-wait marker " T " at row 25, column 77, with what it waits
+// for in words just before it, and waits for a key.
 // Esc at that stop abandons the listing: nothing more is written, abandoned() turns
 // true and, when the pager was made with Abandon::throws, the write that found the Esc
 // throws ListingAbandoned so that the tool can end the way its own Esc ends it.

@@ -8,6 +8,7 @@
 
 #include "console/failure.h"
 #include "console/files.h"
+#include "tcode/debugger.h"
 #include "tcode/interpreter.h"
 #include "tcode/loader.h"
 
@@ -20,6 +21,20 @@ namespace tola::web {
 namespace {
 
 constexpr int default_files = 3;
+
+// The program's file: the first argument that is no option (F8 in eXecute's box puts
+// "--debug" before it).
+std::string program_argument(const std::vector<std::string>& argv) {
+  for (std::size_t i = 1; i < argv.size(); ++i)
+    if (argv[i] != "--debug") return argv[i];
+  return {};
+}
+
+bool debug_option(const std::vector<std::string>& argv) {
+  for (std::size_t i = 1; i < argv.size(); ++i)
+    if (argv[i] == "--debug") return true;
+  return false;
+}
 
 // "/F:n" as tcode takes it; anything else leaves the default.
 int files_option(const std::vector<std::string>& argv) {
@@ -47,7 +62,7 @@ void wait_to_return(Console& console) {
 
 }  // namespace
 
-int run_tcode(Console& console, const std::string& path, int max_files) {
+int run_tcode(Console& console, const std::string& path, int max_files, bool debug) {
   Screen& s = console.screen();
   const ScreenImage before = s.save();
   const int row = s.row(), col = s.col();
@@ -57,6 +72,7 @@ int run_tcode(Console& console, const std::string& path, int max_files) {
   s.clear();
   s.show_cursor(true);
   int status = 0;
+  bool ended_by_debugger = false;
   try {
     std::unique_ptr<tcode::Program> program;
     try {
@@ -68,8 +84,18 @@ int run_tcode(Console& console, const std::string& path, int max_files) {
     if (program) {
       tcode::Options options;
       options.max_files = max_files;
+      std::unique_ptr<tcode::Debugger> debugger;
+      if (debug) {
+        debugger = std::make_unique<tcode::Debugger>(console, path);
+        options.hook = debugger.get();
+      }
       tcode::Interpreter interpreter(console, options);
       status = interpreter.run(std::move(program));  // its files are closed when it returns
+      if (debugger) {
+        // the debugger says how the run ended and waits for its key, unless Esc ended it
+        if (!debugger->stopped()) debugger->run_ended(interpreter, {});
+        ended_by_debugger = true;
+      }
     }
   } catch (const std::bad_alloc&) {
     console.write_line("tcode: memoria insufficiente");
@@ -78,7 +104,7 @@ int run_tcode(Console& console, const std::string& path, int max_files) {
     console.write_line(std::string("tcode: ") + f.what());
     status = 2;
   }
-  wait_to_return(console);
+  if (!ended_by_debugger) wait_to_return(console);
   s.restore(before);
   s.locate(row, col);
   s.set_attribute_byte(attr);
@@ -89,9 +115,9 @@ int run_tcode(Console& console, const std::string& path, int max_files) {
 
 RunResult run_in_page(Console& console, const std::vector<std::string>& argv, const LastCompile* last) {
   if (argv.empty()) return {};
-  if (argv[0] == tcode_name && argv.size() >= 2) {
+  if (argv[0] == tcode_name && !program_argument(argv).empty()) {
     console.flush();
-    return {true, run_tcode(console, argv[1], files_option(argv))};
+    return {true, run_tcode(console, program_argument(argv), files_option(argv), debug_option(argv))};
   }
   if (argv[0] == editor_name) {
     // {"editor", ["+LINE"], [FILE]}, as the shell gives it

@@ -25,6 +25,7 @@ RunResult run_in_page(Console& console, const std::vector<std::string>& argv, co
 // Runs a compiled program on the console, as tcode does on a terminal: a fresh
 // screen, its last screen kept until a key, then the caller's screen back.
 // Returns tcode's exit status (0 normal end, 1 stopped by an error, 2 not T-Code).
-int run_tcode(Console& console, const std::string& path, int max_files);
+// debug: under the debugger (F8 in eXecute's box), which says how the run ended.
+int run_tcode(Console& console, const std::string& path, int max_files, bool debug = false);
 
 }  // namespace tola::web

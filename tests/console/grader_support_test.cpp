@@ -143,6 +143,14 @@ TEST(LimitedRun, HeldByItsDeadlineAndItsOutputCap) {
   end = run_limited(run);
   EXPECT_FALSE(end.started);
   EXPECT_EQ(end.start_error, ENOENT);
+
+  // an input that is a FIFO is refused at once, never waited on
+  ASSERT_EQ(::mkfifo("fifo.in", 0600), 0);
+  run.argv = {"/bin/cat"};
+  run.input_file = "fifo.in";
+  end = run_limited(run);
+  EXPECT_FALSE(end.started);
+  EXPECT_EQ(end.start_error, EINVAL);
 }
 
 }  // namespace

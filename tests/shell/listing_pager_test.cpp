@@ -38,13 +38,14 @@ TEST(ListingPager, StopsAfterAFullScreenOfRows) {
       pager.write(c.text);
     EXPECT_EQ(pager.rows(), 24);
     EXPECT_THROW(pager.write("Y"), ScriptExhausted);
-    EXPECT_EQ(con.row(25).substr(76), " T");
+    EXPECT_EQ(con.row(25).substr(43), "Un tasto continua, Esc interrompe T");
     EXPECT_EQ(con.screen().row(), 25);
   }
 }
 
 TEST(ListingPager, TheStopPutsBackWhatWasUnderTheMarker) {
   TestConsole con;
+  con.screen().put(25, 44, 'w', 7);  // under the words
   con.screen().put(25, 77, 'a', 7);
   con.screen().put(25, 78, 'b', 7);
   con.screen().put(25, 79, 'c', 7);
@@ -52,7 +53,7 @@ TEST(ListingPager, TheStopPutsBackWhatWasUnderTheMarker) {
   ListingPager pager(con, ListingPager::Abandon::throws);
   pager.write(times(24, "L\r\n") + "Z");
   EXPECT_EQ(con.keys_left(), 0u);
-  EXPECT_EQ(con.row(25), "Z" + std::string(75, ' ') + "abc");
+  EXPECT_EQ(con.row(25), "Z" + std::string(42, ' ') + "w" + std::string(32, ' ') + "abc");
   EXPECT_EQ(con.screen().col(), 2);
   EXPECT_EQ(pager.rows(), 0);
   EXPECT_FALSE(pager.abandoned());
@@ -81,7 +82,7 @@ TEST(ListingPager, EscAtTheStopEndsTheListing) {
       pager.write("MORE\r\n");
     }
     EXPECT_TRUE(pager.abandoned());
-    EXPECT_EQ(con.transcript().size(), before + 3);  // the marker only
+    EXPECT_EQ(con.transcript().size(), before + 33 + 3);  // the words and the marker only
     EXPECT_EQ(con.keys_left(), 0u);
   }
 }

@@ -78,6 +78,10 @@ TEST_F(Limits, EveryWayARunEndsHasItsStatus) {
       EXPECT_NE(read_file("child.out").find(c.out), std::string::npos) << c.what << "\n" << read_file("child.out");
     }
   }
+  // a file whose name begins with "-" comes after "--"
+  Workspace::write("-P.BAS", "10 PRINT \"TRATTINO\"\r\n");
+  EXPECT_EQ(run_child({tcode_binary, "--time", "5", "--", "-P.BAS"}).status, 0);
+  EXPECT_EQ(read_file("child.out"), "TRATTINO\n");
   // the output limit lets exactly its bytes through
   Workspace::write("P.BAS", printing);
   EXPECT_EQ(run_child({tcode_binary, "--output", "4", "P.BAS"}).status, 4);

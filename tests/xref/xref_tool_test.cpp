@@ -98,7 +98,8 @@ TEST_F(XrefToolTest, ScreenListingStopsAtEachFullScreenAndEscEndsIt) {
   const std::size_t second = t.find(" T ", first + 1);
   ASSERT_NE(second, std::string::npos);
   EXPECT_EQ(std::count(t.begin() + static_cast<long>(first), t.begin() + static_cast<long>(second), '\r'), 24);
-  EXPECT_EQ(t.find(name_row("N40", "  40")), second - 80 - 2);  // the row, CR LF, the stop
+  // the row, CR LF, the stop's words ("Un tasto continua, Esc interrompe") and marker
+  EXPECT_EQ(t.find(name_row("N40", "  40")), second - 80 - 2 - 33);
   EXPECT_EQ(t.find("riga"), std::string::npos);
   EXPECT_EQ(console.row(1), name_row("N18", "  18"));  // one empty line after the Esc
   EXPECT_EQ(console.row(23), name_row("N40", "  40"));
