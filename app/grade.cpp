@@ -265,10 +265,9 @@ std::string Grader::compile_error_text(const CompileResult& result, const std::s
   }
   if (result.reports.empty()) return cp437_to_utf8(catalogue_[msg::compile_failed]);
   const ErrorReport& r = result.reports.front();
-  std::string where = r.origin.file.empty() ? std::string() : base_name(cp437_to_utf8(r.origin.file));
-  if (!r.origin.file.empty()) {
-    where = without_prefix(cp437_to_utf8(r.origin.file), build) + ":" + std::to_string(r.origin.line) + ": ";
-  }
+  const std::string where = r.origin.file.empty() ? std::string()
+                                                  : without_prefix(cp437_to_utf8(r.origin.file), build) + ":" +
+                                                        std::to_string(r.origin.line) + ": ";
   std::string text = where + "errore " + std::to_string(r.number) + ": " +
                      cp437_to_utf8(catalogue_[msg::compile_error_base + r.number] + r.suffix);
   if (result.reports.size() > 1) text += " (e altri " + std::to_string(result.reports.size() - 1) + ")";
@@ -408,7 +407,11 @@ void Grader::run_case(Submission& s, std::size_t case_index, std::size_t worker)
     result.result = Result::error;
     result.reason = "la copia di lavoro non si prepara: " + cp437_to_utf8(failure_reason(f));
   }
-  if (--s.cases_left == 0 && s.own_build) remove_tree(s.build);
+  if (--s.cases_left == 0 && s.own_build) {
+    remove_tree(s.build);
+    std::string().swap(s.tcode_bytes);
+    std::string().swap(s.map_bytes);
+  }
 }
 
 // Every case of a submission starts as "compile" (not run) with its points to earn.
@@ -464,6 +467,8 @@ bool Grader::run(std::vector<std::unique_ptr<Submission>>& submissions) {
       set_up_cases(s);
       for (std::size_t c = 0; s.result.compiled && c < exercise_.cases.size() && !stop_signal_received(); ++c)
         run_case(s, c, w);
+      std::string().swap(s.tcode_bytes);  // a class's programs are not all held to the end
+      std::string().swap(s.map_bytes);
     });
   } else {
     // A few submissions: each in a build folder of its own, then their cases spread

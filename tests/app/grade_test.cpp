@@ -343,7 +343,7 @@ TEST_F(GradeClass, ShardsShareTheClassAndSpacesCanBeIgnored) {
 }
 
 // SIGTERM while a student's program runs: the grader ends, its program with it, and its
-// scratch folder goes.
+// scratch folder goes; after a SIGKILL the next grade removes it.
 TEST_F(GradeClass, StoppedGraderLeavesNoProcessAndNoFile) {
   Workspace::write("esercizio/limiti", "tempo 60\n");
   student("infinito", program("WHILE 1=1\r\nEND WHILE\r\n"));
@@ -369,6 +369,19 @@ TEST_F(GradeClass, StoppedGraderLeavesNoProcessAndNoFile) {
   EXPECT_NE(end.err.find("correzione interrotta"), std::string::npos) << end.err;
   for (int i = 0; i < 100 && running_in_tmp() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(running_in_tmp(), 0);
+  EXPECT_EQ(entries_of("tmp"), std::vector<std::string>{});
+
+  // SIGKILL: the program dies with the grader, and the next grade removes its folder
+  const pid_t killed = testing_support::start_child({tola_binary, "grade", "esercizio", "classe/infinito"}, s);
+  for (int i = 0; i < 200 && running_in_tmp() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_GT(running_in_tmp(), 0);
+  ::kill(killed, SIGKILL);
+  EXPECT_EQ(testing_support::wait_child(killed, s).signal, SIGKILL);
+  for (int i = 0; i < 100 && running_in_tmp() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(running_in_tmp(), 0);
+  EXPECT_EQ(entries_of("tmp").size(), 1u);
+  student("giusto", program(sum_body));
+  EXPECT_EQ(testing_support::run_child({tola_binary, "grade", "esercizio", "classe/giusto"}, s).status, 0);
   EXPECT_EQ(entries_of("tmp"), std::vector<std::string>{});
 }
 
