@@ -342,6 +342,32 @@ TEST_F(GradeClass, ShardsShareTheClassAndSpacesCanBeIgnored) {
   EXPECT_EQ(entries_of("tmp"), std::vector<std::string>{});
 }
 
+// Several workers, each taking students in turn in its reused folders: every student's
+// own files and program, never another's (each adds the number in its DATI.TXT, 0 for
+// the even ones; the programs have different names, one of them a data folder).
+TEST_F(GradeClass, WorkersNeverMixTheirStudentsFiles) {
+  std::vector<std::string> argv = {tola_binary, "grade", "--jobs", "4", "--json", "voti.json", "esercizio"};
+  for (int i = 1; i <= 16; ++i) {
+    const std::string name = "s" + std::to_string(i), dir = "classe/" + name;
+    fs::create_directories(dir + "/dati");
+    const std::string data = i % 3 == 0 ? "dati/DATI.TXT" : "DATI.TXT";
+    Workspace::write(dir + "/P" + std::to_string(i) + ".T",
+                     program("OPEN(\"I\",1,\"" + data + "\")\r\nINPUT(#1,D)\r\nCLOSE(1)\r\n"
+                             "INPUT(A)\r\nINPUT(B)\r\nPRINT(A+B+D)\r\n"));
+    Workspace::write(dir + "/" + data, std::to_string(i % 2) + "\r\n");
+    argv.push_back(dir);
+  }
+  const testing_support::ChildEnd end = testing_support::run_child(argv, setup());
+  ASSERT_EQ(end.status, 0) << end.err;
+  const std::string json = Workspace::read("voti.json");
+  for (int i = 1; i <= 16; ++i) {
+    const std::string s = submission_json(json, "s" + std::to_string(i));
+    SCOPED_TRACE(s);
+    EXPECT_EQ(count(s, i % 2 ? "\"result\": \"fail\"" : "\"result\": \"pass\""), 2);
+  }
+  EXPECT_EQ(entries_of("tmp"), std::vector<std::string>{});
+}
+
 // SIGTERM while a student's program runs: the grader ends, its program with it, and its
 // scratch folder goes; after a SIGKILL the next grade removes it.
 TEST_F(GradeClass, StoppedGraderLeavesNoProcessAndNoFile) {
