@@ -238,24 +238,36 @@ const scenarios = {
       });
       const buttons = await mark();
       check(buttons.length >= 22, 'buttons shown: ' + buttons.map((b) => b.text));
+      // the program has taken every key given (or has ended)
+      const settled = () => page.waitForFunction(() => window.tola.ended() || window.tola.waitingForKey(), { timeout: 10000 });
       for (const b of buttons) {
         if (b.text === 'Schermo intero') continue;  // headless Chromium has no full screen to leave
-        if (await page.evaluate(() => window.tola.ended())) {  // a key before ended tola: start it again
-          await d.open(server.url);
-          await mark();
+        // tola may end on the keys before (Esc at the menus, Ctrl+C): then it is started
+        // again and the button tried once more
+        for (let attempt = 0; ; ++attempt) {
+          check(attempt < 3, `tola keeps ending around ${b.text}`);
+          if (await page.evaluate(() => window.tola.ended())) {
+            await d.open(server.url);
+            await mark();
+          }
+          await page.click(`[data-test-id="${b.id}"]`);
+          await settled();
+          const before = (await page.evaluate(() => window.tola.keyLog())).count;
+          await d.keys(['Enter']);
+          const state = await page.evaluate(() => ({ keys: window.tola.keyLog(), focus: document.activeElement.id, ended: window.tola.ended() }));
+          check(state.focus === 'typing', `after ${b.text} the focus is on "${state.focus}"`);
+          if (state.ended) continue;
+          check(state.keys.count === before + 1 && state.keys.last.at(-1) === 13,
+                `after ${b.text}, Enter did not reach the program: ${state.keys.last.slice(-3)}`);
+          if (b.text.startsWith('Scarica tutto'))
+            check(await page.evaluate(() => window.zipClicks) === 1, 'Enter clicked "Scarica tutto" again');
+          break;
         }
-        await page.click(`[data-test-id="${b.id}"]`);
-        await new Promise((r) => setTimeout(r, 50));
-        const before = (await page.evaluate(() => window.tola.keyLog())).count;
-        await d.keys(['Enter']);
-        const state = await page.evaluate(() => ({ keys: window.tola.keyLog(), focus: document.activeElement.id }));
-        check(state.focus === 'typing', `after ${b.text} the focus is on "${state.focus}"`);
-        check(state.keys.count === before + 1 && state.keys.last.at(-1) === 13,
-              `after ${b.text}, Enter did not reach the program: ${state.keys.last.slice(-3)}`);
         // back to the menus for the next button, whatever that one opened
+        await settled();
         await d.keys(['Escape', 'Escape']);
+        await settled();
       }
-      check(await page.evaluate(() => window.zipClicks) === 1, 'Enter clicked "Scarica tutto" again');
       check(buttons.some((b) => b.text.startsWith('Scarica tutto')), 'no "Scarica tutto" button');
       // once tola has ended (Esc, Enter at the menus), a file uploaded goes into the
       // browser's storage, for its next start
