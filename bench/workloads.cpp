@@ -9,7 +9,8 @@
 // (recursion with arguments); for some, the same algorithm in C (c/NAME.c, gcc -O2) as
 // the limit. Lua runs under lua5.4, luajit -joff (LuaJIT's interpreter) and luajit (its
 // JIT). Every engine runs as a whole process with N on its standard input and its
-// standard output on a pipe; the runs are interleaved and the median of each is kept.
+// standard output on a pipe; the runs are interleaved, each round beginning with the next
+// engine, and the median of each engine's CPU time (user and system) is kept.
 // Every engine must print the same "RIS" line as tcode.
 //
 //   build/bench/bench_workloads                  the table of every workload (7 runs each)
@@ -21,6 +22,8 @@
 //                                                once under callgrind
 //   build/bench/bench_workloads --tcode=PATH     measures another tcode (an older build)
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,7 +138,8 @@ bool compile_source(const fs::path& source, const fs::path& dir, std::string& me
 }
 
 struct RunOutcome {
-  double seconds = 0;
+  double seconds = 0;       // CPU time, user and system
+  double wall_seconds = 0;
   bool ok = false;
   std::string result;  // the last line that begins with "RIS", blanks collapsed
 };
@@ -196,8 +200,13 @@ RunOutcome run(const std::vector<std::string>& argv, const fs::path& dir, const 
   }
   ::close(out[0]);
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  outcome.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // the CPU time of the whole process, user and system: what the machine's other work
+  // does not lengthen
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  outcome.seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   outcome.result = normalised_result(text);
   return outcome;
@@ -394,7 +403,9 @@ int table(const Options& o, const fs::path& work, const std::string& tcode) {
     std::vector<std::string> results(engines.size());
     bool ok = true;
     for (int r = 0; r < o.runs && ok; ++r) {
-      for (std::size_t e = 0; e < engines.size() && ok; ++e) {
+      // the engines rotated: each round begins with the next one
+      for (std::size_t k = 0; k < engines.size() && ok; ++k) {
+        const std::size_t e = (k + static_cast<std::size_t>(r)) % engines.size();
         if (argvs[e].empty()) continue;
         const RunOutcome out = run(argvs[e], dir, input);
         if (!out.ok || out.result.empty()) {
@@ -432,7 +443,7 @@ int table(const Options& o, const fs::path& work, const std::string& tcode) {
     std::printf("| %s | %ld | %s |\n", w.name, w.n, verdict.c_str());
     std::fflush(stdout);
   }
-  print_tables("Time, medians of the runs", "ms", engines, times, 1);
+  print_tables("CPU time, medians of the runs", "ms", engines, times, 1);
   if (o.instructions) print_tables("Instructions, one run under callgrind", "millions", engines, counts, 0);
   return failures;
 }

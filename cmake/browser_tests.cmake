@@ -68,12 +68,16 @@ set_tests_properties(browser_keys PROPERTIES LABELS browser
 add_test(NAME browser_zip COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/zip_test.mjs)
 set_tests_properties(browser_zip PROPERTIES LABELS browser
   ENVIRONMENT "TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-# The page's editor after a compile with errors: at the first error's line, numbered.
-add_test(NAME browser_editor_lines COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/editor_lines_test.mjs)
-set_tests_properties(browser_editor_lines PROPERTIES
-  LABELS browser SKIP_RETURN_CODE 77 TIMEOUT 180
-  RESOURCE_LOCK tola_browser
-  ENVIRONMENT "TOLA_PAGE_DIR=${TOLA_WEB_PAGE_DIR};TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+# The page's editor after a compile with errors (at the first error's line, numbered),
+# and INPUT's line in the page (its keys, Ctrl+C).
+foreach(scenario editor_lines input_line)
+  add_test(NAME browser_${scenario}
+           COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/editor_lines_test.mjs ${scenario})
+  set_tests_properties(browser_${scenario} PROPERTIES
+    LABELS browser SKIP_RETURN_CODE 77 TIMEOUT 180
+    RESOURCE_LOCK tola_browser
+    ENVIRONMENT "TOLA_PAGE_DIR=${TOLA_WEB_PAGE_DIR};TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endforeach()
 # The debugger walked with the page's F-key buttons.
 add_test(NAME browser_debugger COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/debugger_test.mjs)
 set_tests_properties(browser_debugger PROPERTIES

@@ -89,7 +89,8 @@ std::string line_map_text(const LineMap& map, std::string_view tcode_bytes) {
 }
 
 std::string line_map_text(const ProgramMap& map, std::string_view tcode_bytes) {
-  std::string text(map_heading);
+  // a map of lines alone is written as the version that holds no names
+  std::string text(map.has_symbols ? map_heading : old_map_heading);
   text += hash_text(content_hash(tcode_bytes));
   text += '\n';
   for (const auto& [tcode_line, where] : map.lines) {

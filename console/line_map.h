@@ -73,7 +73,8 @@ std::uint64_t content_hash(std::string_view bytes);
 // of the user's that happens to have the map's name is never replaced).
 bool may_write_line_map(const std::string& map_path);
 
-// The map's text for a T-Code file of these bytes (the lines only, or everything).
+// The map's text for a T-Code file of these bytes: of version 2 with its names, of
+// version 1 for the lines alone (a ProgramMap without has_symbols).
 std::string line_map_text(const LineMap& map, std::string_view tcode_bytes);
 std::string line_map_text(const ProgramMap& map, std::string_view tcode_bytes);
 

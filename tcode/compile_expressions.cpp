@@ -724,7 +724,12 @@ class Compiler {
         return;
       }
       case SOp::Next:
-        emit(Code::Next, s.a);
+        if (s.a < 0) {
+          emit(Code::Next, s.a);
+        } else {
+          const Ty t = P.num_types[static_cast<std::size_t>(s.a)];
+          emit(t == Ty::Int ? Code::NextInteger : t == Ty::Sng ? Code::NextSingle : Code::NextDouble, s.a);
+        }
         return;
       case SOp::OnGoto: case SOp::OnGosub: {
         const std::int32_t k = value(s.a);
@@ -784,7 +789,18 @@ std::vector<bool> jump_targets(const Program& p, bool for_bodies) {
       case SOp::OnGoto: case SOp::OnGosub:
         for (std::int32_t k = 0; k < s.d; ++k) mark(p.args[s.c + k]);
         break;
-      default:
+      // every other statement goes on with the next (RETURN goes to a GOSUB's next, NEXT
+      // to its FOR's, both marked below); listed one by one, so that a new statement must
+      // be placed here
+      case SOp::Nop: case SOp::SyntaxError: case SOp::LetSng: case SOp::LetDbl: case SOp::LetInt:
+      case SOp::LetStr: case SOp::AppendStr: case SOp::PrependStr: case SOp::LetArr: case SOp::AppendArr:
+      case SOp::AddConst: case SOp::AddSng: case SOp::MidAssign: case SOp::Return: case SOp::Next:
+      case SOp::End: case SOp::Stop: case SOp::System: case SOp::Print: case SOp::Input: case SOp::LineInput:
+      case SOp::Write: case SOp::Read: case SOp::Restore: case SOp::Data: case SOp::Dim: case SOp::Erase:
+      case SOp::Clear: case SOp::DefFn: case SOp::DefSeg: case SOp::RaiseError: case SOp::Open:
+      case SOp::Close: case SOp::Field: case SOp::LSet: case SOp::RSet: case SOp::Put: case SOp::Get:
+      case SOp::Kill: case SOp::Name: case SOp::Swap: case SOp::Randomize: case SOp::Cls: case SOp::Locate:
+      case SOp::Color: case SOp::Beep: case SOp::Poke: case SOp::Call: case SOp::Chain:
         break;
     }
     if (s.op == SOp::Gosub || s.op == SOp::OnGosub || (for_bodies && s.op == SOp::For)) mark(i + 1);

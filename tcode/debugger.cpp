@@ -283,10 +283,13 @@ Go Debugger::keys(const Interpreter& run, bool ended) {
         over_depth_ = run.gosub_returns().size();
         return Go::on;
       case key::fn(7): {
+        // to the cursor's line, or the first line after it that holds a statement
         const Source& s = source(shown_file_);
-        if (cursor_ >= static_cast<int>(s.numbers.size())) continue;
+        std::size_t r = static_cast<std::size_t>(std::max(cursor_, 0));
+        while (r < s.numbers.size() && !s.code.count(s.numbers[r])) ++r;
+        if (r >= s.numbers.size()) continue;
         mode_ = Mode::to_cursor;
-        target_ = {shown_file_, s.numbers[static_cast<std::size_t>(cursor_)]};
+        target_ = {shown_file_, s.numbers[r]};
         return Go::on;
       }
       case key::fn(5):

@@ -169,7 +169,8 @@ class Interpreter {
     std::int32_t slot;
     Ty ty;
     double limit, step;
-    std::int32_t body;
+    std::int32_t body;           // the statement NEXT goes back to
+    const Instruction* resume;   // its first instruction in the register code, or null
   };
   struct GosubFrame {
     std::int32_t ret;                 // the statement to return to
@@ -301,19 +302,23 @@ class Interpreter {
   // while it is within the limit (the loop goes on). Both are of the variable's type: an
   // integer sum past 16 bits is a single value that no integer variable takes (error 6),
   // a single sum is finite or no number.
+  template <Ty T>
+  static double stepped(double r) {
+    if constexpr (T == Ty::Int) {
+      if (!in_integer_range(r)) raise(err::overflow);
+      return r;
+    } else if constexpr (T == Ty::Sng) {
+      return counter_result(r);
+    } else {
+      return double_result(r);
+    }
+  }
+  static bool within(const ForFrame& f, double v) { return f.step >= 0 ? v <= f.limit : v >= f.limit; }
   bool step_loop(const ForFrame& f) {
     const double r = nums_[f.slot] + f.step;
-    double v;
-    switch (f.ty) {
-      case Ty::Int:
-        if (!in_integer_range(r)) raise(err::overflow);
-        v = r;
-        break;
-      case Ty::Sng: v = counter_result(r); break;
-      default: v = double_result(r);
-    }
+    const double v = f.ty == Ty::Int ? stepped<Ty::Int>(r) : f.ty == Ty::Sng ? stepped<Ty::Sng>(r) : stepped<Ty::Dbl>(r);
     nums_[f.slot] = v;
-    return f.step >= 0 ? v <= f.limit : v >= f.limit;
+    return within(f, v);
   }
   std::int32_t do_wend(const Stmt& s);
   void push_gosub(std::int32_t ret);

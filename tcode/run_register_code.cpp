@@ -524,7 +524,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       if (step >= 0 ? v <= limit : v >= limit) {
         if (fors_.size() >= max_for_depth) raise(err::out_of_memory);
         const std::int32_t body = rc.statement_of[static_cast<std::size_t>(ip - code)] + 1;
-        fors_.push_back({ip->a, static_cast<Ty>(ip->d), limit, step, body});
+        fors_.push_back({ip->a, static_cast<Ty>(ip->d), limit, step, body, code + rc.entry[static_cast<std::size_t>(body)]});
         ++ip;
       } else {
         if (!ip->to) raise(err::for_without_next);
@@ -536,13 +536,31 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       ForFrame& loop = loop_of_next(ip->a);
       if (step_loop(loop)) [[likely]] {
         TICK;
-        ip = code + rc.entry[static_cast<std::size_t>(loop.body)];
+        ip = loop.resume;
       } else {
         fors_.pop_back();
         ++ip;
       }
       NEXT;
     }
+    // NEXT of a variable, its type known: stepped as its type makes it
+#define TYPED_NEXT(name, type)                       \
+  CASE(name) {                                       \
+    ForFrame& loop = loop_of_next(ip->a);            \
+    const double v = stepped<type>(f[ip->a] + loop.step); \
+    f[ip->a] = v;                                    \
+    if (within(loop, v)) [[likely]] {                \
+      TICK;                                          \
+      ip = loop.resume;                              \
+    } else {                                         \
+      fors_.pop_back();                              \
+      ++ip;                                          \
+    }                                                \
+    NEXT;                                            \
+  }
+    TYPED_NEXT(NextInteger, Ty::Int)
+    TYPED_NEXT(NextSingle, Ty::Sng)
+    TYPED_NEXT(NextDouble, Ty::Dbl)
     CASE(OnJump) {
       const double r = round_half_away(f[ip->a]);
       if (!(r >= 0 && r <= 255)) raise(err::illegal_function_call);
@@ -613,6 +631,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
 #undef STEP
 #undef STEP_DIFFERENCE
 #undef READ_ELEMENT
+#undef TYPED_NEXT
 #undef SUBSCRIPT_SUM
 #undef FINISHED
 #undef ELEMENT_BRANCH

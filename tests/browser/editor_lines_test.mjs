@@ -1,6 +1,9 @@
-// The page's editor after a compile with errors: Comandi -> Edit holds the source's
-// name, the editor opens with the caret on the first error's line, numbers every line
-// and marks the lines the compile reported errors on; Ctrl+G goes to a line typed.
+// node editor_lines_test.mjs editor_lines|input_line
+// editor_lines: the page's editor after a compile with errors: Comandi -> Edit holds the
+// source's name, the editor opens with the caret on the first error's line, numbers
+// every line and marks the lines the compile reported errors on; Ctrl+G goes to a line.
+// input_line: INPUT's line in the page edits with the cursor keys, and Ctrl+C while a
+// program waits there stops it ("Interrotto in").
 // Environment as run.mjs: TOLA_PAGE_DIR, TOLA_SOURCE_DIR.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -24,22 +27,27 @@ const SOURCE = [
   '',
 ].join('\r\n');
 
-async function scenario(d, url) {
-  await d.open(url);
-  const dir = freshDirectory('tola-righe-');
-  fs.writeFileSync(path.join(dir, 'RIGHE.T'), SOURCE, 'latin1');
-  await (await d.page.$('#upload')).uploadFile(path.join(dir, 'RIGHE.T'));
-  await d.page.waitForFunction(() => window.tola.files().includes('RIGHE.T'), { timeout: 20000 });
+// A source uploaded into the page's folder, then compiled in the menus with the listing
+// on the screen; returns once the listing's end waits for its key, with `expect` shown.
+async function uploadAndCompile(d, name, text, expect) {
+  const dir = freshDirectory('tola-pagina-');
+  fs.writeFileSync(path.join(dir, name), text, 'latin1');
+  await (await d.page.$('#upload')).uploadFile(path.join(dir, name));
+  await d.page.waitForFunction((n) => window.tola.files().includes(n), { timeout: 20000 }, name);
   fs.rmSync(dir, { recursive: true, force: true });
-
   await d.keys(COMANDI_COMPIL);
-  await d.waitFor(['RIGHE.T']);
+  await d.waitFor([name]);
   const names = (await d.screenText()).match(/\S+\.T\b/g);
-  for (let i = 0; i < names.indexOf('RIGHE.T'); ++i) await d.keys(['ArrowRight']);
+  for (let i = 0; i < names.indexOf(name); ++i) await d.keys(['ArrowRight']);
   await d.keys(['Enter']);
   await d.waitFor(['SCRN:']);
   await d.keys(['Enter']);
-  await d.waitFor(['Primo errore: RIGHE.T, riga 7.', 'Premi un tasto per tornare ai menu']);
+  await d.waitFor([expect, 'Premi un tasto per tornare ai menu']);
+}
+
+async function editorLines(d, url) {
+  await d.open(url);
+  await uploadAndCompile(d, 'RIGHE.T', SOURCE, 'Primo errore: RIGHE.T, riga 7.');
   await d.keys(['x']);
   await d.waitFor(['Files', 'Comandi']);
 
@@ -80,16 +88,60 @@ async function scenario(d, url) {
   await d.page.waitForFunction(() => !window.tola.editorOpen());
 }
 
+const COMANDI_EXECUTE = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
+const ASK = 'PROGRAM CHIEDI\r\nBEGIN\r\n  PRINT("NOME")\r\n  INPUT(N$)\r\n  PRINT("<";N$;">")\r\nEND PROGRAM\r\n';
+
+// Runs CHIEDI (compiled just before, so eXecute's box holds it) up to its INPUT; `keys`
+// reach eXecute from where the menus stand.
+async function runToInput(d, keys) {
+  await d.keys(keys);
+  await d.waitFor(['Parametri: CHIEDI']);
+  await d.keys(['Enter']);
+  await d.waitFor(['NOME', '?']);
+}
+
+async function inputLine(d, url) {
+  await d.open(url);
+  await uploadAndCompile(d, 'CHIEDI.T', ASK, 'Nessun errore');
+  await d.keys(['x']);
+  await d.waitFor(['Files', 'Comandi']);
+  await runToInput(d, COMANDI_EXECUTE);
+  await d.type('ARIO');
+  await d.keys(['Home']);
+  await d.type('M');
+  await d.keys(['End', 'ArrowLeft', 'ArrowLeft', 'Delete', 'Insert']);  // MARO, then typing over
+  await d.type('X');
+  await d.keys(['Insert', 'End']);
+  await d.type('!');
+  await d.keys(['Enter']);
+  await d.waitFor(['<MARX!>', 'Premi un tasto per tornare']);
+  await d.keys(['x']);
+  await d.waitFor(['Files', 'Comandi']);
+  // Ctrl+C in the line stops the program, as while it runs (eXecute is still current)
+  await runToInput(d, ['Enter']);
+  await d.type('MEZZA');
+  await d.page.keyboard.down('Control');
+  await d.page.keyboard.press('c');
+  await d.page.keyboard.up('Control');
+  const shown = await d.waitFor(['Interrotto in', 'Premi un tasto per tornare']);
+  check(!shown.includes('<MEZZA>'), 'the program went on after Ctrl+C:\n' + shown);
+  await d.keys(['x']);
+  await d.waitFor(['Files', 'Comandi']);
+}
+
+const scenarios = { editor_lines: editorLines, input_line: inputLine };
+const name = process.argv[2] || 'editor_lines';
+if (!scenarios[name]) { console.error('usage: node editor_lines_test.mjs ' + Object.keys(scenarios).join('|')); process.exit(2); }
 const server = await servePage();
 const { browser, close } = await startBrowser();
 let status = 0;
 try {
   const page = await browser.newPage();
   page.setDefaultTimeout(20000);
-  await scenario(new PageDriver(page), server.url);
-  console.log('editor_lines: passed');
+  await scenarios[name](new PageDriver(page), server.url);
+  console.log(name + ': passed');
 } catch (e) {
-  console.error('editor_lines: ' + (e && e.stack || e));
+  console.error(name + ': ' + (e && e.stack || e));
   status = 1;
 } finally {
   await close();

@@ -126,6 +126,11 @@ TEST(Trace, LinesWorkedOutByHand) {
     const std::string number = l.substr(10);
     EXPECT_NE(bas.find("\n" + number), std::string::npos) << l;
   }
+  // The debugger needs a terminal: with none it says so, and the program does not run.
+  const auto debug = tola::testing_support::run_in_dir(dir, {tcode_binary.string(), "--debug", "CICLO.BAS"}, "/dev/null",
+                                                       dir / ".stdout", std::chrono::minutes(1));
+  EXPECT_EQ(debug.status, 2);
+  EXPECT_NE(debug.out.find("--debug vuole un terminale"), std::string::npos) << debug.out;
   fs::remove_all(dir);
 }
 

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "console/line_map.h"
 #include "console/test_console.h"
+#include "tests/support/file_bytes.h"
 #include "tcode/interpreter.h"
 #include "tcode/loader.h"
 #include "tests/support/run_in_dir.h"
@@ -76,12 +78,12 @@ Session debug(const std::string& bas, const std::vector<Key>& keys, bool interac
   return s;
 }
 
-// The source line marked with ► on a debugger screen (0: none), and a variable's value.
+// The source line marked with ► on a debugger screen (-1: none), and a variable's value.
 int current_line(const std::string& screen) {
   std::stringstream in(screen);
   for (std::string row; std::getline(in, row);)
     if (row.starts_with("\x10")) return std::stoi(row.substr(2, 5));
-  return 0;
+  return -1;
 }
 
 std::string value_of(const std::string& screen, const std::string& name) {
@@ -154,25 +156,55 @@ TEST(Debugger, F10StepsOverACallAndF9WithF5StopsAtTheBreakpoint) {
   EXPECT_EQ(current_line(s.screens[12]), 11);  // over DOPPIO
   EXPECT_EQ(value_of(s.screens[12], "D"), " 12");
   // F4: the program's own screen, nothing printed yet; after PRINT its line
-  EXPECT_EQ(current_line(s.screens[13]), 0);
+  EXPECT_EQ(current_line(s.screens[13]), -1);
   EXPECT_EQ(s.screens[13].find("D ="), std::string::npos);
   EXPECT_EQ(current_line(s.screens[15]), 12);
   EXPECT_EQ(s.screens[16].substr(0, 7), "D = 12\n");
 }
 
 TEST(Debugger, F7RunsToTheCursorAndEnterListsAnArraysElements) {
-  const std::string bas = compiled(
-      "VETT", "PROGRAM VETT\r\nDIM V[4]\r\nBEGIN\r\nFOR I=0 TO 4\r\nV[I]=I*I\r\nEND FOR\r\nPRINT(V[4])\r\nEND PROGRAM\r\n");
-  // cursor to line 7, F7; Tab to the variables, to V, Enter lists its elements
-  std::vector<Key> keys(6, down);
-  keys.insert(keys.end(), {f7, tab, enter, esc, esc});
+  const std::string bas = compiled("VETT",
+                                   "PROGRAM VETT\r\nDIM V[4]\r\nBEGIN\r\nFOR I=0 TO 4\r\nV[I]=I*I\r\nEND FOR\r\n"
+                                   "! FATTO\r\nPRINT(V[4])\r\nEND PROGRAM\r\n");
+  // the cursor to line 6 (END FOR), F7: there at the loop's first turn; the cursor to
+  // line 7, a comment, F7: to the next line that holds a statement, 8; Tab to the
+  // variables, to V, Enter lists its elements
+  std::vector<Key> keys(5, down);
+  keys.insert(keys.end(), {f7, down, f7, tab, enter, esc, esc});
   const Session s = debug(bas, keys);
-  ASSERT_GE(s.screens.size(), 10u);
-  EXPECT_EQ(current_line(s.screens[7]), 7);
-  EXPECT_NE(s.screens[7].find("V            = (4)"), std::string::npos) << s.screens[7];
-  const std::string& elements = s.screens[9];
+  ASSERT_GE(s.screens.size(), 11u);
+  EXPECT_EQ(current_line(s.screens[6]), 6);
+  EXPECT_EQ(value_of(s.screens[6], "I"), " 0");
+  EXPECT_EQ(current_line(s.screens[8]), 8);
+  EXPECT_EQ(value_of(s.screens[8], "I"), " 5");
+  EXPECT_NE(s.screens[8].find("V            = (4)"), std::string::npos) << s.screens[8];
+  const std::string& elements = s.screens[10];
   EXPECT_NE(elements.find(" V(3) =  9"), std::string::npos) << elements;
   EXPECT_NE(elements.find(" V(4) =  16"), std::string::npos) << elements;
+}
+
+// A map of lines only (an older compiler's) still gives the source, the variables by
+// their T-Code names; without a map the T-Code itself is the source.
+TEST(Debugger, OlderMapsAndNoMap) {
+  const std::string bas = compiled("PASSI", passi);
+  const std::string map_path = bas.substr(0, bas.size() - 4) + ".MAP";
+  const std::string program = testing_support::read_file(bas);
+  const auto full = read_program_map(map_path, program);
+  ASSERT_TRUE(full && full->has_symbols);
+  std::ofstream(map_path, std::ios::binary) << line_map_text(full->lines, program);
+  const Session lines_only = debug(bas, {f8, f8, esc});
+  ASSERT_EQ(lines_only.screens.size(), 3u);
+  EXPECT_EQ(current_line(lines_only.screens[2]), 7);
+  EXPECT_NE(lines_only.screens[2].find("PASSI.T:7"), std::string::npos);
+  EXPECT_EQ(value_of(lines_only.screens[2], "S"), " 0") << lines_only.screens[2];
+  EXPECT_EQ(value_of(lines_only.screens[2], "X"), " 0");  // every variable, the procedure's too
+  fs::remove(map_path);
+  const Session no_map = debug(bas, {f8, esc});
+  ASSERT_EQ(no_map.screens.size(), 2u);
+  // the T-Code lines with their numbers; the first line is the one of CLEAR
+  EXPECT_NE(no_map.screens[0].find("CLEAR ,,2048"), std::string::npos) << no_map.screens[0];
+  EXPECT_EQ(current_line(no_map.screens[0]), 0);
+  EXPECT_NE(no_map.screens[1].find("PASSI.BAS:1"), std::string::npos) << no_map.screens[1];
 }
 
 // A run-time error stops at its statement with its text; the program's own handler then

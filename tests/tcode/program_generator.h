@@ -393,6 +393,10 @@ class ProgramGenerator {
             head += " STEP " + step(v);
           }
         }
+        if (chance(30)) {  // the whole loop on one line
+          line(head + ":" + statements(1 + pick(2)) + ":NEXT" + (chance(50) ? " " + v : std::string()));
+          return;
+        }
         line(head);
         const int n = 1 + pick(2);
         for (int i = 0; i < n; ++i) block(depth + 1);
