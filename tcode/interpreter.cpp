@@ -150,8 +150,8 @@ int Interpreter::run(std::unique_ptr<Program> program) {
   try {
     close_all();
   } catch (const Failure& f) {
-    // the failure that stopped the run, met again as the file's last bytes go (a full
-    // disk), has been said already
+    // the failure the run said last (the one that stopped it, met again as a file's last
+    // bytes go to a full disk) is not said twice
     if (reported_ != f.code()) report(f.code(), last_line());
     if (status_ == 0) run_error_ = RunError{f.code(), last_line()};
     if (status_ == 0) status_ = 1;
