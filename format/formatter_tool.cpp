@@ -73,7 +73,7 @@ void format_chosen_source(Session& session, const ChooserResult& choice) {
     const Formatter::Outcome outcome = formatter.run(source);
     out.close();
     // A listing on the screen stays there until a key is pressed.
-    if (outcome == Formatter::Outcome::finished && on_screen) session.key_wait();
+    if (outcome == Formatter::Outcome::finished && on_screen) session.key_wait(back_to_menus);
     return;
   } catch (const ListingAbandoned&) {
     console.write("\r");

@@ -78,9 +78,13 @@ void Session::show_line(int row, std::string_view text) {
 
 void Session::key_wait(std::string_view words) {
   constexpr int marker_col = 77;
-  if (!words.empty()) {
-    words = words.substr(0, marker_col - 1);
-    screen().locate(25, marker_col - static_cast<int>(words.size()));
+  words = words.substr(0, marker_col - 1);
+  // The words go only where the row is blank: they never cover what a listing wrote.
+  const int first = marker_col - static_cast<int>(words.size());
+  bool blank = true;
+  for (int col = first; col < marker_col && blank; ++col) blank = screen().cell(25, col).ch == ' ' || screen().cell(25, col).ch == 0;
+  if (!words.empty() && blank) {
+    screen().locate(25, first);
     console_.write(words);
   }
   screen().locate(25, marker_col);

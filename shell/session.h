@@ -87,7 +87,8 @@ class Session {
   // Cursor to row, column 1, text in the full-line field (80 characters).
   void show_line(int row, std::string_view text);
   // " T " at row 25, column 77, then waits for any key and discards it. Given words,
-  // they stand on row 25 just before the " T " (a newcomer reads what the wait is for).
+  // they stand on row 25 just before the " T " (a newcomer reads what the wait is for),
+  // where that part of the row is blank.
   void key_wait(std::string_view words = {});
   // Catalogue message 6 on row 24, then the key wait.
   void missing_parameter();

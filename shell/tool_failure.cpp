@@ -69,7 +69,7 @@ void report_tool_failure(Session& session, const ToolFailure& failure, bool empt
   // What happened, on the row below the message.
   if (const std::string reason = failure_reason_text(failure); !reason.empty())
     console.write("\r" + fit_reason(reason));
-  session.key_wait();
+  session.key_wait(back_to_menus);
 }
 
 }  // namespace tola

@@ -59,7 +59,7 @@ void xref_chosen_source(Session& session, const KeywordTable& keywords, const Ch
     xref.write_listing(out, choice.source_file);
     out.close();
     // A listing on the screen (which ends with an empty line) stays until a key.
-    if (on_screen) session.key_wait();
+    if (on_screen) session.key_wait(back_to_menus);
     else console.write("\r");
     return;
   } catch (const ListingAbandoned&) {

@@ -168,6 +168,23 @@ TEST(Session, KeyWaitAndMissingParameter) {
   EXPECT_EQ(console.keys_left(), 0u);
 }
 
+// Words beside the key wait stand before its " T " on a blank row, and never over what
+// is written there.
+TEST(Session, KeyWaitWordsOnlyWhereTheRowIsBlank) {
+  TestConsole console;
+  Session session(console);
+  console.screen().clear();
+  console.type("ab");
+  session.key_wait(back_to_menus);
+  EXPECT_EQ(console.screen().row_text(25), std::string(42, ' ') + std::string(back_to_menus) + " T  ");
+  console.screen().clear();
+  console.screen().locate(25, 1);
+  console.write(std::string(60, 'L'));  // a row the listing filled
+  session.key_wait(back_to_menus);
+  EXPECT_EQ(console.screen().row_text(25), std::string(60, 'L') + std::string(16, ' ') + " T  ");
+  EXPECT_EQ(console.keys_left(), 0u);
+}
+
 // The shipped catalogue: 71 lines, and every placeholder where the tools put their text.
 TEST(ShippedData, CatalogueHas71LinesAndItsPlaceholdersInPlace) {
   const std::string path = std::string(TOLA_DATA_DIR_FOR_TESTS) + "/tola.msg";
