@@ -396,7 +396,7 @@ document.addEventListener('keydown', (event) => {
 document.addEventListener('click', (event) => {
   if ((editor && editor.open) || viewer.open) return;
   if (event.target.closest('input, textarea, select, #pack-note pre')) return;
-  setTimeout(() => { if (!(editor && editor.open) && !viewer.open) typing.focus(); }, 0);
+  typing.focus();  // now: the button's own handler has run, and a key pressed next is the screen's
 });
 
 function setUpButtons() {

@@ -257,8 +257,9 @@ const scenarios = {
           const state = await page.evaluate(() => ({ keys: window.tola.keyLog(), focus: document.activeElement.id, ended: window.tola.ended() }));
           check(state.focus === 'typing', `after ${b.text} the focus is on "${state.focus}"`);
           if (state.ended) continue;
-          check(state.keys.count === before + 1 && state.keys.last.at(-1) === 13,
-                `after ${b.text}, Enter did not reach the program: ${state.keys.last.slice(-3)}`);
+          if (!(state.keys.count === before + 1 && state.keys.last.at(-1) === 13))
+            fail(`after ${b.text}, Enter did not reach the program: ${state.keys.last.slice(-3)}\n` + await d.screenText() +
+                 '\n' + await page.evaluate(() => document.getElementById('status').textContent));
           if (b.text.startsWith('Scarica tutto'))
             check(await page.evaluate(() => window.zipClicks) === 1, 'Enter clicked "Scarica tutto" again');
           break;
