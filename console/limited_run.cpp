@@ -46,6 +46,21 @@ int open_pidfd(pid_t pid) {
   return -1;
 }
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory, so a program
+// of a sanitizer build cannot start under an address-space limit; tcode's own memory
+// budget still holds there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_limit_possible = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_limit_possible = false;
+#else
+constexpr bool address_limit_possible = true;
+#endif
+#else
+constexpr bool address_limit_possible = true;
+#endif
+
 void set_limit(int resource, rlim_t soft, rlim_t hard) {
   rlimit r{soft, hard};
   ::setrlimit(resource, &r);
@@ -79,7 +94,7 @@ void set_limit(int resource, rlim_t soft, rlim_t hard) {
     set_limit(RLIMIT_CORE, 0, 0);
     if (run.cpu_seconds > 0)
       set_limit(RLIMIT_CPU, static_cast<rlim_t>(run.cpu_seconds), static_cast<rlim_t>(run.cpu_seconds + 1));
-    if (run.address_space > 0)
+    if (address_limit_possible && run.address_space > 0)
       set_limit(RLIMIT_AS, static_cast<rlim_t>(run.address_space), static_cast<rlim_t>(run.address_space));
     if (run.file_size >= 0)
       set_limit(RLIMIT_FSIZE, static_cast<rlim_t>(run.file_size), static_cast<rlim_t>(run.file_size));

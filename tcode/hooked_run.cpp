@@ -12,9 +12,14 @@
 
 namespace tola::tcode {
 
+// Each statement's first instruction gets the pause handler; the handlers it had are
+// kept, to be put back as they were.
 void Interpreter::request_pause() {
   RegisterCode& rc = register_code_;
   if (pause_planted_ || !rc.pause_handler) return;
+  saved_handlers_.resize(rc.entry.size());
+  for (std::size_t s = 0; s + 1 < rc.entry.size(); ++s)
+    saved_handlers_[s] = rc.code[static_cast<std::size_t>(rc.entry[s])].handler;
   for (std::size_t s = 0; s + 1 < rc.entry.size(); ++s)
     rc.code[static_cast<std::size_t>(rc.entry[s])].handler = rc.pause_handler;
   pause_planted_ = true;
@@ -23,10 +28,8 @@ void Interpreter::request_pause() {
 void Interpreter::settle_pause() {
   if (!pause_planted_) return;
   RegisterCode& rc = register_code_;
-  for (std::size_t s = 0; s + 1 < rc.entry.size(); ++s) {
-    Instruction& i = rc.code[static_cast<std::size_t>(rc.entry[s])];
-    i.handler = counts_ ? rc.counted_handler : rc.handlers[static_cast<int>(i.code)];
-  }
+  for (std::size_t s = 0; s + 1 < rc.entry.size(); ++s)
+    rc.code[static_cast<std::size_t>(rc.entry[s])].handler = saved_handlers_[s];
   pause_planted_ = false;
 }
 

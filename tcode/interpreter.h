@@ -516,6 +516,7 @@ class Interpreter {
   // of every line of the program it was made for.
   bool pause_on_break_ = false;
   bool pause_planted_ = false;
+  std::vector<const void*> saved_handlers_;  // of every statement's first instruction
   std::ptrdiff_t paused_at_ = 0;
   std::vector<std::uint8_t> line_starts_;
   const Program* line_starts_of_ = nullptr;

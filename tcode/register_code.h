@@ -75,11 +75,8 @@ struct RegisterCode {
   std::int32_t first_constant = 0;
   std::int32_t frame_size = 0;             // variables, constants and temporaries
   bool ready = false;                      // handlers and jump targets set (on the first run)
-  // Set on the first run where the dispatch is threaded (else null): the handler of every
-  // code, in the order of Code; that of the counted run; and the one that leaves the run
-  // at a statement's first instruction, put there for a pause under a hook.
-  const void* const* handlers = nullptr;
-  const void* counted_handler = nullptr;
+  // Set on the first run where the dispatch is threaded (else null): the handler that
+  // leaves the run at a statement's first instruction, put there for a pause under a hook.
   const void* pause_handler = nullptr;
 };
 

@@ -95,8 +95,6 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   if (!rc.ready) {
     // with counts every instruction goes through Counted first
     for (Instruction& i : rc.code) i.handler = counts_ ? &&Counted : labels[static_cast<int>(i.code)];
-    rc.handlers = labels;
-    rc.counted_handler = &&Counted;
     rc.pause_handler = &&Paused;
   }
 #define CASE(name) name:

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -375,7 +377,8 @@ TEST_F(GradeClass, StoppedGraderLeavesNoProcessAndNoFile) {
   student("infinito", program("WHILE 1=1\r\nEND WHILE\r\n"));
   const testing_support::ChildSetup s = setup();
   const pid_t pid = testing_support::start_child({tola_binary, "grade", "esercizio", "classe/infinito"}, s);
-  // wait until the program runs in the scratch folder
+  // wait until the program runs in the scratch folder: a case's run, confined (the
+  // grader's look at tcode's --help runs there too, and ends at once)
   const std::string tmp = fs::absolute("tmp").string();
   auto running_in_tmp = [&] {
     int n = 0;
@@ -383,7 +386,10 @@ TEST_F(GradeClass, StoppedGraderLeavesNoProcessAndNoFile) {
     for (const auto& p : fs::directory_iterator("/proc", ec)) {
       std::error_code e2;
       const std::string cwd = fs::read_symlink(p.path() / "cwd", e2).string();
-      if (!e2 && cwd.rfind(tmp + "/", 0) == 0) ++n;
+      if (e2 || cwd.rfind(tmp + "/", 0) != 0) continue;
+      std::ifstream in(p.path() / "cmdline", std::ios::binary);
+      const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (cmdline.find(std::string("--confine") + '\0') != std::string::npos) ++n;
     }
     return n;
   };

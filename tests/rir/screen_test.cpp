@@ -40,6 +40,22 @@ TEST_F(EditorTest, LongDocumentNameIsTakenWhole) {
   EXPECT_EQ(editor->doc_name(), name + ".RIR");
 }
 
+// An extension typed at the prompt is replaced, not doubled; a document kept under the
+// doubled name (made so by older versions) still opens by it.
+TEST_F(EditorTest, AnExtensionTypedIsNotDoubled) {
+  open("NUOVO.T", 'n');
+  EXPECT_FALSE(run());
+  EXPECT_EQ(editor->doc_name(), "NUOVO.RIR");
+}
+
+TEST_F(EditorTest, ADocumentUnderTheDoubledNameStillOpens) {
+  Workspace::write("VECCHIO.T.RIR", crlf({"PROGRAM VECCHIO", "BEGIN", "END PROGRAM"}));
+  open("VECCHIO.T");
+  EXPECT_FALSE(run());
+  EXPECT_EQ(editor->doc_name(), "VECCHIO.T.RIR");
+  EXPECT_EQ(doc().line(1), "PROGRAM VECCHIO");
+}
+
 TEST_F(EditorTest, NewProgramScreenLayout) {
   open("prova", 'n');
   EXPECT_FALSE(run());

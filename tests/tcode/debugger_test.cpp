@@ -225,9 +225,10 @@ TEST(Debugger, CtrlCDuringF5StopsBetweenStatements) {
       "GIRA",
       "PROGRAM GIRA\r\nBEGIN\r\nI=0 J=0\r\nWHILE TRUE\r\nI=I+1\r\nJ=J+2\r\nIF I>=1000 THEN\r\nI=0\r\nJ=0\r\n"
       "END IF\r\nEND WHILE\r\nEND PROGRAM\r\n");
-  const Session s = debug(bas, {f5, plain_key(3), f8, f8, f8, esc}, true);
+  // twice: the second F5 runs the register code with its handlers put back
+  const Session s = debug(bas, {f5, plain_key(3), f8, f8, f8, f5, plain_key(3), esc}, true);
   EXPECT_TRUE(s.stopped);
-  ASSERT_EQ(s.screens.size(), 5u);
+  ASSERT_EQ(s.screens.size(), 6u);
   for (std::size_t k = 1; k < s.screens.size(); ++k) {
     const std::string& sc = s.screens[k];
     const double i = std::stod(value_of(sc, "I")), j = std::stod(value_of(sc, "J"));
@@ -241,6 +242,7 @@ TEST(Debugger, CtrlCDuringF5StopsBetweenStatements) {
     }
   }
   EXPECT_NE(s.screens[1].find("Ctrl+C"), std::string::npos);
+  EXPECT_NE(s.screens[5].find("Ctrl+C"), std::string::npos);
 }
 
 // F5 at once under the debugger: every example prints what its plain run prints, with
