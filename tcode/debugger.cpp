@@ -144,8 +144,14 @@ const Debugger::Source& Debugger::source(const std::string& file) {
         s.numbers.push_back(std::stoi(line.substr(0, digits)));
         s.texts.push_back(line.substr(digits));
       } else {
+        // a tab to the next column of eight, as an editor shows it
+        std::string shown;
+        for (char c : line) {
+          if (c != '\t') shown += c;
+          else shown.append(8 - shown.size() % 8, ' ');
+        }
         s.numbers.push_back(static_cast<int>(s.numbers.size()) + 1);
-        s.texts.push_back(std::move(line));
+        s.texts.push_back(std::move(shown));
       }
     }
   } catch (const Failure&) {
