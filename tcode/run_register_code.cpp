@@ -63,6 +63,19 @@ inline std::size_t index_of(double subscript, std::int32_t bound) {
   return static_cast<std::size_t>(static_cast<std::int32_t>(v));
 }
 
+// The element of array a at the subscripts f[s[0..n)], each rounded and checked in turn as
+// the tree evaluator does; null when the array is not of rank n (or has no dimensions yet).
+template <typename A>
+inline double* element_n(A& a, const std::int32_t* s, std::int32_t n, const double* f) {
+  if (a.rank != n) return nullptr;
+  std::size_t index = 0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::int32_t bound = a.bounds[static_cast<std::size_t>(i)];
+    index = index * (static_cast<std::size_t>(bound) + 1) + index_of(f[s[i]], bound);
+  }
+  return &a.data[index];
+}
+
 }  // namespace
 
 bool register_code_can_pause() { return TCODE_THREADED; }
@@ -390,6 +403,26 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
         const std::size_t r = index_of(f[ip->b], a.first);
         const std::size_t c = index_of(f[ip->c], a.second);
         a.data[r * a.cols2 + c] = v;
+      } else {
+        const LValue& lv = prog_->lvalues[rc.node_of[static_cast<std::size_t>(ip - code)]];
+        num_element(lv.slot, lv.subs, lv.nsubs) = v;
+      }
+      ++ip;
+      NEXT;
+    }
+    // An element of any rank, its subscripts variables or constants: each rounded and
+    // checked in turn, as the tree evaluator does; an array not of the rank written (or
+    // with no dimensions yet) goes to the tree evaluator.
+    CASE(LoadElementN) {
+      if (const double* e = element_n(num_arrays_[ip->b], rc.subscripts.data() + ip->c, ip->d, f)) f[ip->a] = *e;
+      else f[ip->a] = eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+      ++ip;
+      NEXT;
+    }
+    CASE(StoreElementN) {
+      const double v = f[ip->d];
+      if (double* e = element_n(num_arrays_[ip->a], rc.subscripts.data() + ip->b, ip->c, f)) {
+        *e = v;
       } else {
         const LValue& lv = prog_->lvalues[rc.node_of[static_cast<std::size_t>(ip - code)]];
         num_element(lv.slot, lv.subs, lv.nsubs) = v;
