@@ -22,6 +22,39 @@ foreach(scenario menus compile_run input_run rir persist editor_cp437 second_tab
     RESOURCE_LOCK tola_browser  # one Chromium at a time: the machine is small
     ENVIRONMENT "TOLA_PAGE_DIR=${TOLA_WEB_PAGE_DIR};TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TOLA_NATIVE_TOLA=$<TARGET_FILE:tola>;TOLA_NATIVE_TCODE=$<TARGET_FILE:tcode>")
 endforeach()
+# The same, served by Python's plain static server (no isolation headers): the page's
+# service worker isolates it.
+foreach(scenario compile_run input_run)
+  add_test(NAME browser_${scenario}_static
+           COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/run.mjs ${scenario} --static)
+  set_tests_properties(browser_${scenario}_static PROPERTIES
+    LABELS browser SKIP_RETURN_CODE 77 TIMEOUT 180 RESOURCE_LOCK tola_browser
+    ENVIRONMENT "TOLA_PAGE_DIR=${TOLA_WEB_PAGE_DIR};TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TOLA_NATIVE_TOLA=$<TARGET_FILE:tola>;TOLA_NATIVE_TCODE=$<TARGET_FILE:tcode>")
+endforeach()
+# The page for a class: offline, updates, screen sizes, typing, buttons, packs.
+foreach(scenario offline update screen_sizes typing buttons pack)
+  add_test(NAME browser_${scenario}
+           COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/page_test.mjs ${scenario})
+  set_tests_properties(browser_${scenario} PROPERTIES
+    LABELS browser SKIP_RETURN_CODE 77 TIMEOUT 180 RESOURCE_LOCK tola_browser
+    ENVIRONMENT "TOLA_PAGE_DIR=${TOLA_WEB_PAGE_DIR};TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endforeach()
+# The bytes of a first visit: every file that has a compressed copy sent compressed,
+# and the large ones once (the figure itself, against the page's goal of 350 KB, is
+# printed: it grows with the programs, which this test does not judge).
+add_test(NAME browser_first_visit_bytes
+         COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/sizes.mjs --check)
+set_tests_properties(browser_first_visit_bytes PROPERTIES
+  LABELS browser SKIP_RETURN_CODE 77 TIMEOUT 180 RESOURCE_LOCK tola_browser
+  ENVIRONMENT "TOLA_PAGE_DIR=${TOLA_WEB_PAGE_DIR};TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+# The pack reader (web/pack.js) on archives made by Python's zipfile (node alone).
+add_test(NAME browser_pack_reader COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/pack_test.mjs)
+set_tests_properties(browser_pack_reader PROPERTIES LABELS browser
+  ENVIRONMENT "TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+# web/serve.py: the compressed files it sends, and when it does not.
+add_test(NAME browser_serve COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/browser/serve_test.py)
+set_tests_properties(browser_serve PROPERTIES LABELS browser
+  ENVIRONMENT "TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 # The browser build's tcode under node against the native one, on every example.
 add_test(NAME browser_tcode_node COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/tcode_node.mjs)
 set_tests_properties(browser_tcode_node PROPERTIES

@@ -3,9 +3,11 @@
 #pragma once
 #ifdef __cplusplus
 #include <algorithm>
+#include <compare>
 #include <functional>
 #include <iterator>
 #include <ranges>
+#include <string>
 #include <utility>
 
 #if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
@@ -29,5 +31,13 @@ inline constexpr tola_compat::quantifier<false, false> all_of{};  // false at th
 inline constexpr tola_compat::quantifier<true, true> any_of{};    // true at the first that holds
 inline constexpr tola_compat::quantifier<true, false> none_of{};  // false at the first that holds
 }  // namespace std::ranges
+
+// Strings ordered by <=> (a defaulted <=> of a struct with a string member needs it).
+namespace std {
+template <class C, class T, class A>
+inline strong_ordering operator<=>(const basic_string<C, T, A>& a, const basic_string<C, T, A>& b) noexcept {
+  return a.compare(b) <=> 0;
+}
+}  // namespace std
 #endif
 #endif

@@ -33,13 +33,15 @@ set_property(TARGET tola APPEND PROPERTY LINK_DEPENDS ${tola_data_files} ${tola_
 target_link_options(tcode PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME=1)
 
-# The page's own files, copied beside the module.
-set(tola_page_sources index.html page.js screen.js keys.js editor.js files.js zip.js worker.js page.css)
-set(tola_page_outputs)
-foreach(f ${tola_page_sources})
-  add_custom_command(OUTPUT "${TOLA_PAGE_DIR}/${f}"
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/web/${f}" "${TOLA_PAGE_DIR}/${f}"
-    DEPENDS "${CMAKE_SOURCE_DIR}/web/${f}" VERBATIM)
-  list(APPEND tola_page_outputs "${TOLA_PAGE_DIR}/${f}")
-endforeach()
-add_custom_target(web_page ALL DEPENDS ${tola_page_outputs})
+# The page's own files beside the module, made by web/build-page.mjs: index.html and
+# the service worker carry the build's version (a hash of every file), the manifest's
+# icons are drawn, and each large file gets NAME.br and NAME.gz beside it.
+find_program(TOLA_BUILD_NODE NAMES node nodejs REQUIRED)
+set(tola_page_sources index.html sw.js page.js channel.js screen.js keys.js typing.js editor.js
+    files.js zip.js pack.js page.css worker.js manifest.webmanifest build-page.mjs)
+list(TRANSFORM tola_page_sources PREPEND "${CMAKE_SOURCE_DIR}/web/")
+add_custom_command(OUTPUT "${TOLA_PAGE_DIR}/sw.js"
+  COMMAND ${TOLA_BUILD_NODE} "${CMAKE_SOURCE_DIR}/web/build-page.mjs" "${CMAKE_SOURCE_DIR}/web" "${TOLA_PAGE_DIR}"
+  DEPENDS ${tola_page_sources} tola
+  COMMENT "The page's folder: versioned, compressed" VERBATIM)
+add_custom_target(web_page ALL DEPENDS "${TOLA_PAGE_DIR}/sw.js")

@@ -41,7 +41,7 @@ bool editor_takes_line(const std::string& editor) {
   if (const std::size_t slash = program.rfind('/'); slash != std::string::npos) program.erase(0, slash + 1);
   // Editors that open a file at a line another way, or not at all.
   static constexpr std::string_view without_line[] = {"code", "codium", "code-oss", "subl", "sublime_text",
-                                                      "kate", "atom", "ed", "red", "xdg-open", "gnome-text-editor"};
+                                                      "kate", "atom", "ed", "red", "xdg-open"};
   return std::find(std::begin(without_line), std::end(without_line), program) == std::end(without_line);
 }
 

@@ -55,6 +55,8 @@ enum class FastPath : std::uint8_t {
   for_next,        // FOR and NEXT as instructions of the register code
   on_jump,         // ON k GOTO and ON k GOSUB as one instruction of the register code
   logic_jumps,     // a condition of NOT, AND and OR of comparisons as jumps, without truth values
+  statement_loop,  // a statement the register code hands to the statement loop (not a fast path:
+                   // what the register code does not do, counted)
   count
 };
 
@@ -66,7 +68,7 @@ inline constexpr std::array<const char*, fast_path_count> fast_path_names = {
     "share_str", "share_append", "if_compare",     "element_inline", "subscript_add",
     "register_code", "compare_branch", "element_access", "block_copy", "step_and_test",
     "multiply_add", "compare_elements", "single_move",
-    "floor_quotient", "step_difference", "add_element", "for_next", "on_jump", "logic_jumps",
+    "floor_quotient", "step_difference", "add_element", "for_next", "on_jump", "logic_jumps", "statement_loop",
 };
 
 // How often each fast path was formed (by the loader) or met (while running).

@@ -644,7 +644,10 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
 void Interpreter::count_instruction(std::ptrdiff_t i) {
   const RegisterCode& rc = register_code_;
   const Instruction& in = rc.code[static_cast<std::size_t>(i)];
-  if (in.code == Code::RunStatement) return;  // the statement loop counts it
+  if (in.code == Code::RunStatement) {  // the statement loop counts its own paths
+    counts_->met(FastPath::statement_loop);
+    return;
+  }
   const std::int32_t s = rc.statement_of[static_cast<std::size_t>(i)];
   if (rc.entry[s] == i) count_statement(prog_->stmts[s]);
   counts_->met(FastPath::register_code);

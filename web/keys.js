@@ -3,6 +3,8 @@
 'use strict';
 
 const EXTENDED = 0x100;
+// The plain keys the page gives by name.
+const KEY = { BREAK: 3, BACKSPACE: 8, TAB: 9, ENTER: 13, CTRL_N: 14, ESCAPE: 27 };
 const EXTENDED_KEYS = {
   ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77,
   Home: 71, End: 79, PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
@@ -34,10 +36,10 @@ function pcKeyCode(event, unicodeToCp437) {
     return EXTENDED | code;
   }
   switch (k) {
-    case 'Enter': return 13;
-    case 'Escape': return 27;
-    case 'Backspace': return 8;
-    case 'Tab': return event.shiftKey ? EXTENDED | 15 : 9;
+    case 'Enter': return KEY.ENTER;
+    case 'Escape': return KEY.ESCAPE;
+    case 'Backspace': return KEY.BACKSPACE;
+    case 'Tab': return event.shiftKey ? EXTENDED | 15 : KEY.TAB;
   }
   if (k.length !== 1 && [...k].length !== 1) return null;
   if (event.altKey && !event.ctrlKey) {
@@ -53,4 +55,35 @@ function pcKeyCode(event, unicodeToCp437) {
   if (u < 0x80) return u;
   const b = unicodeToCp437.get(u);
   return b === undefined ? null : b;
+}
+
+// The key of an on-screen button, by its data-key name: "1".."10" (F1..F10), "S1", "S2",
+// "S10" (Shift+F1, ...), "Esc", "Break" (Ctrl+C), "CtrlN" (R.I.R.'s next place to fill,
+// which the browser keeps for itself), "Enter", and the arrows "Up", "Down", "Left",
+// "Right". null for a name it does not know.
+const BUTTON_KEYS = {
+  Esc: KEY.ESCAPE, Break: KEY.BREAK, CtrlN: KEY.CTRL_N, Enter: KEY.ENTER, Tab: KEY.TAB,
+  Up: EXTENDED | EXTENDED_KEYS.ArrowUp, Down: EXTENDED | EXTENDED_KEYS.ArrowDown,
+  Left: EXTENDED | EXTENDED_KEYS.ArrowLeft, Right: EXTENDED | EXTENDED_KEYS.ArrowRight,
+};
+function buttonKeyCode(name) {
+  if (Object.hasOwn(BUTTON_KEYS, name)) return BUTTON_KEYS[name];
+  const fn = /^(S?)([1-9]|10)$/.exec(name);
+  return fn ? functionKey(Number(fn[2]), fn[1] === 'S', false, false) : null;
+}
+
+// Text that came without key events (a soft keyboard, an input method, a dead key, a
+// paste) as key codes: a line break is Enter, a character CP437 has not is left out
+// and named in `missing`, so that the caller can say it.
+function textKeyCodes(text, unicodeToCp437) {
+  const codes = [], missing = [];
+  for (const ch of text.normalize('NFC').replace(/\r\n?/g, '\n')) {  // "o" + combining grave is "ò"
+    const u = ch.codePointAt(0);
+    if (ch === '\n') codes.push(KEY.ENTER);
+    else if (ch === '\t') codes.push(KEY.TAB);
+    else if (u >= 0x20 && u < 0x7f) codes.push(u);
+    else if (unicodeToCp437.has(u)) codes.push(unicodeToCp437.get(u));
+    else missing.push(ch);
+  }
+  return { codes, missing };
 }

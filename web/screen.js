@@ -13,18 +13,7 @@ const ROWS = 25, COLS = 80;
 class TextScreen {
   constructor(canvas) {
     this.canvas = canvas;
-    this.cellW = 10;
-    this.cellH = 20;
-    const ratio = window.devicePixelRatio || 1;
-    canvas.width = COLS * this.cellW * ratio;
-    canvas.height = ROWS * this.cellH * ratio;
-    canvas.style.width = COLS * this.cellW + 'px';
-    canvas.style.height = ROWS * this.cellH + 'px';
     this.ctx = canvas.getContext('2d', { alpha: false });
-    this.ctx.scale(ratio, ratio);
-    this.ctx.textBaseline = 'middle';
-    this.ctx.textAlign = 'center';
-    this.ctx.font = '17px "DejaVu Sans Mono", "Liberation Mono", "Courier New", monospace';
     this.glyphs = null;                    // CP437 code -> Unicode character
     this.cells = new Uint8Array(ROWS * COLS * 2);
     for (let i = 0; i < ROWS * COLS; ++i) { this.cells[2 * i] = 32; this.cells[2 * i + 1] = 7; }
@@ -32,8 +21,39 @@ class TextScreen {
     this.cursor = { row: 1, col: 1, visible: false };
     this.blinkOn = true;
     this.version = 0;
-    this.shades = new Map();              // shade tiles by character and colour
-    setInterval(() => { this.blinkOn = !this.blinkOn; this.redrawBlinking(); }, 500);
+    this.fit(COLS * 10, ROWS * 20);
+    setInterval(() => { this.blinkOn = !this.blinkOn; this.drawAll(); }, 500);
+  }
+
+  // The largest screen that fits in width x height CSS pixels, with the PC's
+  // proportions (cells twice as high as wide), in whole device pixels: the canvas
+  // holds one pixel of its own for each pixel of the display, so nothing is scaled
+  // after drawing and every cell edge falls on a pixel edge. Returns the size in CSS
+  // pixels. Called again on every resize and zoom (a new devicePixelRatio).
+  fit(width, height) {
+    const ratio = window.devicePixelRatio || 1;
+    const across = Math.max(COLS, Math.min(Math.floor(width * ratio), Math.floor(height * ratio * COLS / (ROWS * 2))));
+    const down = Math.floor(across * ROWS * 2 / COLS);
+    if (across !== this.canvas.width || down !== this.canvas.height || ratio !== this.ratio) {
+      this.canvas.width = across;
+      this.canvas.height = down;
+      this.ratio = ratio;
+      // cell edges, in device pixels: cells differ by at most one pixel
+      this.xs = Array.from({ length: COLS + 1 }, (_, c) => Math.round(c * across / COLS));
+      this.ys = Array.from({ length: ROWS + 1 }, (_, r) => Math.round(r * down / ROWS));
+      const cellW = across / COLS, cellH = down / ROWS;
+      this.line = Math.max(1, Math.round(cellW / 5));   // box-drawing line thickness
+      this.dot = Math.max(1, Math.round(cellW / 8));    // one pixel of the PC's 8-dot cell
+      this.ctx.textBaseline = 'middle';
+      this.ctx.textAlign = 'center';
+      this.ctx.font = Math.max(6, Math.round(cellH * 0.85)) + 'px "DejaVu Sans Mono", "Liberation Mono", "Courier New", monospace';
+      this.shades = new Map();            // shade patterns by character and colour
+      this.drawn.fill(-1);
+      this.drawAll();
+    }
+    this.canvas.style.width = across / ratio + 'px';
+    this.canvas.style.height = down / ratio + 'px';
+    return { width: across / ratio, height: down / ratio };
   }
 
   setCharset(codes) { this.glyphs = codes.map((u) => String.fromCodePoint(u)); this.drawn.fill(-1); }
@@ -60,11 +80,9 @@ class TextScreen {
     }
   }
 
-  redrawBlinking() { this.drawAll(); }
-
   drawCell(i, withCursor, hidden) {
-    const ctx = this.ctx, w = this.cellW, h = this.cellH;
-    const x = (i % COLS) * w, y = Math.floor(i / COLS) * h;
+    const ctx = this.ctx, col = i % COLS, row = Math.floor(i / COLS);
+    const x = this.xs[col], y = this.ys[row], w = this.xs[col + 1] - x, h = this.ys[row + 1] - y;
     const ch = this.cells[2 * i], attr = this.cells[2 * i + 1];
     const fg = PC_COLOURS[attr & 15], bg = PC_COLOURS[(attr >> 4) & 7];
     ctx.fillStyle = bg;
@@ -72,9 +90,16 @@ class TextScreen {
     ctx.fillStyle = fg;
     if (!hidden && !this.drawBlock(ch, x, y, w, h) && ch !== 32 && ch !== 0 && ch !== 255) {
       const glyph = this.glyphs ? this.glyphs[ch] : String.fromCharCode(ch);
-      if (!this.drawLine(glyph, x, y, w, h)) ctx.fillText(glyph, x + w / 2, y + h / 2 + 1);
+      if (!this.drawLine(glyph, x, y, w, h)) {
+        ctx.save();  // a glyph a little wider than its cell does not reach into the next one
+        ctx.beginPath();
+        ctx.rect(x, y, w, h);
+        ctx.clip();
+        ctx.fillText(glyph, x + w / 2, y + h / 2 + h / 20);
+        ctx.restore();
+      }
     }
-    if (withCursor) ctx.fillRect(x, y + h - 3, w, 2);
+    if (withCursor) ctx.fillRect(x, y + h - this.line - Math.max(1, Math.round(h / 20)), w, this.line);
   }
 
   // The block and shade characters, drawn exactly so that they join their neighbours.
@@ -82,27 +107,31 @@ class TextScreen {
     const ctx = this.ctx;
     switch (ch) {
       case 219: ctx.fillRect(x, y, w, h); return true;                 // full block
-      case 220: ctx.fillRect(x, y + h / 2, w, h / 2); return true;     // lower half
-      case 223: ctx.fillRect(x, y, w, h / 2); return true;             // upper half
-      case 221: ctx.fillRect(x, y, w / 2, h); return true;             // left half
-      case 222: ctx.fillRect(x + w / 2, y, w / 2, h); return true;     // right half
+      case 220: ctx.fillRect(x, y + (h >> 1), w, h - (h >> 1)); return true;  // lower half
+      case 223: ctx.fillRect(x, y, w, h >> 1); return true;                 // upper half
+      case 221: ctx.fillRect(x, y, w >> 1, h); return true;                 // left half
+      case 222: ctx.fillRect(x + (w >> 1), y, w - (w >> 1), h); return true;  // right half
       case 176: case 177: case 178: {                                  // shades
+        // a pattern fixed to the canvas, so that neighbouring cells join
         const key = ch + ':' + ctx.fillStyle;
-        let tile = this.shades.get(key);
-        if (!tile) {
-          tile = document.createElement('canvas');
-          const ratio = window.devicePixelRatio || 1;
-          tile.width = w * ratio; tile.height = h * ratio;
+        let pattern = this.shades.get(key);
+        if (!pattern) {
+          const d = this.dot, tile = document.createElement('canvas');
+          tile.width = 4 * d; tile.height = 4 * d;
           const t = tile.getContext('2d');
-          t.scale(ratio, ratio);
           t.fillStyle = ctx.fillStyle;
-          const every = ch === 177 ? 2 : 4;
-          for (let r = 0; r < h; ++r)
-            for (let c = (r * 2) % every; c < w; c += every) t.fillRect(c, r, 1, 1);
-          if (ch === 178) { t.globalAlpha = 0.5; t.fillRect(0, 0, w, h); }
-          this.shades.set(key, tile);
+          for (let r = 0; r < 4; ++r)
+            for (let c = 0; c < 4; ++c) {
+              const lit = ch === 176 ? (c + 2 * r) % 4 === 0 : ch === 177 ? (c + r) % 2 === 0 : (c + 2 * r) % 4 !== 0;
+              if (lit) t.fillRect(c * d, r * d, d, d);
+            }
+          pattern = ctx.createPattern(tile, 'repeat');
+          this.shades.set(key, pattern);
         }
-        ctx.drawImage(tile, x, y, w, h);
+        const colour = ctx.fillStyle;
+        ctx.fillStyle = pattern;
+        ctx.fillRect(x, y, w, h);
+        ctx.fillStyle = colour;
         return true;
       }
       default: return false;
@@ -114,7 +143,7 @@ class TextScreen {
   drawLine(glyph, x, y, w, h) {
     const parts = BOX_PARTS[glyph.codePointAt(0)];
     if (!parts) return false;
-    const ctx = this.ctx, t = 2;
+    const ctx = this.ctx, t = this.line;
     const cx = x + Math.floor((w - t) / 2), cy = y + Math.floor((h - t) / 2);
     if (parts.l) ctx.fillRect(x, cy, cx - x + t, t);
     if (parts.r) ctx.fillRect(cx, cy, x + w - cx, t);
@@ -138,6 +167,12 @@ class TextScreen {
   }
 
   attribute(row, col) { return this.cells[2 * ((row - 1) * COLS + (col - 1)) + 1]; }
+
+  // Where a cell lies on the canvas, in device pixels: {x, y, w, h} (for the tests).
+  cellBox(row, col) {
+    const x = this.xs[col - 1], y = this.ys[row - 1];
+    return { x, y, w: this.xs[col] - x, h: this.ys[row] - y };
+  }
 }
 
 // Arms of the single box-drawing characters: l, r, u, d.

@@ -4,14 +4,16 @@
 // page, which draws the screen and takes the keys.
 'use strict';
 
+// The page's files of one version go together: this worker was started as
+// worker.js?v=VERSION and asks for its own files with the same mark.
+const VERSION_QUERY = self.location.search;
+importScripts('channel.js' + VERSION_QUERY);
+
 const WORK = '/work';            // the user's folder, kept in the browser's storage
 const EXAMPLES = '/tola/examples';
-const RING = 256;                // keys the ring holds; shared layout: [written, read, waiting, keys...]
-const WAKE = 0x10000;            // a "key" that only says: the mailbox has a message
 
-let ring = null;                 // Int32Array over the page's SharedArrayBuffer
-let mailControl = null;          // Int32Array: [state (0 free, 1 message), header length, payload length]
-let mailBytes = null;            // Uint8Array: the header (JSON) then the payload
+let ring = null;                 // KeyRing over the page's shared memory
+let mailbox = null;              // Mailbox over the page's shared memory
 let known = new Map();           // path -> "mtime:size" of what the page has stored
 let editing = false;
 
@@ -19,13 +21,20 @@ function post(message, transfer) { self.postMessage(message, transfer || []); }
 
 // One message from the page, if there is one: {header, payload}.
 function takeMail() {
-  if (Atomics.load(mailControl, 0) !== 1) return null;
-  const headerLength = mailControl[1], payloadLength = mailControl[2];
-  const header = JSON.parse(new TextDecoder().decode(mailBytes.slice(0, headerLength)));
-  const payload = mailBytes.slice(headerLength, headerLength + payloadLength);
-  Atomics.store(mailControl, 0, 0);
-  post({ type: 'mail-taken' });
-  return { header, payload };
+  const mail = mailbox.take();
+  if (mail) post({ type: 'mail-taken' });
+  return mail;
+}
+
+// The name under which the folder holds a file of this name, matched without regard
+// to case as DOS names are; null when there is none.
+function existingName(name) {
+  const upper = name.toUpperCase();
+  for (const n of FS.readdir(WORK)) {
+    if (n.toUpperCase() !== upper) continue;
+    try { if (FS.isFile(FS.stat(WORK + '/' + n).mode)) return n; } catch (e) { /* gone */ }
+  }
+  return null;
 }
 
 // The name of a file in the user's folder; only plain names, no paths.
@@ -40,15 +49,33 @@ function writeWhole(path, bytes) {
   FS.rename(temp, path);
 }
 
+// A file put into the folder: an upload (replaces a file of its exact name) or a file of
+// a teacher's pack (never replaces a file of the same name, in any case, unless the
+// user said so: then it goes over that file). The page hears what happened.
+function putFile(h, payload) {
+  const answer = { type: 'put', batch: h.batch, name: h.name, size: payload.length };
+  if (!plainName(h.name)) return post({ ...answer, error: 'Nome di file non valido' });
+  let target = h.name, replaced = false;
+  if (h.op === 'pack-file') {
+    const existing = existingName(h.name);
+    if (existing !== null && !h.replace) return post({ ...answer, kept: existing });
+    if (existing !== null) { target = existing; replaced = true; }
+  } else {
+    try { FS.stat(WORK + '/' + h.name); replaced = true; } catch (e) { /* a new file */ }
+  }
+  try {
+    writeWhole(WORK + '/' + target, payload);
+  } catch (e) {
+    return post({ ...answer, error: 'Non scritto (' + (e.errno !== undefined ? 'errore ' + e.errno : e) + ')' });
+  }
+  storeFiles();
+  post({ ...answer, name: target, replaced });
+}
+
 function handleMail(mail) {
   const h = mail.header;
-  if (h.op === 'upload') {
-    if (!plainName(h.name)) return post({ type: 'notice', text: 'Nome di file non valido: ' + h.name });
-    let replaced = false;
-    try { FS.stat(WORK + '/' + h.name); replaced = true; } catch (e) { /* a new file */ }
-    writeWhole(WORK + '/' + h.name, mail.payload);
-    storeFiles();
-    post({ type: 'notice', text: (replaced ? 'Sostituito ' : 'Caricato ') + h.name + ' (' + mail.payload.length + ' byte)' });
+  if (h.op === 'upload' || h.op === 'pack-file') {
+    putFile(h, mail.payload);
   } else if (h.op === 'save' && editing) {
     if (!plainName(h.name)) return post({ type: 'saved', ok: false, text: 'Nome di file non valido' });
     try {
@@ -101,18 +128,14 @@ self.tolaWorker = {
     for (;;) {
       const mail = takeMail();
       if (mail) handleMail(mail);
-      const written = Atomics.load(ring, 0), read = Atomics.load(ring, 1);
-      if (read !== written) {
-        const k = ring[3 + (read % RING)];
-        Atomics.store(ring, 1, read + 1);
-        if (k !== WAKE) return k;
+      const k = ring.take();
+      if (k !== null) {
+        if (k !== KeyRing.WAKE) return k;
         continue;
       }
       const left = deadline - performance.now();
       if (left <= 0) return -1;
-      Atomics.store(ring, 2, 1);  // blocked on the keyboard (the tests wait for this)
-      Atomics.wait(ring, 0, written, left);
-      Atomics.store(ring, 2, 0);
+      ring.wait(left);  // marked as blocked on the keyboard while it waits (the tests look)
     }
   },
 
@@ -134,7 +157,7 @@ self.tolaWorker = {
     while (editing) {
       const mail = takeMail();
       if (mail) { handleMail(mail); continue; }
-      Atomics.wait(mailControl, 0, 0, 1000);
+      mailbox.wait(1000);
     }
   },
 };
@@ -142,11 +165,11 @@ self.tolaWorker = {
 self.onmessage = (event) => {
   const m = event.data;
   if (m.type !== 'start') return;
-  ring = new Int32Array(m.keys);
-  mailControl = new Int32Array(m.mail, 0, 4);
-  mailBytes = new Uint8Array(m.mail, 16);
+  ring = new KeyRing(m.keys);
+  mailbox = new Mailbox(m.mail);
   self.Module = {
     noInitialRun: true,
+    locateFile: (file) => file + VERSION_QUERY,  // tola.wasm and tola.data of this version
     print: (text) => post({ type: 'log', text }),
     printErr: (text) => post({ type: 'log', text }),
     onRuntimeInitialized() {
@@ -179,5 +202,5 @@ self.onmessage = (event) => {
       post({ type: 'exit', status });
     },
   };
-  importScripts('tola.js');
+  importScripts('tola.js' + VERSION_QUERY);
 };

@@ -45,24 +45,29 @@ export function freshDirectory(prefix) {
   return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
 }
 
-// The page served on a free port of the loopback; stop() ends the server.
-export async function servePage() {
-  if (!pageDir || !fs.existsSync(path.join(pageDir, 'tola.wasm'))) skip('no web build at ' + pageDir);
-  const server = spawn('python3', [path.join(sourceDir, 'web', 'serve.py'), pageDir, '--port', '0'],
-                       { stdio: ['ignore', 'pipe', 'inherit'] });
+// The page served on a free port of the loopback: by web/serve.py (the isolation
+// headers, compressed files), or with { plain: true } by Python's own static server,
+// which sends no such headers, as a school's web space. folder: another page folder
+// than the build's. stop() ends the server (and resolves when it has ended).
+export async function servePage({ plain = false, folder = pageDir } = {}) {
+  if (!folder || !fs.existsSync(path.join(folder, 'tola.wasm'))) skip('no web build at ' + folder);
+  const args = plain ? ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', folder]
+    : [path.join(sourceDir, 'web', 'serve.py'), folder, '--port', '0'];
+  const server = spawn('python3', args, { stdio: ['ignore', 'pipe', plain ? 'ignore' : 'inherit'] });
   // however the test ends (a skip or a failure before stop() included): the server holds
   // the test's stderr, and CTest would wait for it until the test's timeout
   process.on('exit', () => server.kill());
+  const ended = new Promise((resolve) => server.on('exit', resolve));
   const url = await new Promise((resolve, reject) => {
     let out = '';
     server.stdout.on('data', (d) => {
       out += d;
-      const m = /http:\/\/\S+/.exec(out);
+      const m = /http:\/\/[0-9.]+:[0-9]+\//.exec(out);
       if (m) resolve(m[0]);
     });
-    server.on('exit', () => reject(new Error('web/serve.py ended: ' + out)));
+    server.on('exit', () => reject(new Error('the page server ended: ' + out)));
   });
-  return { url, stop: () => server.kill() };
+  return { url, stop: () => { server.kill(); return ended; } };
 }
 
 // Chromium with a profile of its own (kept across reloads of one test).
@@ -96,11 +101,16 @@ export class PageDriver {
   async waitFor(texts, timeoutMs = 20000) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
-      // rows without their trailing blanks, as a terminal capture gives them
-      const text = await this.page.evaluate(() => (window.tola && window.tola.screenText().map((r) => r.trimEnd()).join('\n')) || '');
-      // shown, and the program is waiting for a key: a key sent now is the one it reads
-      if (texts.every((t) => text.includes(t)) && await this.page.evaluate(() => window.tola.waitingForKey()))
-        return text;
+      // rows without their trailing blanks, as a terminal capture gives them; shown, and
+      // the program waiting for a key: a key sent now is the one it reads. The page may
+      // be reloading meanwhile (its first visit under the service worker): asked again.
+      const [text, waiting] = await this.page.evaluate(() => [
+        (window.tola && window.tola.screenText().map((r) => r.trimEnd()).join('\n')) || '',
+        !!(window.tola && window.tola.waitingForKey())]).catch((e) => {
+        if (/context was destroyed|navigation|Target closed/i.test(e.message)) return ['', false];
+        throw e;
+      });
+      if (texts.every((t) => text.includes(t)) && waiting) return text;
       if (Date.now() > deadline) {
         const status = await this.page.evaluate(() => document.getElementById('status').textContent);
         fail('screen never showed ' + JSON.stringify(texts) + ':\n' + text + '\nstatus: ' + status + '\n' + this.errors.join('\n'));

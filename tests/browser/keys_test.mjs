@@ -6,7 +6,7 @@ import vm from 'node:vm';
 const context = {};
 vm.createContext(context);
 vm.runInContext(fs.readFileSync(path.join(process.env.TOLA_SOURCE_DIR, 'web', 'keys.js'), 'utf8') +
-                '\nthis.pcKeyCode = pcKeyCode;', context);
+                '\nthis.pcKeyCode = pcKeyCode; this.buttonKeyCode = buttonKeyCode; this.textKeyCodes = textKeyCodes;', context);
 const E = 0x100;
 const cp437 = new Map([[0xe8, 0x8a], [0xe0, 0x85], [0xb0, 0xf8]]);  // è, à, °
 const cases = [
@@ -34,5 +34,30 @@ for (const [event, want] of cases) {
     console.error(`${JSON.stringify(event)}: got ${got}, want ${want}`);
   }
 }
-console.log(`${cases.length - failures} of ${cases.length} keys as the PC gives them`);
+// The on-screen buttons, by their data-key names.
+const buttons = [['1', E | 59], ['10', E | 68], ['S1', E | 84], ['S2', E | 85], ['S10', E | 93], ['Esc', 27],
+  ['Break', 3], ['CtrlN', 14], ['Enter', 13], ['Up', E | 72], ['Down', E | 80], ['Left', E | 75], ['Right', E | 77],
+  ['11', null], ['S', null], ['toString', null], ['', null]];
+for (const [name, want] of buttons) {
+  const got = context.buttonKeyCode(name);
+  if (got !== want) { failures++; console.error(`button ${name}: got ${got}, want ${want}`); }
+}
+// Text that comes without key events: accents composed or not, line ends, characters
+// CP437 has not (said, not sent).
+const texts = [
+  ['Niccolò è qui', [78, 105, 99, 99, 111, 108, 0x95, 32, 0x8a, 32, 113, 117, 105], ''],
+  ['no\u0300', [110, 0x95], ''],        // "o" and a combining grave: "ò"
+  ['a\r\nb\rc\n', [97, 13, 98, 13, 99, 13], ''],
+  ['5€ 😀', [53, 32], '€😀'],
+];
+const withO = new Map([...cp437, [0xf2, 0x95]]);  // ò
+for (const [text, codes, missing] of texts) {
+  const got = context.textKeyCodes(text, withO);
+  if (JSON.stringify([...got.codes]) !== JSON.stringify(codes) || got.missing.join('') !== missing) {
+    failures++;
+    console.error(`text ${JSON.stringify(text)}: got ${JSON.stringify(got)}`);
+  }
+}
+const total = cases.length + buttons.length + texts.length;
+console.log(`${total - failures} of ${total} keys, buttons and texts as the PC gives them`);
 process.exit(failures ? 1 : 0);

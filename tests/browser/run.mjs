@@ -1,5 +1,6 @@
-// The page in headless Chromium: node run.mjs SCENARIO (the CTest tests labelled
-// browser run one each). Environment: TOLA_PAGE_DIR (the web build's page folder),
+// The page in headless Chromium: node run.mjs SCENARIO [--static] (the CTest tests
+// labelled browser run one each); --static serves the page with Python's plain static
+// server, which sends no isolation headers, instead of web/serve.py. Environment: TOLA_PAGE_DIR (the web build's page folder),
 // TOLA_SOURCE_DIR, TOLA_NATIVE_TOLA and TOLA_NATIVE_TCODE (the native build's programs).
 import fs from 'node:fs';
 import path from 'node:path';
@@ -372,8 +373,8 @@ class Tmux {
 }
 
 const name = process.argv[2];
-if (!scenarios[name]) { console.error('usage: node run.mjs ' + Object.keys(scenarios).join('|')); process.exit(2); }
-const server = await servePage();
+if (!scenarios[name]) { console.error('usage: node run.mjs ' + Object.keys(scenarios).join('|') + ' [--static]'); process.exit(2); }
+const server = await servePage({ plain: process.argv.includes('--static') });
 const { browser, close } = await startBrowser();
 let status = 0;
 try {

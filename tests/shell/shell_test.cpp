@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 
 #include "console/failure.h"
@@ -254,6 +255,22 @@ TEST_F(ShellTest, EditOpensTheFileOfTheLastCompilesFirstErrorAtItsLine) {
     ASSERT_EQ(runs.size(), 1u) << c.line;
     EXPECT_EQ(runs[0], c.argv) << c.editor << " " << c.line;
   }
+}
+
+// An editor is known by the program a link reaches, as Debian's "editor" is a link to
+// the one chosen.
+TEST_F(ShellTest, AnEditorIsKnownByWhatItsLinkReaches) {
+  ws.write("code", "#!/bin/sh\n");
+  ws.write("nano", "#!/bin/sh\n");
+  ::chmod("code", 0755);
+  ::chmod("nano", 0755);
+  std::filesystem::create_symlink("code", "editor");
+  std::filesystem::create_symlink("nano", "altro");
+  const std::string here = std::filesystem::current_path().string();
+  EXPECT_FALSE(editor_takes_line(here + "/editor"));
+  EXPECT_TRUE(editor_takes_line(here + "/altro"));
+  EXPECT_TRUE(editor_takes_line(here + "/altro -w"));
+  EXPECT_FALSE(editor_takes_line(here + "/code"));
 }
 
 // The parameter boxes start with what the last compilation left: Edit the file of the

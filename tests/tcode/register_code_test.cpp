@@ -144,6 +144,9 @@ const Case cases[] = {
                  "40 FOR A=1 TO 3:FOR B=1 TO 3:FOR A=1 TO 2:C=C+1:NEXT B:NEXT A:NEXT:NEXT:PRINT C;A;B\n"
                  "50 FOR E=1 TO 2:GOSUB 80:NEXT:PRINT S;T;U#;V;W;I;J%;D#;K;L;M%;N;E;F:END\n"
                  "80 FOR F=1 TO 5:IF F=2 THEN RETURN\n85 NEXT:RETURN\n90 PRINT ERR;ERL;:RESUME NEXT"},
+    // the step 1 of a FOR without STEP in a program with no constant 1 of its own, beside
+    // the temporaries of an expression in the loop
+    {"for_step_of_its_own", "10 FOR K=0 TO 3:X=K*2+K*3:Y=(K+2)*(K+3):PRINT X;Y;:NEXT"},
     {"for_without_next", "10 ON ERROR GOTO 90:FOR I=2 TO 1:PRINT I\n20 PRINT \"X\":END\n90 PRINT ERR;ERL:RESUME NEXT"},
     {"for_counters_no_number", "10 ON ERROR GOTO 90:N$=MKS$(0):MID$(N$,1)=CHR$(0)+CHR$(0)+CHR$(192)+CHR$(127)\n"
                                "20 FOR I=1 TO CVS(N$):PRINT I;:NEXT:FOR J=1 TO 3 STEP CVS(N$):PRINT J;:NEXT\n"
