@@ -535,18 +535,14 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     STEP_DIFFERENCE(StepLessEqualDifference, v <= limit)
     STEP_DIFFERENCE(StepGreaterEqualDifference, v >= limit)
     CASE(Gosub) {
-      if (gosubs_.full()) raise(err::out_of_memory);
       // the return is the statement after the GOSUB, which is its statement's one instruction
-      gosubs_.push(ip->b, fors_.size(), ip + 1);
+      push_return(ip->b, ip + 1);
       JUMP_BACK_TO;
       NEXT;
     }
     CASE(Return) {
-      if (gosubs_.empty()) raise(err::return_without_gosub);
-      const GosubFrame& g = gosubs_.back();
-      if (fors_.size() > g.for_depth) fors_.resize(g.for_depth);
-      ip = g.resume;
-      gosubs_.pop_back();
+      ip = innermost_return().resume;
+      pop_return();
       NEXT;
     }
     CASE(ForOpen) {
@@ -603,8 +599,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       const std::int32_t to = args_[ip->b + k - 1];
       if (to < 0) raise(err::undefined_line);
       if (ip->d) {
-        if (gosubs_.full()) raise(err::out_of_memory);
-        gosubs_.push(rc.statement_of[static_cast<std::size_t>(ip - code)] + 1, fors_.size(), ip + 1);
+        push_return(rc.statement_of[static_cast<std::size_t>(ip - code)] + 1, ip + 1);
       }
       TICK;
       ip = code + rc.entry[static_cast<std::size_t>(to)];
