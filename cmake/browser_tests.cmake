@@ -32,7 +32,7 @@ foreach(scenario compile_run input_run)
     ENVIRONMENT "TOLA_PAGE_DIR=${TOLA_WEB_PAGE_DIR};TOLA_SOURCE_DIR=${CMAKE_SOURCE_DIR};TOLA_NATIVE_TOLA=$<TARGET_FILE:tola>;TOLA_NATIVE_TCODE=$<TARGET_FILE:tcode>")
 endforeach()
 # The page for a class: offline, updates, screen sizes, typing, buttons, packs.
-foreach(scenario offline update screen_sizes typing buttons pack)
+foreach(scenario offline no_loop update screen_sizes typing buttons pack)
   add_test(NAME browser_${scenario}
            COMMAND ${TOLA_NODE} ${CMAKE_SOURCE_DIR}/tests/browser/page_test.mjs ${scenario})
   set_tests_properties(browser_${scenario} PROPERTIES

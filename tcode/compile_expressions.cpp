@@ -4,6 +4,7 @@
 // evaluator into its slot (Evaluate), a statement it does not compile runs as the
 // statement loop runs it (RunStatement). Expressions keep their order of evaluation,
 // and every instruction raises the errors of the operation it stands for.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -215,6 +216,17 @@ class Compiler {
     return false;
   }
 
+  // The subscripts args[subs..subs+n) of an element of any rank, where each is a variable
+  // or a constant: their slots put in the code's list of subscripts, and where they begin
+  // there; -1 for any other.
+  std::int32_t subscript_slots(std::int32_t subs, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i)
+      if (!leaf(P.args[static_cast<std::size_t>(subs + i)])) return -1;
+    const auto first = static_cast<std::int32_t>(R.subscripts.size());
+    for (std::int32_t i = 0; i < n; ++i) R.subscripts.push_back(value(P.args[static_cast<std::size_t>(subs + i)]));
+    return first;
+  }
+
   // The instruction that computes a node, its operands' code emitted already: its code
   // and its operands b, c, d (e, g: the offsets of two subscripts).
   struct Emitted {
@@ -354,6 +366,8 @@ class Compiler {
           if (o < 0 && p < 0) return {Code::LoadElement2, nd.c, s, t};
           return {Code::LoadElement2Plus, nd.c, s, t, o, p};
         }
+        if (const std::int32_t first = subscript_slots(nd.a, nd.b); first >= 0)
+          return {Code::LoadElementN, nd.c, first, nd.b};
         break;
       }
       default:
@@ -425,7 +439,9 @@ class Compiler {
     std::int32_t s = 0, o = 0, t = 0, p = 0;
     const bool one = l.nsubs == 1 && subscript_sum(P.args[l.subs], s, o);
     const bool two = l.nsubs == 2 && subscript_sum(P.args[l.subs], s, o) && subscript_sum(P.args[l.subs + 1], t, p);
-    if (!one && !two) return false;
+    const bool any = !one && !two && l.nsubs > 0 &&
+                     std::all_of(P.args.begin() + l.subs, P.args.begin() + l.subs + l.nsubs, [&](std::int32_t k) { return leaf(k); });
+    if (!one && !two && !any) return false;
     std::int32_t v = value(n);
     double converted;
     if (P.nodes[n].op == Op::ConstNum && l.ty != Ty::Dbl && stored_constant(P.nodes[n].num, l.ty, converted)) {
@@ -435,7 +451,10 @@ class Compiler {
       emit(l.ty == Ty::Int ? Code::ToInteger : Code::ToSingle, c, v);
       v = c;
     }
-    if (two && o < 0 && p < 0) {
+    if (any) {
+      const std::int32_t first = subscript_slots(l.subs, l.nsubs);
+      emit(Code::StoreElementN, l.slot, first, l.nsubs, v, lv);
+    } else if (two && o < 0 && p < 0) {
       emit(Code::StoreElement2, l.slot, s, t, v, lv);
     } else if (two) {
       emit(Code::StoreElement2Plus, l.slot, s, t, v, lv);

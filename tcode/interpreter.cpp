@@ -529,8 +529,7 @@ TCODE_STEP std::int32_t Interpreter::do_goto(const Stmt& s) {
 }
 
 TCODE_STEP void Interpreter::push_gosub(std::int32_t ret) {
-  if (gosubs_.full()) raise(err::out_of_memory);
-  gosubs_.push(ret, fors_.size(), plain_ ? nullptr : register_code_.code.data() + register_code_.entry[ret]);
+  push_return(ret, plain_ ? nullptr : register_code_.code.data() + register_code_.entry[ret]);
 }
 
 TCODE_STEP std::int32_t Interpreter::do_gosub(const Stmt& s, std::int32_t pc) {
@@ -541,12 +540,10 @@ TCODE_STEP std::int32_t Interpreter::do_gosub(const Stmt& s, std::int32_t pc) {
 
 // RETURN, or RETURN n (ReturnTo); the FOR loops opened in the subroutine are closed.
 TCODE_STEP std::int32_t Interpreter::do_return(const Stmt& s) {
-  if (gosubs_.empty()) raise(err::return_without_gosub);
+  const std::int32_t ret = innermost_return().ret;
   if (s.op == SOp::ReturnTo && s.a < 0) raise(err::undefined_line);
-  GosubFrame f = gosubs_.back();
-  gosubs_.pop_back();
-  if (fors_.size() > f.for_depth) fors_.resize(f.for_depth);
-  return s.op == SOp::Return ? f.ret : s.a;
+  pop_return();
+  return s.op == SOp::Return ? ret : s.a;
 }
 
 TCODE_STEP std::int32_t Interpreter::do_if_false(const Stmt& s, std::int32_t pc) {

@@ -276,6 +276,24 @@ class Interpreter {
   std::int32_t do_for(const Stmt& s, std::int32_t pc);
   std::int32_t do_next(const Stmt& s, std::int32_t pc);
   std::int32_t do_while(const Stmt& s, std::int32_t pc);
+  // The rules of GOSUB and RETURN, for the statement loop and the register code alike.
+  // GOSUB: the return to statement ret (resume: its first instruction in the register
+  // code, or null) pushed; error 7 past max_gosub_depth.
+  void push_return(std::int32_t ret, const Instruction* resume) {
+    if (gosubs_.full()) raise(err::out_of_memory);
+    gosubs_.push(ret, fors_.size(), resume);
+  }
+  // RETURN: the innermost return (error 3 without one), then pop_return, which closes the
+  // FOR loops opened since its GOSUB.
+  const GosubFrame& innermost_return() const {
+    if (gosubs_.empty()) raise(err::return_without_gosub);
+    return gosubs_.back();
+  }
+  void pop_return() {
+    if (fors_.size() > gosubs_.back().for_depth) fors_.resize(gosubs_.back().for_depth);
+    gosubs_.pop_back();
+  }
+
   // The rules of FOR and NEXT, for the statement loop and the register code alike.
   // The FOR loops that belong to the running subroutine are those above for_floor().
   std::size_t for_floor() const { return gosubs_.empty() ? 0 : gosubs_.back().for_depth; }

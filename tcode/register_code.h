@@ -67,6 +67,7 @@ struct RegisterCode {
   std::vector<std::int32_t> node_of;       // per instruction: its expression node or LValue, or -1
   std::vector<std::int32_t> entry;         // per statement (and one past the last): its first instruction
   std::vector<double> constants;           // the values of slots first_constant...
+  std::vector<std::int32_t> subscripts;    // the subscript slots of LoadElementN and StoreElementN
   struct CopyLoop {
     double start, limit;  // the loop's bounds as its variable holds them
     Ty type;              // of the loop's variable

@@ -63,6 +63,19 @@ inline std::size_t index_of(double subscript, std::int32_t bound) {
   return static_cast<std::size_t>(static_cast<std::int32_t>(v));
 }
 
+// The element of array a at the subscripts f[s[0..n)], each rounded and checked in turn as
+// the tree evaluator does; null when the array is not of rank n (or has no dimensions yet).
+template <typename A>
+inline double* element_n(A& a, const std::int32_t* s, std::int32_t n, const double* f) {
+  if (a.rank != n) return nullptr;
+  std::size_t index = 0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::int32_t bound = a.bounds[static_cast<std::size_t>(i)];
+    index = index * (static_cast<std::size_t>(bound) + 1) + index_of(f[s[i]], bound);
+  }
+  return &a.data[index];
+}
+
 }  // namespace
 
 bool register_code_can_pause() { return TCODE_THREADED; }
@@ -397,6 +410,26 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       ++ip;
       NEXT;
     }
+    // An element of any rank, its subscripts variables or constants: each rounded and
+    // checked in turn, as the tree evaluator does; an array not of the rank written (or
+    // with no dimensions yet) goes to the tree evaluator.
+    CASE(LoadElementN) {
+      if (const double* e = element_n(num_arrays_[ip->b], rc.subscripts.data() + ip->c, ip->d, f)) f[ip->a] = *e;
+      else f[ip->a] = eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+      ++ip;
+      NEXT;
+    }
+    CASE(StoreElementN) {
+      const double v = f[ip->d];
+      if (double* e = element_n(num_arrays_[ip->a], rc.subscripts.data() + ip->b, ip->c, f)) {
+        *e = v;
+      } else {
+        const LValue& lv = prog_->lvalues[rc.node_of[static_cast<std::size_t>(ip - code)]];
+        num_element(lv.slot, lv.subs, lv.nsubs) = v;
+      }
+      ++ip;
+      NEXT;
+    }
     CASE(Jump) {
       JUMP_TO;
       NEXT;
@@ -502,18 +535,14 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     STEP_DIFFERENCE(StepLessEqualDifference, v <= limit)
     STEP_DIFFERENCE(StepGreaterEqualDifference, v >= limit)
     CASE(Gosub) {
-      if (gosubs_.full()) raise(err::out_of_memory);
       // the return is the statement after the GOSUB, which is its statement's one instruction
-      gosubs_.push(ip->b, fors_.size(), ip + 1);
+      push_return(ip->b, ip + 1);
       JUMP_BACK_TO;
       NEXT;
     }
     CASE(Return) {
-      if (gosubs_.empty()) raise(err::return_without_gosub);
-      const GosubFrame& g = gosubs_.back();
-      if (fors_.size() > g.for_depth) fors_.resize(g.for_depth);
-      ip = g.resume;
-      gosubs_.pop_back();
+      ip = innermost_return().resume;
+      pop_return();
       NEXT;
     }
     CASE(ForOpen) {
@@ -570,8 +599,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       const std::int32_t to = args_[ip->b + k - 1];
       if (to < 0) raise(err::undefined_line);
       if (ip->d) {
-        if (gosubs_.full()) raise(err::out_of_memory);
-        gosubs_.push(rc.statement_of[static_cast<std::size_t>(ip - code)] + 1, fors_.size(), ip + 1);
+        push_return(rc.statement_of[static_cast<std::size_t>(ip - code)] + 1, ip + 1);
       }
       TICK;
       ip = code + rc.entry[static_cast<std::size_t>(to)];

@@ -1,6 +1,8 @@
 // The page for a class, in headless Chromium: node page_test.mjs SCENARIO.
 //   offline       after one visit, a reload with the server gone and the network off
 //                 shows the menus (served by web/serve.py, and by a plain static server)
+//   no_loop       a service worker that cannot isolate the page: one reload, a message;
+//                 a message from a folder on disk
 //   update        a new build reaches the page at the next load, never mixed with the old
 //   screen_sizes  the whole 80 x 25 screen in view at several window sizes and pixel
 //                 ratios, at least 95 % of the window's width or height, cells sharp
@@ -89,6 +91,33 @@ const scenarios = {
     }
   },
 
+  // Where the service worker cannot isolate the page, one reload and a message, never a
+  // loop; from a folder on disk, a message.
+  async no_loop(browser) {
+    const folder = copyPage();
+    // a service worker that takes the page but adds no headers
+    fs.writeFileSync(path.join(folder, 'sw.js'), "self.addEventListener('install', () => self.skipWaiting());\n" +
+      "self.addEventListener('activate', (e) => e.waitUntil(self.clients.claim()));\n" +
+      "self.addEventListener('fetch', (e) => e.respondWith(fetch(e.request)));\n");
+    const server = await servePage({ plain: true, folder });
+    try {
+      const page = await browser.newPage();
+      let loads = 0;
+      page.on('load', () => loads++);
+      await page.goto(server.url);
+      await page.waitForFunction(() => document.getElementById('status').textContent.includes('isolamento'), { timeout: 20000 });
+      await new Promise((r) => setTimeout(r, 1500));  // a loop would reload again meanwhile
+      check(loads === 2, 'the page loaded ' + loads + ' times');
+      check(!(await page.evaluate(() => window.tola.running())), 'tola started without isolation');
+      await page.goto('file://' + path.join(pageDir, 'index.html'));
+      await page.waitForFunction(() => document.getElementById('status').textContent.includes('file del disco'), { timeout: 20000 });
+      await page.close();
+    } finally {
+      await server.stop();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  },
+
   async update(browser) {
     const web = freshDirectory('tola-web-');
     fs.cpSync(path.join(sourceDir, 'web'), web, { recursive: true });
@@ -143,7 +172,7 @@ const scenarios = {
       await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
       await d.open(server.url);
       // one page, resized and zoomed: redrawn each time without a reload
-      for (const [width, height] of [[1920, 1080], [1280, 720], [800, 600], [390, 844]]) {
+      for (const [width, height] of [[1920, 1080], [1280, 720], [800, 600], [600, 400], [390, 844]]) {
         for (const ratio of [1, 2]) {
           // a phone's size as a phone: a mobile viewport (puppeteer reloads the page for it),
           // laid out at the phone's width only with the page's viewport meta tag

@@ -36,7 +36,7 @@ class ProgramGenerator {
     if (chance(40)) line("DATA 1,2.5,\"AB\",-3,HELLO,32767,\"\",1E+10");
     on_error_ = chance(85);
     if (on_error_) line("ON ERROR GOTO @H");
-    if (chance(80)) line("DIM V(10),V%(6),M(3,4),W$(5),N$(2,3)");
+    if (chance(80)) line("DIM V(10),V%(6),M(3,4),W$(5),N$(2,3),T(2,3,2)");
     line("S$=" + str_const() + ":T$=" + str_const() + ":LN=" + std::to_string(pick(6)) + ":A%=" +
          std::to_string(pick(200) - 100) + ":C!=" + num_const() + ":E#=" + num_const());
     const int nsubs = pick(4);
@@ -136,10 +136,11 @@ class ProgramGenerator {
     }
   }
   std::string num_element() {
-    switch (pick(3)) {
+    switch (pick(4)) {
       case 0: return "V(" + subscript(10) + ")";
       case 1: return "V%(" + subscript(6) + ")";
-      default: return "M(" + subscript(3) + "," + subscript(4) + ")";
+      case 2: return "M(" + subscript(3) + "," + subscript(4) + ")";
+      default: return "T(" + subscript(2) + "," + subscript(3) + "," + subscript(2) + ")";
     }
   }
   std::string element_comparison() {

@@ -178,6 +178,13 @@ const Case cases[] = {
                      "40 FOR K=CVS(N$) TO 1:NEXT:P=C(K+1):Q=D(1,K-1):DIM C(3),D(2,2):R=M%(I-1):S=A(I,J%-1):E(I-1,2)=5\n"
                      "50 T=M%(7-I,K-1):M%(I-9,K+1)=2:PRINT X;Y;A(1);A(4);M%(3,3);E(1,2);C(10):END\n"
                      "90 PRINT ERR;ERL;:RESUME NEXT"},
+    // elements of three and four subscripts: rounded, out of range in each place, no
+    // number, an array of another rank, one used before any DIM (dimensioned 10 each way)
+    {"element_ranks", "10 ON ERROR GOTO 90:N$=MKS$(0):MID$(N$,1)=CHR$(0)+CHR$(0)+CHR$(192)+CHR$(127)\n"
+                      "20 DIM T(2,3,2),Q%(1,1,1,2),U(3):I=1:J=2.5:K=2:T(I,J,K)=7:Q%(1,0,I,K)=3:X=T(1,3,2)+Q%(I,0,1,2)\n"
+                      "30 Y=T(3,0,0):T(0,4,0)=1:Z=T(0,0,-1):W=U(1,1,1):U(I,I,I)=2:V=R(9,9,9):R(I,K,3)=4\n"
+                      "40 FOR L=CVS(N$) TO 1:NEXT:A=T(1,L,1):T(L,1,1)=5:DIM R(2)\n50 PRINT X;T(1,3,2);R(1,2,3):END\n"
+                      "90 PRINT ERR;ERL;:RESUME NEXT"},
 };
 
 class RegisterCode : public ::testing::TestWithParam<Case> {};
