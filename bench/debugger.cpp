@@ -2,7 +2,8 @@
 // runs it from the menus, plainly and under the debugger with F5 pressed at its first
 // stop (no breakpoint: the register code at full speed, stoppable by Ctrl+C), and, for
 // comparison, with every line handed to the debugger as its F8/F10/F7 and F5 with
-// breakpoints do (the statement loop with a look at each line). The console is a
+// breakpoints do (the statement loop with a look at each line), and the debugger's own
+// run to a breakpoint. The console is a
 // screen model with scripted keys, the same for all three, so only the run differs.
 //
 //   build/bench/bench_debugger [--runs=N] [workload ...]
@@ -85,11 +86,14 @@ class EveryLine : public tola::tcode::RunHook {
   }
 };
 
-enum class Way { plain, debugger_f5, every_line };
+// debugger_breakpoint: F9 on the first line (passed already, never reached again), then
+// F5: the run to a breakpoint, each line looked at by the debugger.
+enum class Way { plain, debugger_f5, every_line, debugger_breakpoint };
 
 double run_once(const std::string& bas, long n, Way way) {
   std::deque<tola::Key> keys;
-  if (way == Way::debugger_f5) keys.push_back(tola::extended_key(tola::key::fn(5)));
+  if (way == Way::debugger_breakpoint) keys.push_back(tola::extended_key(tola::key::fn(9)));
+  if (way == Way::debugger_f5 || way == Way::debugger_breakpoint) keys.push_back(tola::extended_key(tola::key::fn(5)));
   for (char c : std::to_string(n)) keys.push_back(tola::plain_key(c));
   keys.push_back(tola::plain_key(tola::key::enter));
   ScriptedConsole console(keys);
@@ -98,7 +102,7 @@ double run_once(const std::string& bas, long n, Way way) {
   tola::tcode::Debugger debugger(console, bas);
   EveryLine every;
   tola::tcode::Options options;
-  if (way == Way::debugger_f5) options.hook = &debugger;
+  if (way == Way::debugger_f5 || way == Way::debugger_breakpoint) options.hook = &debugger;
   if (way == Way::every_line) options.hook = &every;
   tola::tcode::Interpreter run(console, options);
   run.run(std::move(program));
@@ -125,8 +129,9 @@ int main(int argc, char** argv) {
       out << "RIGA DI PROVA PER LA LETTURA SEQUENZIALE N." << number << "\r\n";
     }
   }
-  std::printf("| workload | plain (ms) | debugger, F5 at once (ms) | ratio | every line to the debugger (ms) | ratio |\n");
-  std::printf("|---|---|---|---|---|---|\n");
+  std::printf("| workload | plain (ms) | debugger, F5 at once (ms) | ratio | every line to a hook (ms) | ratio |"
+              " debugger, F5 with a breakpoint (ms) | ratio |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
   for (const Workload& w : workloads) {
     if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), w.name) == chosen.end()) continue;
     if (!compile_source(source_dir() + w.name + ".T", dir)) {
@@ -136,17 +141,18 @@ int main(int argc, char** argv) {
     const fs::path old = fs::current_path();
     fs::current_path(dir);  // the workloads' files are written here
     const std::string bas = std::string(w.name) + ".BAS";
-    std::vector<double> t[3];
+    std::vector<double> t[4];
     for (int r = 0; r < runs; ++r)
-      for (Way way : {Way::plain, Way::debugger_f5, Way::every_line})
+      for (Way way : {Way::plain, Way::debugger_f5, Way::every_line, Way::debugger_breakpoint})
         t[static_cast<int>(way)].push_back(run_once(bas, w.n, way));
     fs::current_path(old);
-    double m[3];
-    for (int k = 0; k < 3; ++k) {
+    double m[4];
+    for (int k = 0; k < 4; ++k) {
       std::sort(t[k].begin(), t[k].end());
       m[k] = t[k][t[k].size() / 2] * 1000;
     }
-    std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.2f |\n", w.name, m[0], m[1], m[1] / m[0], m[2], m[2] / m[0]);
+    std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.2f | %.1f | %.2f |\n", w.name, m[0], m[1], m[1] / m[0], m[2],
+                m[2] / m[0], m[3], m[3] / m[0]);
     std::fflush(stdout);
   }
   fs::remove_all(dir);

@@ -116,6 +116,7 @@ void Debugger::load_program(const std::string& path) {
 void Debugger::program_changed(const std::string& path) {
   load_program(path);
   breakpoints_.clear();  // they were lines of the other program
+  indexed_ = nullptr;
   last_states_.clear();
 }
 
@@ -173,25 +174,44 @@ std::optional<Debugger::Place> Debugger::place_of(std::int32_t tcode_line) const
   return Place{found->second.file, found->second.line};
 }
 
-// As the trace lists lines: entered by a jump, or from another line of the source.
-bool Debugger::begins_source_line(const LineStart& at) const {
-  const auto here = place_of(at.line);
-  if (!here) return false;
-  return !(at.fell_through && at.from_line >= 0 && place_of(at.from_line) == here);
+void Debugger::index_lines(const Program& program) {
+  indexed_ = &program;
+  place_ids_.clear();
+  places_.clear();
+  for (const ProgramLine& l : program.lines) {
+    if (l.number < 0) continue;
+    const std::optional<Place> p = place_of(l.number);
+    if (!p) continue;
+    if (place_ids_.size() <= static_cast<std::size_t>(l.number)) place_ids_.resize(static_cast<std::size_t>(l.number) + 1, -1);
+    place_ids_[static_cast<std::size_t>(l.number)] =
+        places_.emplace(*p, static_cast<std::int32_t>(places_.size())).first->second;
+  }
+  index_breakpoints();
 }
 
+void Debugger::index_breakpoints() {
+  breakpoint_at_.assign(places_.size(), 0);
+  for (const Place& b : breakpoints_) {
+    const auto found = places_.find(b);
+    if (found != places_.end()) breakpoint_at_[static_cast<std::size_t>(found->second)] = 1;
+  }
+}
+
+// A line of the source begins as the trace lists it: entered by a jump, or from another
+// line of the source; then the mode says whether to stop there.
 Go Debugger::line_begins(const Interpreter& run, const LineStart& at) {
   if (at.interrupted) return stop_here(run, at.statement, break_text);
-  if (!begins_source_line(at)) return Go::on;
-  const Place here = *place_of(at.line);
+  if (indexed_ != &run.program()) index_lines(run.program());
+  const std::int32_t here = place_id(at.line);
+  if (here < 0 || (at.fell_through && place_id(at.from_line) == here)) return Go::on;
   bool stop = false;
   switch (mode_) {
     case Mode::step: stop = true; break;
-    case Mode::over: stop = run.gosub_returns().size() <= over_depth_; break;
+    case Mode::over: stop = run.gosub_depth() <= over_depth_; break;
     case Mode::to_cursor: stop = here == target_; break;
     case Mode::to_breakpoint: break;
   }
-  if (!stop && !breakpoints_.count(here)) return Go::on;
+  if (!stop && !breakpoint_at_[static_cast<std::size_t>(here)]) return Go::on;
   return stop_here(run, at.statement, {});
 }
 
@@ -286,7 +306,7 @@ Go Debugger::keys(const Interpreter& run, bool ended) {
       case key::fn(8): mode_ = Mode::step; return Go::on;
       case key::fn(10):
         mode_ = Mode::over;
-        over_depth_ = run.gosub_returns().size();
+        over_depth_ = run.gosub_depth();
         return Go::on;
       case key::fn(7): {
         // to the cursor's line, or the first line after it that holds a statement
@@ -294,8 +314,9 @@ Go Debugger::keys(const Interpreter& run, bool ended) {
         std::size_t r = static_cast<std::size_t>(std::max(cursor_, 0));
         while (r < s.numbers.size() && !s.code.count(s.numbers[r])) ++r;
         if (r >= s.numbers.size()) continue;
+        const auto found = places_.find(Place{shown_file_, s.numbers[r]});
         mode_ = Mode::to_cursor;
-        target_ = {shown_file_, s.numbers[r]};
+        target_ = found == places_.end() ? -1 : found->second;
         return Go::on;
       }
       case key::fn(5):
@@ -335,6 +356,7 @@ void Debugger::toggle_breakpoint() {
     if (!s.code.count(s.numbers[r])) continue;
     const Place p{shown_file_, s.numbers[r]};
     if (!breakpoints_.erase(p)) breakpoints_.insert(p);
+    index_breakpoints();
     cursor_ = static_cast<int>(r);
     move_cursor(0);
     return;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "tcode/program.h"
 #include "tcode/run_hook.h"
 #include "tcode/trace.h"
 
@@ -75,7 +76,15 @@ class Debugger : public RunHook {
   void load_program(const std::string& path);
   const Source& source(const std::string& file);
   std::optional<Place> place_of(std::int32_t tcode_line) const;
-  bool begins_source_line(const LineStart& at) const;
+  // The look at each line is made on numbers: every T-Code line of the program gets the
+  // number of its place (-1: none), and the breakpoints a flag per place.
+  void index_lines(const Program& program);
+  std::int32_t place_id(std::int32_t tcode_line) const {
+    return tcode_line >= 0 && static_cast<std::size_t>(tcode_line) < place_ids_.size()
+               ? place_ids_[static_cast<std::size_t>(tcode_line)]
+               : -1;
+  }
+  void index_breakpoints();
   Go stop_here(const Interpreter& run, std::int32_t statement, const std::string& message);
   // The key loop at a stop: how the run goes on; ended is true at the end of the run.
   Go keys(const Interpreter& run, bool ended);
@@ -115,7 +124,11 @@ class Debugger : public RunHook {
 
   Mode mode_ = Mode::step;
   std::size_t over_depth_ = 0;
-  Place target_;
+  std::int32_t target_ = -1;  // the place F7 runs to
+  const Program* indexed_ = nullptr;
+  std::vector<std::int32_t> place_ids_;
+  std::map<Place, std::int32_t> places_;
+  std::vector<std::uint8_t> breakpoint_at_;  // per place
   bool stopped_ = false;
 
   // the program's own screen while the debugger shows its own

@@ -135,6 +135,7 @@ class Interpreter {
     return str_arrays_[static_cast<std::size_t>(slot)].data[k].str();
   }
   std::vector<std::int32_t> gosub_returns() const { return gosubs_.returns(); }
+  std::size_t gosub_depth() const { return gosubs_.size(); }
 
  private:
   // An array: its bounds (one per dimension, each 0..bound) and its elements, row by row.
@@ -194,6 +195,7 @@ class Interpreter {
     }
     void pop_back() { --top_; }
     void clear() { top_ = frames_.get(); }
+    std::size_t size() const { return static_cast<std::size_t>(top_ - frames_.get()); }
     std::vector<std::int32_t> returns() const {
       std::vector<std::int32_t> r;
       for (const GosubFrame* f = frames_.get(); f != top_; ++f) r.push_back(f->ret);

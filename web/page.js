@@ -29,6 +29,7 @@ let worker = null;
 let ring = null, mailbox = null;
 const mailQueue = [];
 let running = false, ended = false;
+let registered = null;                // the service worker's registration, once asked for
 let editor = null;
 const keyLog = [];                    // the last keys given to the program (for the tests)
 let keysGiven = 0;
@@ -525,7 +526,6 @@ async function isolate(registering) {
   return new Promise(() => {});  // the reload ends this page
 }
 
-let registered = null;
 async function start() {
   // Isolated by the server's headers: the service worker only keeps the files, and
   // is registered once the page has loaded them (it then finds them in the browser's

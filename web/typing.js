@@ -28,8 +28,6 @@ class ScreenInput {
 
   focus() { this.field.focus({ preventScroll: true }); }
 
-  get focused() { return document.activeElement === this.field; }
-
   text(t) {
     if (!t) return;
     const { codes, missing } = textKeyCodes(t, this.cp437());
