@@ -5,6 +5,7 @@
 #pragma once
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 #include "tcode/errors.h"
 #include "tcode/numbers.h"
@@ -72,6 +73,21 @@ inline Num arith_mod(Num x, Num y) {
   int a = to_int16(x.v), b = to_int16(y.v);
   if (b == 0) raise(err::division_by_zero);
   return make_int(a % b);
+}
+
+// \ and MOD of a 16-bit dividend by a whole constant c with |c| >= 2, without a division:
+// with m = floor(2^32 / |c|) + 1 = (2^32 + e) / |c|, 0 < e <= |c|, the product |x| * m / 2^32
+// is |x| / |c| plus less than 1 / |c| for every |x| <= 32768, so its whole part is the
+// quotient of |x| by |c|, truncated.
+inline std::uint32_t unsigned_abs(std::int32_t c) {
+  return c < 0 ? -static_cast<std::uint32_t>(c) : static_cast<std::uint32_t>(c);
+}
+inline std::int32_t divisor_multiplier(std::int32_t c) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>((std::uint64_t{1} << 32) / unsigned_abs(c) + 1));
+}
+// The quotient of |x| by |c|, m from divisor_multiplier(c).
+inline std::uint32_t divide_by_constant(std::int32_t x, std::int32_t m) {
+  return static_cast<std::uint32_t>((std::uint64_t{unsigned_abs(x)} * static_cast<std::uint32_t>(m)) >> 32);
 }
 
 inline Num arith_pow(Num x, Num y) {

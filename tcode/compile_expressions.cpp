@@ -247,6 +247,7 @@ class Compiler {
     if (!i) i = floor_quotient(n);
     if (!i) i = remainder(n);
     if (!i) i = multiply_add(n);
+    if (!i) i = constant_divisor(n);
     if (!i) i = operation(n);
     temporaries = mark;  // the operands' temporaries are free again
     const std::int32_t result = into >= 0 ? into : temporary();
@@ -282,6 +283,18 @@ class Compiler {
     const Node* q = floor_of_quotient(m.a);
     if (!q || !same_leaf(q->a, nd.a) || !same_leaf(q->b, m.b)) return std::nullopt;
     return Emitted{Code::RemainderSingle, value(nd.a), value(m.b)};
+  }
+
+  // X \ c and X MOD c of a constant c that rounds to a 16-bit integer of at least 2 either
+  // way: IntegerDivideConstant, ModuloConstant (the divisor and its multiplier in c, d).
+  std::optional<Emitted> constant_divisor(std::int32_t n) {
+    const Node& nd = P.nodes[n];
+    if ((nd.op != Op::IDiv && nd.op != Op::Mod) || P.nodes[nd.b].op != Op::ConstNum) return std::nullopt;
+    const double c = round_half_away(P.nodes[nd.b].num);
+    if (!(c >= -32768.0 && c <= 32767.0) || (c > -2.0 && c < 2.0)) return std::nullopt;
+    const auto k = static_cast<std::int32_t>(c);
+    return Emitted{nd.op == Op::Mod ? Code::ModuloConstant : Code::IntegerDivideConstant, value(nd.a), k,
+                   divisor_multiplier(k)};
   }
 
   // X+Y*Z in single precision, and Y*Z+c of a leaf c (read after the product either way):

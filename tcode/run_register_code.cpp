@@ -215,6 +215,20 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     UNARY(NegateDouble, double_result(-x))
     BINARY(IntegerDivide, arith_idiv({x, Ty::Int}, {y, Ty::Int}).v)
     BINARY(Modulo, arith_mod({x, Ty::Int}, {y, Ty::Int}).v)
+    CASE(IntegerDivideConstant) {
+      const int x = to_int16(f[ip->b]);
+      const int q = static_cast<int>(divide_by_constant(x, ip->d));
+      f[ip->a] = (x < 0) != (ip->c < 0) ? -q : q;
+      ++ip;
+      NEXT;
+    }
+    CASE(ModuloConstant) {
+      const int x = to_int16(f[ip->b]);
+      const int r = static_cast<int>(unsigned_abs(x) - divide_by_constant(x, ip->d) * unsigned_abs(ip->c));
+      f[ip->a] = x < 0 ? -r : r;
+      ++ip;
+      NEXT;
+    }
     BINARY(PowerSingle, arith_pow({x, Ty::Sng}, {y, Ty::Sng}).v)
     BINARY(PowerDouble, arith_pow({x, Ty::Dbl}, {y, Ty::Dbl}).v)
     CASE(AddConstantInteger) {

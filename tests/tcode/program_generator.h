@@ -301,7 +301,7 @@ class ProgramGenerator {
       case 8: return "READ " + (chance(50) ? num_store_var() : str_var()) + (chance(30) ? ":RESTORE" : "");
       case 9: return "MID$(" + str_element() + "," + std::to_string(1 + pick(3)) + ")=" + str_expr(1);
       case 10: return "LET " + num_store_var() + "=" + num_store_var() + one_of({"*", "\\", " MOD ", "-"}) +
-                      one_of({"A%", "B%", "V%(2)", "-7", "300"});
+                      one_of({"A%", "B%", "V%(2)", "-7", "300", "2.5", "-32768", "1", "0"});
       default: return print_statement();
     }
   }

@@ -178,6 +178,13 @@ const Case cases[] = {
                      "40 FOR K=CVS(N$) TO 1:NEXT:P=C(K+1):Q=D(1,K-1):DIM C(3),D(2,2):R=M%(I-1):S=A(I,J%-1):E(I-1,2)=5\n"
                      "50 T=M%(7-I,K-1):M%(I-9,K+1)=2:PRINT X;Y;A(1);A(4);M%(3,3);E(1,2);C(10):END\n"
                      "90 PRINT ERR;ERL;:RESUME NEXT"},
+    // \ and MOD of a constant by a multiplication: every sign, the ends of the 16-bit range
+    // (the dividend -32768, the divisor -32768), a divisor that rounds (2.5, -1.5), the
+    // dividend's error 6 and "no number", and the divisors left to the division (1, 0)
+    {"constant_divisor", "10 ON ERROR GOTO 90:N$=MKS$(0):MID$(N$,1)=CHR$(0)+CHR$(0)+CHR$(192)+CHR$(127):Q=CVS(N$)\n"
+                         "20 FOR X=-32768! TO 32767 STEP 4093.7:PRINT X\\7;X MOD 7;X\\-7;X MOD -7;X MOD 2.5;X\\-1.5;\n"
+                         "30 PRINT X\\-32768;X MOD -32768;X\\32767;X MOD 1;X\\1:NEXT:A=32767.5 MOD 3:B=Q MOD 3:C=Q\\9\n"
+                         "40 D=7 MOD 0:E=-32768.4 \\ 2:PRINT A;B;C;E:END\n90 PRINT ERR;ERL;:RESUME NEXT"},
     // elements of three and four subscripts: rounded, out of range in each place, no
     // number, an array of another rank, one used before any DIM (dimensioned 10 each way)
     {"element_ranks", "10 ON ERROR GOTO 90:N$=MKS$(0):MID$(N$,1)=CHR$(0)+CHR$(0)+CHR$(192)+CHR$(127)\n"
