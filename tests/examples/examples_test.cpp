@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/examples.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/run_in_dir.h"
 #include "tests/support/workspace.h"
@@ -25,10 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path examples_dir = TOLA_EXAMPLES_DIR;
-const fs::path fixtures_dir = fs::path(TOLA_FIXTURES_DIR) / "examples";
-const fs::path tola_binary = fs::path(TOLA_BINARY_DIR) / "tola";
-const fs::path tcode_binary = fs::path(TOLA_BINARY_DIR) / "tcode";
+using tola::testing_support::binaries_built;
+using tola::testing_support::copy_examples;
+using tola::testing_support::example_names;
+using tola::testing_support::examples_dir;
+const fs::path& fixtures_dir = tola::testing_support::example_fixtures_dir;
+const fs::path& tola_binary = tola::testing_support::built_tola;
+const fs::path& tcode_binary = tola::testing_support::built_tcode;
 
 using tola::testing_support::read_file;
 
@@ -43,27 +47,17 @@ Exit run_in(const fs::path& dir, const std::vector<std::string>& argv, const fs:
   return e;
 }
 
-std::vector<std::string> example_names() {
-  std::vector<std::string> names;
-  for (const auto& f : fs::directory_iterator(examples_dir))
-    if (f.path().extension() == ".T") names.push_back(f.path().stem().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A fresh copy of examples/ with every program compiled by one `tola compile` call
 // (SISTEMA chains CIAO.BAS, so all of them are there).
 fs::path compiled_examples() {
   const fs::path dir = tola::testing_support::fresh_directory();
-  for (const auto& f : fs::directory_iterator(examples_dir)) fs::copy_file(f.path(), dir / f.path().filename());
+  copy_examples(dir);
   std::vector<std::string> argv = {tola_binary.string(), "compile"};
   for (const std::string& n : example_names()) argv.push_back(n + ".T");
   const Exit e = run_in(dir, argv, "/dev/null");
   EXPECT_EQ(e.status, 0) << e.out;
   return dir;
 }
-
-bool binaries_built() { return fs::exists(tola_binary) && fs::exists(tcode_binary); }
 
 TEST(Examples, AllCompileInOneCallAndEveryOneHasItsExpectedOutput) {
   if (!binaries_built()) GTEST_SKIP() << "tola or tcode is not built";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/examples.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/run_in_dir.h"
 #include "tests/support/workspace.h"
@@ -20,10 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path examples_dir = TOLA_EXAMPLES_DIR;
-const fs::path fixtures_dir = fs::path(TOLA_FIXTURES_DIR) / "examples";
-const fs::path tola_binary = fs::path(TOLA_BINARY_DIR) / "tola";
-const fs::path tcode_binary = fs::path(TOLA_BINARY_DIR) / "tcode";
+using tola::testing_support::binaries_built;
+using tola::testing_support::copy_examples;
+using tola::testing_support::example_names;
+using tola::testing_support::examples_dir;
+const fs::path& fixtures_dir = tola::testing_support::example_fixtures_dir;
+const fs::path& tola_binary = tola::testing_support::built_tola;
+const fs::path& tcode_binary = tola::testing_support::built_tcode;
 
 using tola::testing_support::read_file;
 
@@ -59,8 +63,6 @@ Traced trace(const fs::path& dir, const std::string& name, const fs::path& input
 }
 
 void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-bool binaries_built() { return fs::exists(tola_binary) && fs::exists(tcode_binary); }
 
 std::vector<std::string> in_file(const std::string& file, std::initializer_list<int> lines) {
   std::vector<std::string> out;
@@ -142,7 +144,7 @@ TEST_P(TracedExample, ListsOnlyStatementLinesOfItsFiles) {
   if (!binaries_built()) GTEST_SKIP() << "tola or tcode is not built";
   const std::string name = GetParam();
   const fs::path dir = tola::testing_support::fresh_directory();
-  for (const auto& f : fs::directory_iterator(examples_dir)) fs::copy_file(f.path(), dir / f.path().filename());
+  copy_examples(dir);
   if (name == "SISTEMA") {  // it chains CIAO.BAS
     const auto c = tola::testing_support::run_in_dir(dir, {tola_binary.string(), "compile", "CIAO.T"}, "/dev/null",
                                                      dir / ".compile", std::chrono::minutes(1));
@@ -176,14 +178,6 @@ TEST_P(TracedExample, ListsOnlyStatementLinesOfItsFiles) {
     EXPECT_TRUE(sources.count("CIAO.T")) << "the chained program lines";
   }
   fs::remove_all(dir);
-}
-
-std::vector<std::string> example_names() {
-  std::vector<std::string> names;
-  for (const auto& f : fs::directory_iterator(examples_dir))
-    if (f.path().extension() == ".T") names.push_back(f.path().stem().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, TracedExample, ::testing::ValuesIn(example_names()),
