@@ -10,10 +10,10 @@ namespace tola::testing_support {
 
 inline const std::filesystem::path examples_dir = TOLA_EXAMPLES_DIR;
 inline const std::filesystem::path example_fixtures_dir = std::filesystem::path(TOLA_FIXTURES_DIR) / "examples";
-inline const std::filesystem::path built_tola = std::filesystem::path(TOLA_BINARY_DIR) / "tola";
-inline const std::filesystem::path built_tcode = std::filesystem::path(TOLA_BINARY_DIR) / "tcode";
+inline const std::filesystem::path tola_binary = std::filesystem::path(TOLA_BINARY_DIR) / "tola";
+inline const std::filesystem::path tcode_binary = std::filesystem::path(TOLA_BINARY_DIR) / "tcode";
 
-inline bool binaries_built() { return std::filesystem::exists(built_tola) && std::filesystem::exists(built_tcode); }
+inline bool binaries_built() { return std::filesystem::exists(tola_binary) && std::filesystem::exists(tcode_binary); }
 
 // The names of the programs (NAME of NAME.T), sorted.
 inline std::vector<std::string> example_names() {
