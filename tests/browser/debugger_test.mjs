@@ -3,12 +3,7 @@
 // them, a value after six steps, F9 and F5 to a breakpoint, F10 over a call, F4 for the
 // program's screen, Esc, and the menus back. Environment as run.mjs: TOLA_PAGE_DIR,
 // TOLA_SOURCE_DIR.
-import fs from 'node:fs';
-import path from 'node:path';
-import { PageDriver, check, freshDirectory, servePage, startBrowser } from './harness.mjs';
-
-const COMANDI_COMPIL = ['ArrowRight', 'Enter'];
-const COMANDI_EXECUTE = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
+import { COMANDI_EXECUTE, check, compileInMenus, runOnPage, uploadSource } from './harness.mjs';
 
 const SOURCE = [
   'PROGRAM PASSI',           // 1
@@ -33,22 +28,8 @@ async function button(d, key) { await d.page.click(`button[data-key="${key}"]`);
 
 async function scenario(d, url) {
   await d.open(url);
-  const dir = freshDirectory('tola-passi-');
-  fs.writeFileSync(path.join(dir, 'PASSI.T'), SOURCE, 'latin1');
-  await (await d.page.$('#upload')).uploadFile(path.join(dir, 'PASSI.T'));
-  await d.page.waitForFunction(() => window.tola.files().includes('PASSI.T'), { timeout: 20000 });
-  fs.rmSync(dir, { recursive: true, force: true });
-
-  await d.keys(COMANDI_COMPIL);
-  await d.waitFor(['PASSI.T']);
-  const names = (await d.screenText()).match(/\S+\.T\b/g);
-  for (let i = 0; i < names.indexOf('PASSI.T'); ++i) await d.keys(['ArrowRight']);
-  await d.keys(['Enter']);
-  await d.waitFor(['SCRN:']);
-  await d.keys(['Enter']);
-  await d.waitFor(['Nessun errore']);
-  await d.keys(['x']);
-  await d.waitFor(['Files', 'Comandi']);
+  await uploadSource(d, 'PASSI.T', SOURCE);
+  await compileInMenus(d, 'PASSI.T');
 
   await d.keys(COMANDI_EXECUTE);
   await d.waitFor(['Parametri:', 'F8 passo passo']);
@@ -79,19 +60,4 @@ async function scenario(d, url) {
   check(!menus.includes('Debugger'), 'the menus are not whole:\n' + menus);
 }
 
-const server = await servePage();
-const { browser, close } = await startBrowser();
-let status = 0;
-try {
-  const page = await browser.newPage();
-  page.setDefaultTimeout(20000);
-  await scenario(new PageDriver(page), server.url);
-  console.log('debugger: passed');
-} catch (e) {
-  console.error('debugger: ' + (e && e.stack || e));
-  status = 1;
-} finally {
-  await close();
-  server.stop();
-}
-process.exit(status);
+await runOnPage('debugger', scenario);

@@ -5,12 +5,7 @@
 // input_line: INPUT's line in the page edits with the cursor keys, and Ctrl+C while a
 // program waits there stops it ("Interrotto in").
 // Environment as run.mjs: TOLA_PAGE_DIR, TOLA_SOURCE_DIR.
-import fs from 'node:fs';
-import path from 'node:path';
-import { PageDriver, check, freshDirectory, servePage, startBrowser } from './harness.mjs';
-
-const COMANDI_COMPIL = ['ArrowRight', 'Enter'];
-const COMANDI_EDIT = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
+import { COMANDI_EDIT, COMANDI_EXECUTE, check, runOnPage, scenarioNamed, startCompile, uploadSource } from './harness.mjs';
 
 // Errors on lines 7 and 9, below comments; the listing numbers them by statement.
 const SOURCE = [
@@ -30,18 +25,8 @@ const SOURCE = [
 // A source uploaded into the page's folder, then compiled in the menus with the listing
 // on the screen; returns once the listing's end waits for its key, with `expect` shown.
 async function uploadAndCompile(d, name, text, expect) {
-  const dir = freshDirectory('tola-pagina-');
-  fs.writeFileSync(path.join(dir, name), text, 'latin1');
-  await (await d.page.$('#upload')).uploadFile(path.join(dir, name));
-  await d.page.waitForFunction((n) => window.tola.files().includes(n), { timeout: 20000 }, name);
-  fs.rmSync(dir, { recursive: true, force: true });
-  await d.keys(COMANDI_COMPIL);
-  await d.waitFor([name]);
-  const names = (await d.screenText()).match(/\S+\.T\b/g);
-  for (let i = 0; i < names.indexOf(name); ++i) await d.keys(['ArrowRight']);
-  await d.keys(['Enter']);
-  await d.waitFor(['SCRN:']);
-  await d.keys(['Enter']);
+  await uploadSource(d, name, text);
+  await startCompile(d, name);
   await d.waitFor([expect, 'Premi un tasto per tornare ai menu']);
 }
 
@@ -88,7 +73,6 @@ async function editorLines(d, url) {
   await d.page.waitForFunction(() => !window.tola.editorOpen());
 }
 
-const COMANDI_EXECUTE = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
 const ASK = 'PROGRAM CHIEDI\r\nBEGIN\r\n  PRINT("NOME")\r\n  INPUT(N$)\r\n  PRINT("<";N$;">")\r\nEND PROGRAM\r\n';
 
 // Runs CHIEDI (compiled just before, so eXecute's box holds it) up to its INPUT; `keys`
@@ -130,21 +114,5 @@ async function inputLine(d, url) {
 }
 
 const scenarios = { editor_lines: editorLines, input_line: inputLine };
-const name = process.argv[2] || 'editor_lines';
-if (!scenarios[name]) { console.error('usage: node editor_lines_test.mjs ' + Object.keys(scenarios).join('|')); process.exit(2); }
-const server = await servePage();
-const { browser, close } = await startBrowser();
-let status = 0;
-try {
-  const page = await browser.newPage();
-  page.setDefaultTimeout(20000);
-  await scenarios[name](new PageDriver(page), server.url);
-  console.log(name + ': passed');
-} catch (e) {
-  console.error(name + ': ' + (e && e.stack || e));
-  status = 1;
-} finally {
-  await close();
-  server.stop();
-}
-process.exit(status);
+const name = scenarioNamed('editor_lines_test.mjs', scenarios, { fallback: 'editor_lines' });
+await runOnPage(name, scenarios[name]);

@@ -136,3 +136,94 @@ export function copyExamples(dir) {
 }
 
 export function check(condition, why) { if (!condition) fail(why); }
+
+// The menu entries of Comandi, from the menus as they stand at the start (Files open).
+export const COMANDI_COMPIL = ['ArrowRight', 'Enter'];
+export const COMANDI_RIR = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
+export const COMANDI_EDIT = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
+export const COMANDI_EXECUTE = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
+
+// A file of the test's own put into the page's folder through the upload button; back
+// once the page lists it.
+export async function uploadSource(d, name, text) {
+  const dir = freshDirectory('tola-upload-');
+  fs.writeFileSync(path.join(dir, name), text, 'latin1');
+  await (await d.page.$('#upload')).uploadFile(path.join(dir, name));
+  await d.page.waitForFunction((n) => window.tola.files().includes(n), { timeout: 20000 }, name);
+  fs.rmSync(dir, { recursive: true, force: true });
+}
+
+// Comandi -> Compil of one source (the chooser's highlight moved to it) with the listing
+// on the screen; back once the listing has been asked for, before its end is read.
+export async function startCompile(d, source) {
+  await d.keys(COMANDI_COMPIL);
+  await d.waitFor([source]);
+  const names = (await d.screenText()).match(/\S+\.T\b/g);
+  for (let i = 0; i < names.indexOf(source); ++i) await d.keys(['ArrowRight']);
+  await d.keys(['Enter']);
+  await d.waitFor(['SCRN:']);
+  await d.keys(['Enter']);
+}
+
+// The compile of one source through the menus, which must have no errors; back at the
+// menus once it compiled.
+export async function compileInMenus(d, source) {
+  await startCompile(d, source);
+  await d.waitFor(['Nessun errore']);
+  await d.keys(['x']);
+  await d.waitFor(['Files', 'Comandi']);
+}
+
+// Comandi -> eXecute of a compiled program.
+export async function executeInMenus(d, program) {
+  await d.keys(COMANDI_EXECUTE);
+  await d.waitFor(['Parametri:']);
+  await d.keys(['Escape']);  // the box may hold the program just compiled
+  await d.type(program);
+  await d.keys(['Enter']);
+}
+
+export async function compileAndRun(d, source, program) {
+  await compileInMenus(d, source);
+  await executeInMenus(d, program);
+}
+
+// The scenario a test file is run for, by the name on its command line (`fallback` when
+// none is given); an unknown name prints the usage and exits 2.
+export function scenarioNamed(file, scenarios, { fallback, flags = '' } = {}) {
+  const name = process.argv[2] || fallback;
+  if (!scenarios[name]) {
+    console.error('usage: node ' + file + ' ' + Object.keys(scenarios).join('|') + (flags ? ' ' + flags : ''));
+    process.exit(2);
+  }
+  return name;
+}
+
+// body(browser) in a Chromium of its own; prints "NAME: passed" or the failure, closes
+// the browser, runs `after` and exits with 0 or 1.
+export async function runInBrowser(name, body, after = () => {}) {
+  const { browser, close } = await startBrowser();
+  let status = 0;
+  try {
+    await body(browser);
+    console.log(name + ': passed');
+  } catch (e) {
+    console.error(name + ': ' + (e && e.stack || e));
+    status = 1;
+  } finally {
+    await close();
+    after();
+  }
+  process.exit(status);
+}
+
+// scenario(driver, url) on a fresh page of the page served (by Python's plain static
+// server with { plain: true }), as runInBrowser reports it.
+export async function runOnPage(name, scenario, { plain = false } = {}) {
+  const server = await servePage({ plain });
+  await runInBrowser(name, async (browser) => {
+    const page = await browser.newPage();
+    page.setDefaultTimeout(20000);
+    await scenario(new PageDriver(page), server.url);
+  }, () => server.stop());
+}

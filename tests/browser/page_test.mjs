@@ -17,10 +17,9 @@
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { PageDriver, check, fail, freshDirectory, pageDir, servePage, sourceDir, startBrowser } from './harness.mjs';
-
-const COMANDI_COMPIL = ['ArrowRight', 'Enter'];
-const COMANDI_EXECUTE = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
+import {
+  PageDriver, check, compileAndRun, fail, freshDirectory, pageDir, runInBrowser, scenarioNamed, servePage, sourceDir,
+} from './harness.mjs';
 
 async function upload(d, dir, names) {
   await (await d.page.$('#upload')).uploadFile(...names.map((n) => path.join(dir, n)));
@@ -50,24 +49,6 @@ function copyPage() {
   const dir = freshDirectory('tola-page-');
   fs.cpSync(pageDir, dir, { recursive: true });
   return dir;
-}
-
-async function compileAndRun(d, source, program) {
-  await d.keys(COMANDI_COMPIL);
-  await d.waitFor([source]);
-  const names = (await d.screenText()).match(/\S+\.T\b/g);
-  for (let i = 0; i < names.indexOf(source); ++i) await d.keys(['ArrowRight']);
-  await d.keys(['Enter']);
-  await d.waitFor(['SCRN:']);
-  await d.keys(['Enter']);
-  await d.waitFor(['Nessun errore']);
-  await d.keys(['x']);
-  await d.waitFor(['Files', 'Comandi']);
-  await d.keys(COMANDI_EXECUTE);
-  await d.waitFor(['Parametri:']);
-  await d.keys(['Escape']);  // the box may hold the program just compiled
-  await d.type(program);
-  await d.keys(['Enter']);
 }
 
 const scenarios = {
@@ -435,20 +416,5 @@ function measureScreen() {
   return { problems, width: r.width, height: r.height, share: Math.round(100 * Math.max(r.width / W, r.height / H)), boxCells };
 }
 
-const name = process.argv[2];
-if (!scenarios[name]) {
-  console.error('usage: node page_test.mjs ' + Object.keys(scenarios).join('|'));
-  process.exit(2);
-}
-const { browser, close } = await startBrowser();
-let status = 0;
-try {
-  await scenarios[name](browser);
-  console.log(name + ': passed');
-} catch (e) {
-  console.error(name + ': ' + (e && e.stack || e));
-  status = 1;
-} finally {
-  await close();
-}
-process.exit(status);
+const name = scenarioNamed('page_test.mjs', scenarios);
+await runInBrowser(name, scenarios[name]);

@@ -5,39 +5,13 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
-import { PageDriver, check, copyExamples, fail, freshDirectory, runNative, servePage, skip, startBrowser } from './harness.mjs';
+import {
+  COMANDI_COMPIL, COMANDI_EDIT, COMANDI_RIR, check, compileInMenus, copyExamples, executeInMenus, fail, freshDirectory,
+  runNative, runOnPage, scenarioNamed, skip,
+} from './harness.mjs';
 
 const nativeTola = process.env.TOLA_NATIVE_TOLA;
 const nativeTcode = process.env.TOLA_NATIVE_TCODE;
-
-const COMANDI_COMPIL = ['ArrowRight', 'Enter'];
-const COMANDI_RIR = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
-const COMANDI_EDIT = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
-const COMANDI_EXECUTE = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
-
-// Comandi -> Compil of one source (the chooser's highlight moved to it), the listing on
-// the screen, back to the menus once it compiled.
-async function compileInMenus(d, source) {
-  await d.keys(COMANDI_COMPIL);
-  await d.waitFor([source]);
-  const names = (await d.screenText()).match(/\S+\.T\b/g);
-  for (let i = 0; i < names.indexOf(source); ++i) await d.keys(['ArrowRight']);
-  await d.keys(['Enter']);
-  await d.waitFor(['SCRN:']);
-  await d.keys(['Enter']);
-  await d.waitFor(['Nessun errore']);
-  await d.keys(['x']);
-  await d.waitFor(['Files', 'Comandi']);
-}
-
-// Comandi -> eXecute of a compiled program.
-async function executeInMenus(d, program) {
-  await d.keys(COMANDI_EXECUTE);
-  await d.waitFor(['Parametri:']);
-  await d.keys(['Escape']);  // the box may hold the program just compiled
-  await d.type(program);
-  await d.keys(['Enter']);
-}
 
 // The date the page's clock must show: the browser's own, day first.
 function pageDate(ms) {
@@ -372,21 +346,5 @@ class Tmux {
   stop() { this.run(['kill-server']); fs.rmSync(this.home, { recursive: true, force: true }); }
 }
 
-const name = process.argv[2];
-if (!scenarios[name]) { console.error('usage: node run.mjs ' + Object.keys(scenarios).join('|') + ' [--static]'); process.exit(2); }
-const server = await servePage({ plain: process.argv.includes('--static') });
-const { browser, close } = await startBrowser();
-let status = 0;
-try {
-  const page = await browser.newPage();
-  page.setDefaultTimeout(20000);
-  await scenarios[name](new PageDriver(page), server.url);
-  console.log(name + ': passed');
-} catch (e) {
-  console.error(name + ': ' + (e && e.stack || e));
-  status = 1;
-} finally {
-  await close();
-  server.stop();
-}
-process.exit(status);
+const name = scenarioNamed('run.mjs', scenarios, { flags: '[--static]' });
+await runOnPage(name, scenarios[name], { plain: process.argv.includes('--static') });

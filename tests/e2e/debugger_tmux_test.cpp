@@ -4,25 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/debugged_program.h"
 
 namespace tola::e2e {
 namespace {
 
 class DebuggerInTmux : public TolaScreenTest {};
 
-const std::string passi =
-    "PROGRAM PASSI\r\n"             // 1
-    "PROCEDURE DOPPIO(X->Y)\r\n"    // 2
-    "Y=X*2\r\n"                     // 3
-    "END PROCEDURE\r\n"             // 4
-    "BEGIN\r\n"                     // 5
-    "S=0\r\n"                       // 6
-    "FOR I=1 TO 3\r\n"              // 7
-    "S=S+I\r\n"                     // 8
-    "END FOR\r\n"                   // 9
-    "DOPPIO(S->D)\r\n"              // 10
-    "PRINT(\"D =\";D)\r\n"          // 11
-    "END PROGRAM\r\n";              // 12
+using tola::testing_support::passi;  // lines: see debugged_program.h
 
 // The row of the source window that carries the mark, as "►" and the line number.
 std::string marked(int line) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/examples.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/run_in_dir.h"
 #include "tests/support/workspace.h"
@@ -25,37 +26,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path examples_dir = TOLA_EXAMPLES_DIR;
-const fs::path fixtures_dir = fs::path(TOLA_FIXTURES_DIR) / "examples";
-const fs::path tola_binary = fs::path(TOLA_BINARY_DIR) / "tola";
-const fs::path tcode_binary = fs::path(TOLA_BINARY_DIR) / "tcode";
+using namespace tola::testing_support;
 
-using tola::testing_support::read_file;
-
-using Exit = tola::testing_support::DirRun;  // status -1: killed after the hang guard
+using Exit = DirRun;  // status -1: killed after the hang guard
 
 // Runs argv in dir with standard input from `input` (a file, or /dev/null) and standard
 // output and error into one file. A program that does not end within a minute is a hang.
 Exit run_in(const fs::path& dir, const std::vector<std::string>& argv, const fs::path& input) {
   const fs::path out_path = dir / ".stdout";
-  Exit e = tola::testing_support::run_in_dir(dir, argv, input, out_path, std::chrono::minutes(1));
+  Exit e = run_in_dir(dir, argv, input, out_path, std::chrono::minutes(1));
   if (!e.timed_out) fs::remove(out_path);
   return e;
-}
-
-std::vector<std::string> example_names() {
-  std::vector<std::string> names;
-  for (const auto& f : fs::directory_iterator(examples_dir))
-    if (f.path().extension() == ".T") names.push_back(f.path().stem().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A fresh copy of examples/ with every program compiled by one `tola compile` call
 // (SISTEMA chains CIAO.BAS, so all of them are there).
 fs::path compiled_examples() {
-  const fs::path dir = tola::testing_support::fresh_directory();
-  for (const auto& f : fs::directory_iterator(examples_dir)) fs::copy_file(f.path(), dir / f.path().filename());
+  const fs::path dir = fresh_directory();
+  copy_examples(dir);
   std::vector<std::string> argv = {tola_binary.string(), "compile"};
   for (const std::string& n : example_names()) argv.push_back(n + ".T");
   const Exit e = run_in(dir, argv, "/dev/null");
@@ -63,17 +51,15 @@ fs::path compiled_examples() {
   return dir;
 }
 
-bool binaries_built() { return fs::exists(tola_binary) && fs::exists(tcode_binary); }
-
 TEST(Examples, AllCompileInOneCallAndEveryOneHasItsExpectedOutput) {
   if (!binaries_built()) GTEST_SKIP() << "tola or tcode is not built";
   const fs::path dir = compiled_examples();
   for (const std::string& n : example_names()) {
     EXPECT_TRUE(fs::exists(dir / (n + ".BAS"))) << n;
-    EXPECT_TRUE(fs::exists(fixtures_dir / (n + ".out"))) << n << " has no expected output";
+    EXPECT_TRUE(fs::exists(example_fixtures_dir / (n + ".out"))) << n << " has no expected output";
   }
   // And no fixture is left over from an example that is gone.
-  for (const auto& f : fs::directory_iterator(fixtures_dir))
+  for (const auto& f : fs::directory_iterator(example_fixtures_dir))
     EXPECT_TRUE(fs::exists(examples_dir / (f.path().stem().string() + ".T"))) << f.path();
 }
 
@@ -82,9 +68,9 @@ class ExampleRun : public ::testing::TestWithParam<std::string> {};
 TEST_P(ExampleRun, PrintsTheExpectedOutputForItsInput) {
   if (!binaries_built()) GTEST_SKIP() << "tola or tcode is not built";
   const std::string name = GetParam();
-  const fs::path expected = fixtures_dir / (name + ".out");
+  const fs::path expected = example_fixtures_dir / (name + ".out");
   ASSERT_TRUE(fs::exists(expected)) << expected;
-  const fs::path input = fixtures_dir / (name + ".in");
+  const fs::path input = example_fixtures_dir / (name + ".in");
   const fs::path dir = compiled_examples();
   const Exit e = run_in(dir, {tcode_binary.string(), name + ".BAS"}, fs::exists(input) ? input : "/dev/null");
   EXPECT_EQ(e.status, 0);
@@ -95,11 +81,11 @@ TEST_P(ExampleRun, PrintsTheExpectedOutputForItsInput) {
 TEST_P(ExampleRun, RunsTheSameConfinedToItsDirectory) {
   if (!binaries_built()) GTEST_SKIP() << "tola or tcode is not built";
   const std::string name = GetParam();
-  const fs::path input = fixtures_dir / (name + ".in");
+  const fs::path input = example_fixtures_dir / (name + ".in");
   const fs::path dir = compiled_examples();
   const Exit e = run_in(dir, {tcode_binary.string(), "--confine", name + ".BAS"}, fs::exists(input) ? input : "/dev/null");
   EXPECT_EQ(e.status, 0);
-  EXPECT_EQ(e.out, read_file(fixtures_dir / (name + ".out")));
+  EXPECT_EQ(e.out, read_file(example_fixtures_dir / (name + ".out")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ExampleRun, ::testing::ValuesIn(example_names()),

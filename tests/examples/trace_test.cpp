@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/examples.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/run_in_dir.h"
 #include "tests/support/workspace.h"
@@ -20,12 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path examples_dir = TOLA_EXAMPLES_DIR;
-const fs::path fixtures_dir = fs::path(TOLA_FIXTURES_DIR) / "examples";
-const fs::path tola_binary = fs::path(TOLA_BINARY_DIR) / "tola";
-const fs::path tcode_binary = fs::path(TOLA_BINARY_DIR) / "tcode";
-
-using tola::testing_support::read_file;
+using namespace tola::testing_support;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -46,10 +42,10 @@ struct Traced {
 // Compiles name.T in dir, then runs name.BAS under --trace with input on its standard input.
 Traced trace(const fs::path& dir, const std::string& name, const fs::path& input = "/dev/null") {
   Traced t;
-  const auto compiled = tola::testing_support::run_in_dir(dir, {tola_binary.string(), "compile", name + ".T"},
+  const auto compiled = run_in_dir(dir, {tola_binary.string(), "compile", name + ".T"},
                                                           "/dev/null", dir / ".compile", std::chrono::minutes(1));
   EXPECT_EQ(compiled.status, 0) << compiled.out;
-  const auto run = tola::testing_support::run_in_dir(
+  const auto run = run_in_dir(
       dir, {"/bin/sh", "-c", "exec \"$0\" --trace \"$1\" 2>.trace", tcode_binary.string(), name + ".BAS"}, input,
       dir / ".stdout", std::chrono::minutes(1));
   t.status = run.status;
@@ -60,8 +56,6 @@ Traced trace(const fs::path& dir, const std::string& name, const fs::path& input
 
 void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-bool binaries_built() { return fs::exists(tola_binary) && fs::exists(tcode_binary); }
-
 std::vector<std::string> in_file(const std::string& file, std::initializer_list<int> lines) {
   std::vector<std::string> out;
   for (int l : lines) out.push_back(file + ":" + std::to_string(l));
@@ -70,7 +64,7 @@ std::vector<std::string> in_file(const std::string& file, std::initializer_list<
 
 TEST(Trace, LinesWorkedOutByHand) {
   if (!binaries_built()) GTEST_SKIP() << "tola or tcode is not built";
-  const fs::path dir = tola::testing_support::fresh_directory();
+  const fs::path dir = fresh_directory();
   struct Case {
     const char* name;
     const char* source;
@@ -114,7 +108,7 @@ TEST(Trace, LinesWorkedOutByHand) {
   }
   // Without its map the T-Code lines themselves, each one the run begins.
   fs::remove(dir / "CICLO.MAP");
-  const auto run = tola::testing_support::run_in_dir(
+  const auto run = run_in_dir(
       dir, {"/bin/sh", "-c", "exec \"$0\" --trace CICLO.BAS 2>.trace", tcode_binary.string()}, "/dev/null",
       dir / ".stdout", std::chrono::minutes(1));
   EXPECT_EQ(run.status, 0);
@@ -127,7 +121,7 @@ TEST(Trace, LinesWorkedOutByHand) {
     EXPECT_NE(bas.find("\n" + number), std::string::npos) << l;
   }
   // The debugger needs a terminal: with none it says so, and the program does not run.
-  const auto debug = tola::testing_support::run_in_dir(dir, {tcode_binary.string(), "--debug", "CICLO.BAS"}, "/dev/null",
+  const auto debug = run_in_dir(dir, {tcode_binary.string(), "--debug", "CICLO.BAS"}, "/dev/null",
                                                        dir / ".stdout", std::chrono::minutes(1));
   EXPECT_EQ(debug.status, 2);
   EXPECT_NE(debug.out.find("--debug vuole un terminale"), std::string::npos) << debug.out;
@@ -141,17 +135,17 @@ class TracedExample : public ::testing::TestWithParam<std::string> {};
 TEST_P(TracedExample, ListsOnlyStatementLinesOfItsFiles) {
   if (!binaries_built()) GTEST_SKIP() << "tola or tcode is not built";
   const std::string name = GetParam();
-  const fs::path dir = tola::testing_support::fresh_directory();
-  for (const auto& f : fs::directory_iterator(examples_dir)) fs::copy_file(f.path(), dir / f.path().filename());
+  const fs::path dir = fresh_directory();
+  copy_examples(dir);
   if (name == "SISTEMA") {  // it chains CIAO.BAS
-    const auto c = tola::testing_support::run_in_dir(dir, {tola_binary.string(), "compile", "CIAO.T"}, "/dev/null",
+    const auto c = run_in_dir(dir, {tola_binary.string(), "compile", "CIAO.T"}, "/dev/null",
                                                      dir / ".compile", std::chrono::minutes(1));
     ASSERT_EQ(c.status, 0) << c.out;
   }
-  const fs::path input = fixtures_dir / (name + ".in");
+  const fs::path input = example_fixtures_dir / (name + ".in");
   const Traced t = trace(dir, name, fs::exists(input) ? input : fs::path("/dev/null"));
   EXPECT_EQ(t.status, 0);
-  EXPECT_EQ(t.out, read_file(fixtures_dir / (name + ".out")));
+  EXPECT_EQ(t.out, read_file(example_fixtures_dir / (name + ".out")));
   ASSERT_FALSE(t.lines.empty());
   std::map<std::string, std::vector<std::string>> sources;
   for (const std::string& l : t.lines) {
@@ -176,14 +170,6 @@ TEST_P(TracedExample, ListsOnlyStatementLinesOfItsFiles) {
     EXPECT_TRUE(sources.count("CIAO.T")) << "the chained program lines";
   }
   fs::remove_all(dir);
-}
-
-std::vector<std::string> example_names() {
-  std::vector<std::string> names;
-  for (const auto& f : fs::directory_iterator(examples_dir))
-    if (f.path().extension() == ".T") names.push_back(f.path().stem().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, TracedExample, ::testing::ValuesIn(example_names()),

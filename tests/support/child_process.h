@@ -1,6 +1,7 @@
 // Runs one of the built programs (tcode, tola) as a child process for the tests that
-// hold the real binaries: standard output to a file, to /dev/full or closed, standard
-// error kept, an optional file-size limit, and the way the child ended.
+// hold the real binaries: standard output to a file, to /dev/full, closed or to a pipe,
+// standard input from /dev/null or a pipe, standard error kept, an optional file-size
+// limit, and the way the child ended.
 #pragma once
 #include <fcntl.h>
 #include <signal.h>
@@ -19,12 +20,45 @@
 
 namespace tola::testing_support {
 
-enum class Stdout { file, dev_full, closed };
+enum class Stdout { file, dev_full, closed, pipe };
+
+// A pipe between a test and its child. Both ends close at exec, so the child holds only
+// the end it was given as standard input or output: when the test closes its own end,
+// the child has no reader (or no writer) left.
+struct ChildPipe {
+  int read_end = -1;
+  int write_end = -1;
+  ChildPipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) == 0) {
+      read_end = fds[0];
+      write_end = fds[1];
+    } else {
+      ADD_FAILURE() << "pipe2 failed";
+    }
+  }
+  ChildPipe(const ChildPipe&) = delete;
+  ChildPipe& operator=(const ChildPipe&) = delete;
+  ~ChildPipe() {
+    close_read();
+    close_write();
+  }
+  void close_read() {
+    if (read_end >= 0) ::close(read_end);
+    read_end = -1;
+  }
+  void close_write() {
+    if (write_end >= 0) ::close(write_end);
+    write_end = -1;
+  }
+};
 
 struct ChildSetup {
   Stdout out = Stdout::file;
   std::string out_file = "child.out";  // for Stdout::file
   std::string err_file = "child.err";
+  int out_fd = -1;                     // for Stdout::pipe: the pipe's write end
+  int in_fd = -1;                      // standard input when not negative, else /dev/null
   long file_limit = 0;                 // RLIMIT_FSIZE in bytes when above 0
   std::vector<std::string> env;        // NAME=VALUE added to the environment
 };
@@ -43,12 +77,14 @@ inline pid_t start_child(const std::vector<std::string>& argv, const ChildSetup&
     rlimit r{static_cast<rlim_t>(setup.file_limit), static_cast<rlim_t>(setup.file_limit)};
     ::setrlimit(RLIMIT_FSIZE, &r);
   }
-  const int in = ::open("/dev/null", O_RDONLY);
+  const int in = setup.in_fd >= 0 ? setup.in_fd : ::open("/dev/null", O_RDONLY);
   ::dup2(in, 0);
   const int err = ::open(setup.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ::dup2(err, 2);
   if (setup.out == Stdout::closed) {
     ::close(1);
+  } else if (setup.out == Stdout::pipe) {
+    ::dup2(setup.out_fd, 1);
   } else {
     const int out = setup.out == Stdout::dev_full
                         ? ::open("/dev/full", O_WRONLY)

@@ -10,6 +10,7 @@
 
 #include "console/line_map.h"
 #include "console/test_console.h"
+#include "tests/support/debugged_program.h"
 #include "tests/support/file_bytes.h"
 #include "tcode/interpreter.h"
 #include "tcode/loader.h"
@@ -99,19 +100,7 @@ bool changed(const std::string& screen, const std::string& name) {
   return screen.find("\n*" + name + std::string(12 - name.size(), ' ') + " = ") != std::string::npos;
 }
 
-const std::string passi =
-    "PROGRAM PASSI\r\n"             // 1
-    "PROCEDURE DOPPIO(X->Y)\r\n"    // 2
-    "Y=X*2\r\n"                     // 3
-    "END PROCEDURE\r\n"             // 4
-    "BEGIN\r\n"                     // 5
-    "S=0\r\n"                       // 6
-    "FOR I=1 TO 3\r\n"              // 7
-    "S=S+I\r\n"                     // 8
-    "END FOR\r\n"                   // 9
-    "DOPPIO(S->D)\r\n"              // 10
-    "PRINT(\"D =\";D)\r\n"          // 11
-    "END PROGRAM\r\n";              // 12
+using tola::testing_support::passi;  // lines: see debugged_program.h
 
 TEST(Debugger, F8MovesAsTheTraceListsWithTheValuesOfEachStep) {
   const std::string bas = compiled("PASSI", passi);

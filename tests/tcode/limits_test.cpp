@@ -2,7 +2,6 @@
 // statuses a grader reads (0 end, 1 error or closed output, 2 not loaded, 3 time, 4
 // output), the memory budget that strings and arrays share, the time limit in CPU and
 // in real time, the output limit, the file-size limit, and a reader that goes away.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,27 +124,16 @@ TEST_F(Limits, ALimitClosesTheFilesFirst) {
 TEST_F(Limits, AProgramThatWaitsForEverIsStoppedByTheRealTimeLimit) {
   Workspace ws;
   Workspace::write("P.BAS", "10 OPEN \"O\",1,\"D.TXT\":PRINT #1,\"SCRITTO\"\r\n20 INPUT A$\r\n30 PRINT \"MAI\"\r\n");
-  int in[2];
-  ASSERT_EQ(::pipe(in), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(in[0], 0);
-    ::close(in[1]);
-    const int out = ::open("child.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open("child.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::execl(tcode_binary.c_str(), tcode_binary.c_str(), "--time", "1", "P.BAS", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  int st = 0;
-  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
-  ::close(in[1]);
-  ASSERT_TRUE(WIFEXITED(st)) << WTERMSIG(st);
-  EXPECT_EQ(WEXITSTATUS(st), 3) << read_file("child.err");
-  EXPECT_NE(read_file("child.err").find("P.BAS:20: Tempo scaduto (1 s di CPU o 2 s di tempo vero)"), std::string::npos)
-      << read_file("child.err");
+  ChildPipe in;
+  ChildSetup setup;
+  setup.in_fd = in.read_end;
+  const pid_t pid = start_child({tcode_binary, "--time", "1", "P.BAS"}, setup);
+  in.close_read();
+  const ChildEnd end = wait_child(pid);
+  in.close_write();
+  ASSERT_TRUE(end.exited) << end.signal;
+  EXPECT_EQ(end.status, 3) << end.err;
+  EXPECT_NE(end.err.find("P.BAS:20: Tempo scaduto (1 s di CPU o 2 s di tempo vero)"), std::string::npos) << end.err;
   EXPECT_EQ(read_file("D.TXT"), "SCRITTO\r\n");
 }
 
@@ -156,26 +144,19 @@ TEST_F(Limits, AReaderThatGoesAwayIsAClosedOutput) {
   Workspace::write("DATI.TXT", "VECCHIO\r\n");
   Workspace::write("P.BAS", "10 OPEN \"O\",1,\"DATI.TXT\":PRINT #1,\"NUOVO\"\r\n"
                             "20 FOR I=1 TO 200000:PRINT \"RIGA\";I:NEXT\r\n30 CLOSE\r\n");
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    const int err = ::open("child.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(err, 2);
-    ::execl(tcode_binary.c_str(), tcode_binary.c_str(), "P.BAS", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(out[1]);
+  ChildPipe out;
+  ChildSetup setup;
+  setup.out = Stdout::pipe;
+  setup.out_fd = out.write_end;
+  const pid_t pid = start_child({tcode_binary, "P.BAS"}, setup);
+  out.close_write();
   char line[16];
-  ASSERT_GT(::read(out[0], line, sizeof line), 0);
-  ::close(out[0]);  // as head does after its line
-  int st = 0;
-  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
-  ASSERT_TRUE(WIFEXITED(st)) << "signal " << WTERMSIG(st);
-  EXPECT_EQ(WEXITSTATUS(st), 1);
-  const std::string err = read_file("child.err");
+  ASSERT_GT(::read(out.read_end, line, sizeof line), 0);
+  out.close_read();  // as head does after its line
+  const ChildEnd end = wait_child(pid);
+  ASSERT_TRUE(end.exited) << "signal " << end.signal;
+  EXPECT_EQ(end.status, 1);
+  const std::string& err = end.err;
   EXPECT_NE(err.find("non si può scrivere: chi la leggeva l'ha chiusa"), std::string::npos) << err;
   EXPECT_EQ(err.find("Broken pipe"), std::string::npos) << err;
   EXPECT_EQ(read_file("DATI.TXT"), "NUOVO\r\n");
@@ -309,20 +290,14 @@ TEST_F(Limits, SigtermEndsARunBlockedOnAFullPipe) {
   Workspace ws;
   Workspace::write("DATI.TXT", "VECCHIO\r\n");
   Workspace::write("P.BAS", "10 OPEN \"O\",1,\"DATI.TXT\":PRINT #1,\"NUOVO\"\r\n20 PRINT \"RIGA PIENA\":GOTO 20\r\n");
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    const int err = ::open("child.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(err, 2);
-    ::execl(tcode_binary.c_str(), tcode_binary.c_str(), "P.BAS", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(out[1]);
+  ChildPipe out;
+  ChildSetup setup;
+  setup.out = Stdout::pipe;
+  setup.out_fd = out.write_end;
+  const pid_t pid = start_child({tcode_binary, "P.BAS"}, setup);
+  out.close_write();
   char some[4096];
-  ASSERT_GT(::read(out[0], some, sizeof some), 0);  // it runs; from now on nobody reads
+  ASSERT_GT(::read(out.read_end, some, sizeof some), 0);  // it runs; from now on nobody reads
   // the pipe fills within a moment; SIGTERM then, and again should the first come
   // between two writes (the run sees it at its next look)
   int st = 0;
@@ -336,7 +311,7 @@ TEST_F(Limits, SigtermEndsARunBlockedOnAFullPipe) {
     ::waitpid(pid, &st, 0);
     FAIL() << "SIGTERM did not end it";
   }
-  ::close(out[0]);
+  out.close_read();
   EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM) << st << " " << read_file("child.err");
   EXPECT_EQ(read_file("DATI.TXT"), "NUOVO\r\n");
 }
