@@ -26,7 +26,7 @@ constexpr const char* every_path =
     "95 DIM P(3),Q(3):Q(2)=5:FOR ZQ=0 TO 3:P(ZQ)=Q(ZQ):NEXT:I=0\n"
     "96 I=I+1:IF (I<=N AND 1>=0) OR (I>=N AND 1<0) GOTO 96\n"
     "97 FOR K=1 TO 2:ON K GOTO 98,98\n98 NEXT:IF K>1 AND K<9 THEN K=0\n"
-    "99 DIM T(2,2,2):T(1,2,1)=5:K=T(1,2,1)\n";
+    "99 DIM T(2,2,2):T(1,2,1)=5:K=T(1,2,1):K=K MOD 4\n";
 
 TEST(Paths, FastRunMeetsEveryFastPath) {
   PathCounts counts;
