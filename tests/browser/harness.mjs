@@ -143,13 +143,18 @@ export const COMANDI_RIR = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown',
 export const COMANDI_EDIT = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
 export const COMANDI_EXECUTE = ['ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
 
+// Until the page's folder holds every one of the files named.
+export async function waitForFiles(d, names) {
+  await d.page.waitForFunction((ns) => ns.every((n) => window.tola.files().includes(n)), { timeout: 20000 }, names);
+}
+
 // A file of the test's own put into the page's folder through the upload button; back
 // once the page lists it.
 export async function uploadSource(d, name, text) {
   const dir = freshDirectory('tola-upload-');
   fs.writeFileSync(path.join(dir, name), text, 'latin1');
   await (await d.page.$('#upload')).uploadFile(path.join(dir, name));
-  await d.page.waitForFunction((n) => window.tola.files().includes(n), { timeout: 20000 }, name);
+  await waitForFiles(d, [name]);
   fs.rmSync(dir, { recursive: true, force: true });
 }
 

@@ -19,14 +19,11 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {
   PageDriver, check, compileAndRun, fail, freshDirectory, pageDir, runInBrowser, scenarioNamed, servePage, sourceDir,
+  waitForFiles,
 } from './harness.mjs';
 
 async function upload(d, dir, names) {
   await (await d.page.$('#upload')).uploadFile(...names.map((n) => path.join(dir, n)));
-}
-
-async function waitForFiles(d, names) {
-  await d.page.waitForFunction((ns) => ns.every((n) => window.tola.files().includes(n)), { timeout: 20000 }, names);
 }
 
 // The page's files of every ?v= request this document made, by version.

@@ -7,7 +7,7 @@ import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import {
   COMANDI_COMPIL, COMANDI_EDIT, COMANDI_RIR, check, compileInMenus, copyExamples, executeInMenus, fail, freshDirectory,
-  runNative, runOnPage, scenarioNamed, skip,
+  runNative, runOnPage, scenarioNamed, skip, waitForFiles,
 } from './harness.mjs';
 
 const nativeTola = process.env.TOLA_NATIVE_TOLA;
@@ -64,7 +64,7 @@ const scenarios = {
     const dir = freshDirectory('tola-native-');
     copyExamples(dir);
     const expected = nativeOutput(dir, 'CIAO');
-    await waitForFile(d, 'CIAO.BAS');
+    await waitForFiles(d, ['CIAO.BAS']);
     const pageBas = await d.page.evaluate(() => window.tola.fileText('CIAO.BAS'));
     check(pageBas === fs.readFileSync(path.join(dir, 'CIAO.BAS'), 'latin1'), 'CIAO.BAS differs from the native compile');
     await executeInMenus(d, 'CIAO');
@@ -138,7 +138,7 @@ const scenarios = {
     // F10 through the on-screen button, as on a laptop that keeps F10 for itself
     await d.page.click('#keys button[data-key="10"]');
     await d.waitFor(['Files', 'Comandi']);
-    await waitForFile(d, 'prova.T');
+    await waitForFiles(d, ['prova.T']);
     const source = await d.page.evaluate(() => window.tola.fileText('prova.T'));
     check(source === 'PROGRAM QUADRATI\r\nBEGIN\r\n  FOR I=1 TO 3\r\n    PRINT(I*I*111)\r\n  END FOR\r\nEND PROGRAM\r\n',
           'prova.T: ' + JSON.stringify(source));
@@ -165,12 +165,12 @@ const scenarios = {
     await d.page.waitForFunction(() => document.querySelector('.editor-state').textContent.startsWith('Salvato'));
     await d.page.keyboard.press('Escape');
     await d.page.waitForFunction(() => !window.tola.editorOpen());
-    await waitForFile(d, 'NUOVO.T');
+    await waitForFiles(d, ['NUOVO.T']);
     const upload = freshDirectory('tola-upload-');
     fs.writeFileSync(path.join(upload, 'CARICATO.T'), 'PROGRAM CARICATO\r\nBEGIN\r\nEND PROGRAM\r\n');
     const input = await d.page.$('#upload');
     await input.uploadFile(path.join(upload, 'CARICATO.T'));
-    await waitForFile(d, 'CARICATO.T');
+    await waitForFiles(d, ['CARICATO.T']);
     await d.page.reload();
     await d.waitFor(['Files', 'Comandi']);
     const files = await d.page.evaluate(() => window.tola.files());
@@ -203,7 +203,7 @@ const scenarios = {
     const dir = freshDirectory('tola-cp437-');
     fs.writeFileSync(path.join(dir, 'ACCENTI.T'), Buffer.from('PROGRAM ACCENTI\r\nBEGIN\r\n\tPRINT("perch\x8a")\r\nEND PROGRAM\r\n', 'latin1'));
     await (await d.page.$('#upload')).uploadFile(path.join(dir, 'ACCENTI.T'));
-    await waitForFile(d, 'ACCENTI.T');
+    await waitForFiles(d, ['ACCENTI.T']);
     await d.keys(COMANDI_EDIT);
     await d.waitFor(['Parametri:']);
     await d.type('ACCENTI.T');
@@ -261,10 +261,6 @@ const scenarios = {
     }
   },
 };
-
-async function waitForFile(d, name) {
-  await d.page.waitForFunction((n) => window.tola.files().includes(n), { timeout: 20000 }, name);
-}
 
 function compareScreens(page, native, what) {
   check(native.length >= 25, what + ': tmux gave ' + native.length + ' rows');
