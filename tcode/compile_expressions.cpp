@@ -66,6 +66,7 @@ class Compiler {
     emit(Code::RunStatement, count - 1);  // not reached: the last statement is an END
     for (const auto& [instruction, to] : jumps) resolve(instruction, R.entry[to]);
     for (const auto& [instruction, label] : label_jumps) resolve(instruction, label_at[static_cast<std::size_t>(label)]);
+    on_entries();
     check_step_differences();
     R.frame_size = first_temporary + most_temporaries;
     return std::move(R);
@@ -73,6 +74,19 @@ class Compiler {
 
  private:
   std::int32_t here() const { return static_cast<std::int32_t>(R.code.size()); }
+
+  // The first instruction of each target of every ON GOTO and ON GOSUB, beside its
+  // statement in args (-1 for a line that does not exist), so the jump reads it at once.
+  void on_entries() {
+    R.on_entries.assign(P.args.size(), -1);
+    for (const Instruction& in : R.code) {
+      if (in.code != Code::OnJump) continue;
+      for (std::int32_t i = in.b; i < in.b + in.c; ++i) {
+        const std::int32_t to = P.args[static_cast<std::size_t>(i)];
+        R.on_entries[static_cast<std::size_t>(i)] = to < 0 ? -1 : R.entry[static_cast<std::size_t>(to)];
+      }
+    }
+  }
 
   std::int32_t emit(Code code, std::int32_t a = 0, std::int32_t b = 0, std::int32_t c = 0, std::int32_t d = 0,
                     std::int32_t node = -1) {

@@ -68,6 +68,7 @@ struct RegisterCode {
   std::vector<std::int32_t> entry;         // per statement (and one past the last): its first instruction
   std::vector<double> constants;           // the values of slots first_constant...
   std::vector<std::int32_t> subscripts;    // the subscript slots of LoadElementN and StoreElementN
+  std::vector<std::int32_t> on_entries;    // per entry of args: the first instruction of an ON's target, or -1
   struct CopyLoop {
     double start, limit;  // the loop's bounds as its variable holds them
     Ty type;              // of the loop's variable

@@ -610,13 +610,13 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
         ++ip;
         NEXT;
       }
-      const std::int32_t to = args_[ip->b + k - 1];
+      const std::int32_t to = rc.on_entries[static_cast<std::size_t>(ip->b + k - 1)];
       if (to < 0) raise(err::undefined_line);
       if (ip->d) {
         push_return(rc.statement_of[static_cast<std::size_t>(ip - code)] + 1, ip + 1);
       }
       TICK;
-      ip = code + rc.entry[static_cast<std::size_t>(to)];
+      ip = code + to;
       NEXT;
     }
     CASE(CopyLoop) {
