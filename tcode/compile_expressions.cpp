@@ -78,9 +78,10 @@ class Compiler {
   // The first instruction of each target of every ON GOTO and ON GOSUB, beside its
   // statement in args (-1 for a line that does not exist), so the jump reads it at once.
   void on_entries() {
+    if (on_jumps.empty()) return;
     R.on_entries.assign(P.args.size(), -1);
-    for (const Instruction& in : R.code) {
-      if (in.code != Code::OnJump) continue;
+    for (const std::int32_t j : on_jumps) {
+      const Instruction& in = R.code[static_cast<std::size_t>(j)];
       for (std::int32_t i = in.b; i < in.b + in.c; ++i) {
         const std::int32_t to = P.args[static_cast<std::size_t>(i)];
         R.on_entries[static_cast<std::size_t>(i)] = to < 0 ? -1 : R.entry[static_cast<std::size_t>(to)];
@@ -779,6 +780,7 @@ class Compiler {
         return;
       case SOp::OnGoto: case SOp::OnGosub: {
         const std::int32_t k = value(s.a);
+        on_jumps.push_back(here());
         emit(Code::OnJump, k, s.c, s.d, s.op == SOp::OnGosub ? 1 : 0);
         return;
       }
@@ -807,6 +809,7 @@ class Compiler {
   std::int32_t logical_condition = -1;  // the condition whose jumps are being emitted
   std::vector<std::int32_t> label_at;                                // per label: its instruction
   std::vector<std::pair<std::int32_t, std::int32_t>> label_jumps;  // instruction, label
+  std::vector<std::int32_t> on_jumps;  // the OnJump instructions
   std::vector<std::int32_t> step_differences;                  // StepLessEqualDifference instructions
 };
 

@@ -290,7 +290,9 @@ class Interpreter {
     return gosubs_.back();
   }
   void pop_return() {
-    if (fors_.size() > gosubs_.back().for_depth) fors_.resize(gosubs_.back().for_depth);
+    // as pointers, not sizes: no division by the size of a frame on every RETURN
+    const ForFrame* floor = fors_.data() + gosubs_.back().for_depth;
+    if (floor < fors_.data() + fors_.size()) fors_.resize(gosubs_.back().for_depth);
     gosubs_.pop_back();
   }
 
