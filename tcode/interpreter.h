@@ -312,11 +312,12 @@ class Interpreter {
   }
   // The loop a NEXT of slot (-1: the innermost) steps, the loops inside it closed.
   ForFrame& loop_of_next(std::int32_t slot) {
-    const std::size_t floor = for_floor();
-    if (fors_.size() <= floor) raise(err::next_without_for);
+    // the loops as pointers, not sizes: no division by a frame's size on every NEXT
+    const ForFrame* const floor = fors_.data() + for_floor();
+    if (fors_.data() + fors_.size() <= floor) raise(err::next_without_for);
     if (slot >= 0 && fors_.back().slot != slot) {
-      while (fors_.size() > floor && fors_.back().slot != slot) fors_.pop_back();
-      if (fors_.size() <= floor) raise(err::next_without_for);
+      while (fors_.data() + fors_.size() > floor && fors_.back().slot != slot) fors_.pop_back();
+      if (fors_.data() + fors_.size() <= floor) raise(err::next_without_for);
     }
     return fors_.back();
   }

@@ -14,6 +14,12 @@ namespace tola::tcode {
 
 void int16_overflow() { raise(err::overflow); }
 
+std::int16_t rounded_int16(double v) {
+  const double r = round_half_away(v);
+  if (!(r >= -32768.0 && r <= 32767.0)) int16_overflow();
+  return static_cast<std::int16_t>(r);
+}
+
 void single_overflow() { raise(err::overflow); }
 
 namespace {

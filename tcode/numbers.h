@@ -7,10 +7,6 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace tola::tcode {
 
 // Value types, ordered so that the wider numeric type of two operands is the larger.
@@ -38,21 +34,16 @@ inline double round_half_away(double v) {
 }
 
 [[noreturn, gnu::cold]] void int16_overflow();  // error 6
+// to_int16 of a number that is not a whole number in range: rounded, or error 6 (out of
+// line, for the register code's handlers).
+[[gnu::noinline]] std::int16_t rounded_int16(double v);
 
 // Rounds to the 16-bit integer range (half away from zero); overflow is error 6.
 inline std::int16_t to_int16(double v) {
-  // A whole number in range, as most are, at once: its truncation gives v back (the
-  // processor's conversion gives INT32_MIN for what it cannot convert: out of range).
-#if defined(__SSE2__)
-  const std::int32_t k = _mm_cvttsd_si32(_mm_set_sd(v));
-  if (static_cast<double>(k) == v && static_cast<std::uint32_t>(k) + 32768u < 65536u) [[likely]]
-    return static_cast<std::int16_t>(k);
-#else
-  if (v >= -32768.0 && v <= 32767.0) {
+  if (v >= -32768.0 && v <= 32767.0) {  // a whole number in range, as most are, at once
     const auto k = static_cast<std::int32_t>(v);
     if (static_cast<double>(k) == v) [[likely]] return static_cast<std::int16_t>(k);
   }
-#endif
   const double r = round_half_away(v);
   if (!(r >= -32768.0 && r <= 32767.0)) int16_overflow();
   return static_cast<std::int16_t>(r);

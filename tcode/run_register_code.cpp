@@ -45,6 +45,14 @@ inline std::int32_t truncated(double subscript) {
 #endif
 }
 
+// to_int16 for the handlers: a whole number in range at once, by one truncation and one
+// comparison (INT_MIN, what cannot be converted, is out of range), the rest out of line.
+inline std::int32_t int16_of(double v) {
+  const std::int32_t k = truncated(v);
+  if (static_cast<double>(k) == v && static_cast<std::uint32_t>(k) + 32768u < 65536u) [[likely]] return k;
+  return rounded_int16(v);
+}
+
 // Whether subscript is a whole number below extent, k the number.
 inline bool whole_below(double subscript, std::uint32_t extent, std::int32_t& k) {
   k = truncated(subscript);
@@ -216,14 +224,14 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     BINARY(IntegerDivide, arith_idiv({x, Ty::Int}, {y, Ty::Int}).v)
     BINARY(Modulo, arith_mod({x, Ty::Int}, {y, Ty::Int}).v)
     CASE(IntegerDivideConstant) {
-      const int x = to_int16(f[ip->b]);
+      const int x = int16_of(f[ip->b]);
       const int q = static_cast<int>(divide_by_constant(x, ip->d));
       f[ip->a] = (x < 0) != (ip->c < 0) ? -q : q;
       ++ip;
       NEXT;
     }
     CASE(ModuloConstant) {
-      const int x = to_int16(f[ip->b]);
+      const int x = int16_of(f[ip->b]);
       const int r = static_cast<int>(unsigned_abs(x) - divide_by_constant(x, ip->d) * unsigned_abs(ip->c));
       f[ip->a] = x < 0 ? -r : r;
       ++ip;
@@ -265,8 +273,8 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       NEXT;
     }
     UNARY(Not, logic_not({x, Ty::Int}).v)
-    BINARY(And, logic_and({x, Ty::Int}, {y, Ty::Int}).v)
-    BINARY(Or, logic_or({x, Ty::Int}, {y, Ty::Int}).v)
+    BINARY(And, static_cast<double>(int16_of(x) & int16_of(y)))
+    BINARY(Or, static_cast<double>(int16_of(x) | int16_of(y)))
     BINARY(Xor, logic_xor({x, Ty::Int}, {y, Ty::Int}).v)
     BINARY(Eqv, logic_eqv({x, Ty::Int}, {y, Ty::Int}).v)
     BINARY(Imp, logic_imp({x, Ty::Int}, {y, Ty::Int}).v)
