@@ -60,5 +60,5 @@ for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 grep -hv '^\[\|^Running main\|^Note: Google\|^  [a-z_]* *[0-9]*$' "$dir"/*.out || true
 # the counts of every job, summed per fast path
 cat "$dir"/*.out | awk '/^  [a-z_]+ +[0-9]+$/ { n[$1] += $2; if (!($1 in seen)) { seen[$1] = 1; order[++k] = $1 } }
-  END { print "every job together:"; for (i = 1; i <= k; i++) printf "  %-15s %d\n", order[i], n[order[i]] }'
+  END { print "every job together:"; for (i = 1; i <= k; i++) printf "  %-15s %.0f\n", order[i], n[order[i]] }'
 exit "$status"
