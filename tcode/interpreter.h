@@ -10,7 +10,7 @@
 //   memory.cpp       PEEK, POKE, DEF SEG
 //   run_register_code.cpp  the run of a program loaded with Paths::fast: its statements
 //                    compiled at load time into register code (register_code.h,
-//                    compile_expressions.cpp); the others through the statement loop
+//                    register_compiler.h); the others through the statement loop
 //   hooked_run.cpp   the run under a trace or a debugger (run_hook.h): a loop of its own
 #pragma once
 #include <chrono>

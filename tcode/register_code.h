@@ -6,7 +6,8 @@
 // leaves the 16-bit range gives the single-precision value there, as the tree evaluator
 // does, so every slot holds exactly the value the tree evaluator would compute.
 // Statements the register code does not do itself run as the statement loop runs them
-// (RunStatement). The compiler is compile_expressions.cpp, the run run_register_code.cpp.
+// (RunStatement). The compiler is register_compiler.h with compile_control.cpp and
+// compile_expressions.cpp, the run run_register_code.cpp.
 #pragma once
 #include <cstdint>
 #include <vector>
