@@ -285,47 +285,57 @@ void end_by_stop_signal() {
   std::raise(sig);
 }
 
-}  // namespace
+enum class Way { plain, trace, debug };
 
-int main(int argc, char** argv) {
-  using namespace tola;
-  using namespace tola::tcode;
-  hold_closed_standard_streams();
+// What the command line asks for; exit_status is set where it is answered already
+// (--help, --version) or is wrong (said on stderr).
+struct CommandLine {
   std::string file;
-  Options options;
-  enum class Way { plain, trace, debug } way = Way::plain;
-  options.memory_budget = static_cast<std::size_t>(memory_limit.default_value) << 20;
+  tola::tcode::Options options;
+  Way way = Way::plain;
+  bool confine = false;
   long seconds = static_cast<long>(time_limit.default_value);
   long output_kb = static_cast<long>(output_limit.default_value);
   long file_kb = static_cast<long>(file_size_limit.default_value);
+  std::optional<int> exit_status;
+
+  CommandLine& answered(int status) {
+    exit_status = status;
+    return *this;
+  }
+};
+
+CommandLine parse_command_line(int argc, char** argv) {
+  CommandLine c;
+  std::string& file = c.file;
+  tola::tcode::Options& options = c.options;
+  Way& way = c.way;
+  options.memory_budget = static_cast<std::size_t>(memory_limit.default_value) << 20;
   // a grader confines every program the shell's eXecute starts by the environment
   const char* confine_env = std::getenv("TOLA_CONFINE");
-  bool confine = confine_env && *confine_env && std::string(confine_env) != "0";
-  // tola's menus set this for the programs they start (app/main.cpp)
-  const char* menus_env = std::getenv("TOLA_FROM_MENUS");
-  const bool from_menus = menus_env && std::string(menus_env) == "1";
+  c.confine = confine_env && *confine_env && std::string(confine_env) != "0";
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       std::fputs(usage_text, stdout);
-      return written();
+      return c.answered(written());
     }
     if (a == "--version") {
       std::fputs("tcode " TOLA_VERSION "\n", stdout);
-      return written();
+      return c.answered(written());
     }
     if (a == "--echo") {
       options.echo_input = true;
       continue;
     }
     if (a == "--confine") {
-      confine = true;
+      c.confine = true;
       continue;
     }
     if (a == "--trace" || a == "--debug") {
       if (way != Way::plain && way != (a == "--trace" ? Way::trace : Way::debug)) {
         usage();
-        return 2;
+        return c.answered(2);
       }
       way = a == "--trace" ? Way::trace : Way::debug;
       continue;
@@ -334,30 +344,30 @@ int main(int argc, char** argv) {
       if (i + 1 < argc && file.empty()) file = argv[++i];
       else {
         usage();
-        return 2;
+        return c.answered(2);
       }
       continue;
     }
     std::optional<long> value;
     if ((value = limit_option(memory_limit, argc, argv, i))) {
-      if (*value < 0) return 2;
+      if (*value < 0) return c.answered(2);
       options.memory_budget = static_cast<std::size_t>(
-          std::min(static_cast<std::uint64_t>(*value) << 20, std::uint64_t{max_memory_budget}));
+          std::min(static_cast<std::uint64_t>(*value) << 20, std::uint64_t{tola::tcode::max_memory_budget}));
       continue;
     }
     if ((value = limit_option(time_limit, argc, argv, i))) {
-      if (*value < 0) return 2;
-      seconds = *value;
+      if (*value < 0) return c.answered(2);
+      c.seconds = *value;
       continue;
     }
     if ((value = limit_option(output_limit, argc, argv, i))) {
-      if (*value < 0) return 2;
-      output_kb = *value;
+      if (*value < 0) return c.answered(2);
+      c.output_kb = *value;
       continue;
     }
     if ((value = limit_option(file_size_limit, argc, argv, i))) {
-      if (*value < 0) return 2;
-      file_kb = *value;
+      if (*value < 0) return c.answered(2);
+      c.file_kb = *value;
       continue;
     }
     if (a.size() > 3 && (a[0] == '/' || a[0] == '-') && (a[1] == 'F' || a[1] == 'f') && a[2] == ':') {
@@ -367,19 +377,75 @@ int main(int argc, char** argv) {
         options.max_files = n;
       } catch (const std::exception&) {
         say(std::string("tcode: numero di file non valido: ") + a + "\n");
-        return 2;
+        return c.answered(2);
       }
     } else if (file.empty()) {
       file = a;
     } else {
       usage();
-      return 2;
+      return c.answered(2);
     }
   }
   if (file.empty()) {
     usage();
-    return 2;
+    return c.answered(2);
   }
+  return c;
+}
+
+// The terminal's console, or the stream's with the output limit; null (said on stderr)
+// where the terminal cannot be had.
+std::unique_ptr<tola::Console> make_console(bool terminal, long output_kb) {
+  if (terminal) {
+    try {
+      return tola::make_terminal_console();
+    } catch (const std::exception& e) {
+      say(std::string(e.what()) + "\n");
+      return nullptr;
+    }
+  }
+  auto stream = std::make_unique<tola::StreamConsole>();
+  if (output_kb > 0) stream->limit_output(static_cast<std::uint64_t>(output_kb) * 1024);
+  stream->screen().keep_cursor_only();  // no one sees the cells, only POS and CSRLIN
+  return stream;
+}
+
+// The hook of a traced or debugged run, none for a plain one; debugger is set where the
+// hook is the debugger.
+std::unique_ptr<tola::tcode::RunHook> make_hook(Way way, tola::Console& console, const std::string& path,
+                                               tola::tcode::Debugger*& debugger) {
+  if (way == Way::trace) {
+    // the trace gathers its lines: a loop of many turns writes them in large pieces
+    static char trace_buffer[1 << 16];
+    std::setvbuf(stderr, trace_buffer, _IOFBF, sizeof trace_buffer);
+    return std::make_unique<tola::tcode::Trace>(path, [](const std::string& line) {
+      std::fputs(line.c_str(), stderr);
+      std::fputc('\n', stderr);
+    });
+  }
+  if (way == Way::debug) {
+    auto d = std::make_unique<tola::tcode::Debugger>(console, path);
+    debugger = d.get();
+    return d;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tola;
+  using namespace tola::tcode;
+  hold_closed_standard_streams();
+  CommandLine command = parse_command_line(argc, argv);
+  if (command.exit_status) return *command.exit_status;
+  const std::string& file = command.file;
+  Options& options = command.options;
+  const Way way = command.way;
+  const long seconds = command.seconds;
+  // tola's menus set this for the programs they start (app/main.cpp)
+  const char* menus_env = std::getenv("TOLA_FROM_MENUS");
+  const bool from_menus = menus_env && std::string(menus_env) == "1";
   std::unique_ptr<Program> program;
   std::string path = resolve_name(file);
   // a program's text takes some times its size once loaded: one larger than the memory
@@ -401,7 +467,7 @@ int main(int argc, char** argv) {
     say(std::string("tcode: ") + file + " non è un programma T-Code (" + e.what() + ")\n");
     return 2;
   }
-  if (confine) {
+  if (command.confine) {
     const std::size_t slash = path.find_last_of('/');
     options.confine_root = real_directory(slash == std::string::npos ? "." : path.substr(0, slash + 1));
     if (options.confine_root.empty()) {
@@ -414,27 +480,15 @@ int main(int argc, char** argv) {
   ignore_file_size_signal();
   // the size of the program's own files (not of a standard output sent to a file, which
   // --output bounds)
-  RecordFile::limit_size(static_cast<std::uint64_t>(file_kb) * 1024);
+  RecordFile::limit_size(static_cast<std::uint64_t>(command.file_kb) * 1024);
   catch_broken_pipe();
-  std::unique_ptr<Console> console;
 #ifndef __EMSCRIPTEN__
-  bool terminal = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
+  const bool terminal = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
 #else
-  bool terminal = false;  // under node its standard streams only look like terminals
+  const bool terminal = false;  // under node its standard streams only look like terminals
 #endif
-  if (terminal) {
-    try {
-      console = make_terminal_console();
-    } catch (const std::exception& e) {
-      say(std::string(e.what()) + "\n");
-      return 2;
-    }
-  } else {
-    auto stream = std::make_unique<StreamConsole>();
-    if (output_kb > 0) stream->limit_output(static_cast<std::uint64_t>(output_kb) * 1024);
-    console = std::move(stream);
-    console->screen().keep_cursor_only();  // no one sees the cells, only POS and CSRLIN
-  }
+  std::unique_ptr<Console> console = make_console(terminal, command.output_kb);
+  if (!console) return 2;
   if (way == Way::debug && !console->interactive()) {
     console.reset();
     say("tcode: --debug vuole un terminale (lo standard input e output)\n");
@@ -442,22 +496,8 @@ int main(int argc, char** argv) {
   }
   install_stop_signals();  // after the terminal's own handlers, which it calls
   start_time_limit(seconds, !terminal);
-  // The trace gathers its lines: a loop of many turns writes them in large pieces.
-  std::unique_ptr<RunHook> hook;
-  if (way == Way::trace) {
-    static char trace_buffer[1 << 16];
-    std::setvbuf(stderr, trace_buffer, _IOFBF, sizeof trace_buffer);
-    hook = std::make_unique<Trace>(path, [](const std::string& line) {
-      std::fputs(line.c_str(), stderr);
-      std::fputc('\n', stderr);
-    });
-  }
   Debugger* debugger = nullptr;
-  if (way == Way::debug) {
-    auto d = std::make_unique<Debugger>(*console, path);
-    debugger = d.get();
-    hook = std::move(d);
-  }
+  const std::unique_ptr<RunHook> hook = make_hook(way, *console, path, debugger);
   options.hook = hook.get();
   int status = 0;
   std::optional<Interpreter::RunError> run_error;
