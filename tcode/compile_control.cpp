@@ -308,7 +308,26 @@ void Compiler::compile_statement(const Stmt& s) {
     default:
       break;
   }
-  emit(Code::RunStatement, statement);
+  emit(Code::RunStatement, statement, may_set_numbers(s.op) ? 1 : 0);
+}
+
+// Whether a statement may store a numeric variable, whose float the register code then
+// takes again (RunStatement); the others store strings, elements, files or the screen.
+bool Compiler::may_set_numbers(SOp op) {
+  switch (op) {
+    case SOp::Nop: case SOp::Data: case SOp::Print: case SOp::Write: case SOp::LetStr:
+    case SOp::AppendStr: case SOp::PrependStr: case SOp::LetArr: case SOp::AppendArr:
+    case SOp::MidAssign: case SOp::Goto: case SOp::Gosub: case SOp::Return: case SOp::ReturnTo:
+    case SOp::IfFalse: case SOp::IfTrue: case SOp::OnGoto: case SOp::OnGosub: case SOp::While:
+    case SOp::Wend: case SOp::Open: case SOp::Close: case SOp::Cls: case SOp::Locate:
+    case SOp::Color: case SOp::Beep: case SOp::Poke: case SOp::Kill: case SOp::Name:
+    case SOp::LSet: case SOp::RSet: case SOp::Put: case SOp::DefSeg: case SOp::DefFn:
+    case SOp::OnError: case SOp::Restore: case SOp::Dim: case SOp::Erase: case SOp::Field:
+    case SOp::Randomize:
+      return false;
+    default:
+      return true;
+  }
 }
 
 }  // namespace tola::tcode::register_compiler

@@ -69,6 +69,8 @@ void Interpreter::reset_variables() {
   nums_.assign(std::max<std::size_t>(prog_->num_names.size(), static_cast<std::size_t>(register_code_.frame_size)), 0.0);
   std::copy(register_code_.constants.begin(), register_code_.constants.end(),
             nums_.begin() + register_code_.first_constant);
+  singles_.resize(nums_.size());
+  std::transform(nums_.begin(), nums_.end(), singles_.begin(), [](double v) { return static_cast<float>(v); });
   strs_.assign(prog_->str_names.size(), Text());
   fielded_.assign(prog_->str_names.size(), 0);
   num_arrays_.assign(prog_->num_array_names.size(), NumArray{});

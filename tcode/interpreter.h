@@ -500,6 +500,16 @@ class Interpreter {
   const std::int32_t* args_ = nullptr;
 
   std::vector<double> nums_;
+  // Beside each slot of nums_, its value as a float wherever that is an integer or single
+  // value: the register code's single operations read and write these, so that a chain of
+  // them goes from float to float, with no conversion on the way. Every instruction that
+  // stores an integer or single value keeps both; the statement loop keeps the doubles
+  // alone, and the register code takes the floats again after it.
+  std::vector<float> singles_;
+  // The floats of the first n slots made again from their doubles.
+  void take_singles(std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) singles_[i] = static_cast<float>(nums_[i]);
+  }
   std::vector<Text> strs_;  // string scalars; A$=B$ shares the bytes
   std::vector<std::uint8_t> fielded_;
   std::vector<NumArray> num_arrays_;

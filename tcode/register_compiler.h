@@ -236,6 +236,7 @@ class Compiler {
   // another length, it is the plain step, falling through to the IF.
   void check_step_differences();
 
+  static bool may_set_numbers(SOp op);
   void compile_statement(const Stmt& s);
 
   const Program& P;

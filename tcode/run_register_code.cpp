@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -53,6 +55,15 @@ inline std::int32_t int16_of(double v) {
   return rounded_int16(v);
 }
 
+inline std::uint64_t bits_of(double v) {
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+// Whether a single operation's result is well within the single range: one at its edge or
+// past it, or no number, is made again by the double form, for the error that one gives.
+inline bool within_single(float s) { return std::fabs(s) < FLT_MAX; }
+
 // Whether subscript is a whole number below extent, k the number.
 inline bool whole_below(double subscript, std::uint32_t extent, std::int32_t& k) {
   k = truncated(subscript);
@@ -93,6 +104,10 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   Instruction* const code = rc.code.data();
   const Instruction* ip = code + rc.entry[pc];
   double* f = nums_.data();
+  // the floats of the frame (singles_), taken again here: the statement loop, which ran
+  // before, keeps the doubles alone
+  take_singles(nums_.size());
+  float* g = singles_.data();
   // the count to the next look at the keyboard, kept here while the code runs: budget_
   // holds it while a statement of the statement loop runs and once the run is left
   std::uint32_t budget = budget_;
@@ -156,20 +171,55 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     TICK;            \
     ip = ip->to;     \
   } while (0)
+  // f[a] := v with its float in g[a], for every result an integer or single operation may
+  // read (a double result, which only double operations and conversions read, leaves g)
+#define SET(a, v)                      \
+  do {                                 \
+    const double v_ = (v);             \
+    f[a] = v_;                         \
+    g[a] = static_cast<float>(v_);     \
+  } while (0)
 #define BINARY(name, expression)      \
   CASE(name) {                        \
     const double x = f[ip->b];        \
     [[maybe_unused]] const double y = f[ip->c]; \
-    f[ip->a] = (expression);          \
+    SET(ip->a, expression);           \
     ++ip;                             \
     NEXT;                             \
   }
 #define UNARY(name, expression)       \
   CASE(name) {                        \
     const double x = f[ip->b];        \
+    SET(ip->a, expression);           \
+    ++ip;                             \
+    NEXT;                             \
+  }
+#define BINARY_DOUBLE(name, expression) \
+  CASE(name) {                        \
+    const double x = f[ip->b];        \
+    const double y = f[ip->c];        \
     f[ip->a] = (expression);          \
     ++ip;                             \
     NEXT;                             \
+  }
+  // A single operation on the floats of its operands (g): a float operation on floats is
+  // the double operation rounded to single, bit for bit, as a double has more than twice a
+  // float's digits. A result at the edge of the single range or past it, or no number, is
+  // made again by the double form, for the error that one gives.
+#define SINGLE_BINARY(name, float_expression, expression) \
+  CASE(name) {                                            \
+    const float fx = g[ip->b], fy = g[ip->c];             \
+    const float s = (float_expression);                   \
+    if (within_single(s)) [[likely]] {                    \
+      g[ip->a] = s;                                       \
+      f[ip->a] = s;                                       \
+    } else {                                              \
+      const double x = f[ip->b];                          \
+      [[maybe_unused]] const double y = f[ip->c];         \
+      SET(ip->a, expression);                             \
+    }                                                     \
+    ++ip;                                                 \
+    NEXT;                                                 \
   }
   // a conditional jump on x = f[b] and y = f[c], and its ...Back twin
 #define BRANCH(name, condition)       \
@@ -190,12 +240,25 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
 
   try {
     DISPATCH
-    UNARY(Move, x)
-    UNARY(ToSingle, convert_to(x, Ty::Sng))
+    CASE(Move) {
+      f[ip->a] = f[ip->b];
+      g[ip->a] = g[ip->b];
+      ++ip;
+      NEXT;
+    }
+    CASE(ToSingle) {
+      const double v = convert_to(f[ip->b], Ty::Sng);
+      f[ip->a] = v;
+      g[ip->a] = static_cast<float>(v);
+      ++ip;
+      NEXT;
+    }
     CASE(ToSingleChecked) {
       const double x = f[ip->b];
       if (!(std::fabs(x) <= FLT_MAX)) raise(err::overflow);
-      f[ip->a] = static_cast<float>(x);
+      const float v = static_cast<float>(x);
+      f[ip->a] = v;
+      g[ip->a] = v;
       ++ip;
       NEXT;
     }
@@ -204,51 +267,69 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       const double x = f[ip->b];
       if (!(std::fabs(x) <= FLT_MAX)) raise(err::overflow);
       f[ip->a] = x;
+      g[ip->a] = g[ip->b];
+      ++ip;
+      NEXT;
+    }
+    CASE(MoveSingle) {
+      f[ip->a] = f[ip->b];
+      g[ip->a] = g[ip->b];
       ++ip;
       NEXT;
     }
     BINARY(AddInteger, integer_result(x + y))
-    BINARY(AddSingle, single_result(x + y))
-    BINARY(AddDouble, double_result(x + y))
+    SINGLE_BINARY(AddSingle, fx + fy, single_result(x + y))
+    BINARY_DOUBLE(AddDouble, double_result(x + y))
     BINARY(SubtractInteger, integer_result(x - y))
-    BINARY(SubtractSingle, single_result(x - y))
-    BINARY(SubtractDouble, double_result(x - y))
+    SINGLE_BINARY(SubtractSingle, fx - fy, single_result(x - y))
+    BINARY_DOUBLE(SubtractDouble, double_result(x - y))
     BINARY(MultiplyInteger, integer_result(x * y))
-    BINARY(MultiplySingle, single_result(x * y))
-    BINARY(MultiplyDouble, double_result(x * y))
-    BINARY(DivideSingle, y == 0 ? (raise(err::division_by_zero), 0.0) : single_result(x / y))
-    BINARY(DivideDouble, y == 0 ? (raise(err::division_by_zero), 0.0) : double_result(x / y))
+    SINGLE_BINARY(MultiplySingle, fx * fy, single_result(x * y))
+    BINARY_DOUBLE(MultiplyDouble, double_result(x * y))
+    SINGLE_BINARY(DivideSingle, fx / fy, y == 0 ? (raise(err::division_by_zero), 0.0) : single_result(x / y))
+    BINARY_DOUBLE(DivideDouble, y == 0 ? (raise(err::division_by_zero), 0.0) : double_result(x / y))
     UNARY(NegateInteger, integer_result(-x))
     UNARY(NegateSingle, single_result(-x))
-    UNARY(NegateDouble, double_result(-x))
+    CASE(NegateDouble) {
+      f[ip->a] = double_result(-f[ip->b]);
+      ++ip;
+      NEXT;
+    }
     BINARY(IntegerDivide, arith_idiv({x, Ty::Int}, {y, Ty::Int}).v)
     BINARY(Modulo, arith_mod({x, Ty::Int}, {y, Ty::Int}).v)
     CASE(IntegerDivideConstant) {
       const int x = int16_of(f[ip->b]);
       const int q = static_cast<int>(divide_by_constant(x, ip->d));
-      f[ip->a] = (x < 0) != (ip->c < 0) ? -q : q;
+      SET(ip->a, (x < 0) != (ip->c < 0) ? -q : q);
       ++ip;
       NEXT;
     }
     CASE(ModuloConstant) {
       const int x = int16_of(f[ip->b]);
       const int r = static_cast<int>(unsigned_abs(x) - divide_by_constant(x, ip->d) * unsigned_abs(ip->c));
-      f[ip->a] = x < 0 ? -r : r;
+      SET(ip->a, x < 0 ? -r : r);
       ++ip;
       NEXT;
     }
     BINARY(PowerSingle, arith_pow({x, Ty::Sng}, {y, Ty::Sng}).v)
-    BINARY(PowerDouble, arith_pow({x, Ty::Dbl}, {y, Ty::Dbl}).v)
+    BINARY_DOUBLE(PowerDouble, arith_pow({x, Ty::Dbl}, {y, Ty::Dbl}).v)
     CASE(AddConstantInteger) {
       const double r = f[ip->a] + f[ip->b];
       if (!(r >= -32768.0 && r <= 32767.0)) raise(err::overflow);
-      f[ip->a] = r;
+      SET(ip->a, r);
       ++ip;
       NEXT;
     }
     CASE(MultiplyAddSingle) {
-      const double p = single_result(f[ip->c] * f[ip->d]);
-      f[ip->a] = single_result(f[ip->b] + p);
+      const float p = g[ip->c] * g[ip->d];
+      const float s = g[ip->b] + p;
+      if (within_single(p) && within_single(s)) [[likely]] {
+        g[ip->a] = s;
+        f[ip->a] = s;
+      } else {
+        const double q = single_result(f[ip->c] * f[ip->d]);
+        SET(ip->a, single_result(f[ip->b] + q));
+      }
       ++ip;
       NEXT;
     }
@@ -256,7 +337,9 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     BINARY(RemainderSingle, y == 0 ? (raise(err::division_by_zero), 0.0)
                                    : single_result(x - single_result(std::floor(single_result(x / y)) * y)))
     CASE(AddConstantSingle) {
-      f[ip->a] = counter_result(f[ip->a] + f[ip->b]);
+      const double v = counter_result(f[ip->a] + f[ip->b]);
+      f[ip->a] = v;
+      g[ip->a] = static_cast<float>(v);
       ++ip;
       NEXT;
     }
@@ -268,7 +351,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     BINARY(GreaterEqual, truth_number(x >= y))
     CASE(StepTest) {
       const double i = f[ip->b], limit = f[ip->c], step = f[ip->d];
-      f[ip->a] = truth_number(step >= 0 ? i <= limit : i >= limit);
+      SET(ip->a, truth_number(step >= 0 ? i <= limit : i >= limit));
       ++ip;
       NEXT;
     }
@@ -282,12 +365,12 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     UNARY(AbsoluteInteger, integer_result(std::fabs(x)))
     UNARY(Absolute, double_result(std::fabs(x)))
     CASE(Length) {
-      f[ip->a] = static_cast<double>(strs_[ip->b].size());
+      SET(ip->a, static_cast<double>(strs_[ip->b].size()));
       ++ip;
       NEXT;
     }
     CASE(Evaluate) {
-      f[ip->a] = eval(ip->b).v;
+      SET(ip->a, eval(ip->b).v);
       ++ip;
       NEXT;
     }
@@ -298,9 +381,9 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       double s;
       std::int32_t k;
       if (whole_below(s = f[ip->c], a.extent1, k)) [[likely]]
-        f[ip->a] = a.data[static_cast<std::size_t>(k)];
+        SET(ip->a, a.data[static_cast<std::size_t>(k)]);
       else
-        f[ip->a] = a.rank == 1 ? a.data[index_of(s, a.first)] : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+        SET(ip->a, a.rank == 1 ? a.data[index_of(s, a.first)] : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v);
       ++ip;
       NEXT;
     }
@@ -313,7 +396,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       else
         x = a.rank == 1 ? a.data[index_of(s, a.first)] : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
       // an element of a single or integer array is finite too (or no number)
-      f[ip->a] = counter_result(f[ip->a] + x);
+      SET(ip->a, counter_result(f[ip->a] + x));
       ++ip;
       NEXT;
     }
@@ -325,10 +408,10 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       const double s = f[ip->c] + f[ip->d];
       std::int32_t k;
       if (whole_below(s, a.extent1, k)) [[likely]]
-        f[ip->a] = a.data[static_cast<std::size_t>(k)];
+        SET(ip->a, a.data[static_cast<std::size_t>(k)]);
       else
-        f[ip->a] = a.rank == 1 ? a.data[index_of(counter_result(s), a.first)]
-                               : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+        SET(ip->a, a.rank == 1 ? a.data[index_of(counter_result(s), a.first)]
+                               : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v);
       ++ip;
       NEXT;
     }
@@ -339,13 +422,13 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       const double s = SUBSCRIPT_SUM(ip->c, ip->e), t = SUBSCRIPT_SUM(ip->d, ip->g);
       std::int32_t i, j;
       if (whole_below(s, a.rows2, i) && whole_below(t, a.cols2, j)) [[likely]] {
-        f[ip->a] = a.data[static_cast<std::size_t>(i) * a.cols2 + static_cast<std::size_t>(j)];
+        SET(ip->a, a.data[static_cast<std::size_t>(i) * a.cols2 + static_cast<std::size_t>(j)]);
       } else if (a.rank == 2) {
         const std::size_t r = index_of(FINISHED(s, ip->e), a.first);
         const std::size_t c = index_of(FINISHED(t, ip->g), a.second);
-        f[ip->a] = a.data[r * a.cols2 + c];
+        SET(ip->a, a.data[r * a.cols2 + c]);
       } else {
-        f[ip->a] = eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+        SET(ip->a, eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v);
       }
       ++ip;
       NEXT;
@@ -372,13 +455,13 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       const NumArray& a = num_arrays_[ip->b];
       std::int32_t i, j;
       if (whole_below(f[ip->c], a.rows2, i) && whole_below(f[ip->d], a.cols2, j)) [[likely]] {
-        f[ip->a] = a.data[static_cast<std::size_t>(i) * a.cols2 + static_cast<std::size_t>(j)];
+        SET(ip->a, a.data[static_cast<std::size_t>(i) * a.cols2 + static_cast<std::size_t>(j)]);
       } else if (a.rank == 2) {
         const std::size_t r = index_of(f[ip->c], a.first);
         const std::size_t c = index_of(f[ip->d], a.second);
-        f[ip->a] = a.data[r * a.cols2 + c];
+        SET(ip->a, a.data[r * a.cols2 + c]);
       } else {
-        f[ip->a] = eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+        SET(ip->a, eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v);
       }
       ++ip;
       NEXT;
@@ -436,8 +519,8 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     // checked in turn, as the tree evaluator does; an array not of the rank written (or
     // with no dimensions yet) goes to the tree evaluator.
     CASE(LoadElementN) {
-      if (const double* e = element_n(num_arrays_[ip->b], rc.subscripts.data() + ip->c, ip->d, f)) f[ip->a] = *e;
-      else f[ip->a] = eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+      if (const double* e = element_n(num_arrays_[ip->b], rc.subscripts.data() + ip->c, ip->d, f)) SET(ip->a, *e);
+      else SET(ip->a, eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v);
       ++ip;
       NEXT;
     }
@@ -514,6 +597,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   CASE(name) {                                       \
     const double v = counter_result(f[ip->a] + f[ip->b]); \
     f[ip->a] = v;                                    \
+    g[ip->a] = static_cast<float>(v);                \
     if (condition) JUMP_TO;                          \
     else ip += 2;                                    \
     NEXT;                                            \
@@ -521,6 +605,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   CASE(name##Back) {                                 \
     const double v = counter_result(f[ip->a] + f[ip->b]); \
     f[ip->a] = v;                                    \
+    g[ip->a] = static_cast<float>(v);                \
     if (condition) JUMP_BACK_TO;                     \
     else ip += 2;                                    \
     NEXT;                                            \
@@ -534,6 +619,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     const Instruction* const in = ip;                     \
     const double v = counter_result(f[in->a] + f[in->b]); \
     f[in->a] = v;                                         \
+    g[in->a] = static_cast<float>(v);                     \
     ++ip;                                                 \
     const double limit = single_result(f[in->c] - f[in->d]); \
     if (condition) ip = in->to;                           \
@@ -544,6 +630,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     const Instruction* const in = ip;                     \
     const double v = counter_result(f[in->a] + f[in->b]); \
     f[in->a] = v;                                         \
+    g[in->a] = static_cast<float>(v);                     \
     ++ip;                                                 \
     const double limit = single_result(f[in->c] - f[in->d]); \
     if (condition) {                                      \
@@ -583,7 +670,9 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     }
     CASE(Next) {
       ForFrame& loop = loop_of_next(ip->a);
-      if (step_loop(loop)) [[likely]] {
+      const bool more = step_loop(loop);
+      g[loop.slot] = static_cast<float>(f[loop.slot]);
+      if (more) [[likely]] {
         TICK;
         ip = loop.resume;
       } else {
@@ -597,7 +686,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   CASE(name) {                                       \
     ForFrame& loop = loop_of_next(ip->a);            \
     const double v = stepped<type>(f[ip->a] + loop.step); \
-    f[ip->a] = v;                                    \
+    SET(ip->a, v);                                   \
     if (within(loop, v)) [[likely]] {                \
       TICK;                                          \
       ip = loop.resume;                              \
@@ -640,7 +729,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
           const auto first = static_cast<std::size_t>(loop.start);
           const auto count = static_cast<std::size_t>(loop.limit) - first + 1;
           std::memmove(to.data.data() + first, from.data.data() + first, count * sizeof(double));
-          f[ip->c] = loop.limit + 1;  // where the loop leaves its variable
+          SET(ip->c, loop.limit + 1);  // where the loop leaves its variable
           if (counts_) [[unlikely]] counts_->met(FastPath::block_copy);
           JUMP_TO;
           NEXT;
@@ -656,6 +745,8 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       budget = budget_;
       if (e != Exit::stepped) return e;
       f = nums_.data();  // CLEAR may have made the variables again
+      g = singles_.data();
+      if (ip->b) take_singles(prog_->num_names.size());
       ip = code + rc.entry[next];
       NEXT;
     }
@@ -697,6 +788,27 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
   if (in.code == Code::RunStatement) {  // the statement loop counts its own paths
     counts_->met(FastPath::statement_loop);
     return;
+  }
+  // where runs are counted (the tests, the differential net), every float a single
+  // operation reads is checked to be its slot's value: a store that left it behind ends
+  // the run at once
+  auto check_float = [&](std::int32_t slot) {
+    const double v = nums_[static_cast<std::size_t>(slot)];
+    const float x = singles_[static_cast<std::size_t>(slot)];
+    if (std::isnan(v) ? std::isnan(x) : bits_of(static_cast<double>(x)) == bits_of(v)) return;
+    std::fprintf(stderr, "tcode: the float of slot %d is not its value at instruction %td\n", slot, i);
+    std::abort();
+  };
+  switch (in.code) {
+    case Code::MultiplyAddSingle:
+      check_float(in.d);
+      [[fallthrough]];
+    case Code::AddSingle: case Code::SubtractSingle: case Code::MultiplySingle: case Code::DivideSingle:
+      check_float(in.b);
+      check_float(in.c);
+      break;
+    default:
+      break;
   }
   const std::int32_t s = rc.statement_of[static_cast<std::size_t>(i)];
   if (rc.entry[s] == i) count_statement(prog_->stmts[s]);

@@ -192,6 +192,16 @@ const Case cases[] = {
                       "30 Y=T(3,0,0):T(0,4,0)=1:Z=T(0,0,-1):W=U(1,1,1):U(I,I,I)=2:V=R(9,9,9):R(I,K,3)=4\n"
                       "40 FOR L=CVS(N$) TO 1:NEXT:A=T(1,L,1):T(L,1,1)=5:DIM R(2)\n50 PRINT X;T(1,3,2);R(1,2,3):END\n"
                       "90 PRINT ERR;ERL;:RESUME NEXT"},
+    // single operations on floats: results at the edge of the single range and past it
+    // (a double sum past it that a float sum would round down to the largest single),
+    // the smallest singles, no number, -0; and the floats of variables the statement loop
+    // stored (READ, INPUT by SWAP, CLEAR, a function's parameter, an error's RESUME)
+    {"single_floats", "10 ON ERROR GOTO 90:X=CVS(CHR$(255)+CHR$(255)+CHR$(127)+CHR$(127)):Y=X*1:Z=X+1E+31:W=X+X\n"
+                      "20 V=X*2-X:U=-X-X*1:S=1E-38:T=S/1E+05:R=T*T:P=T+T-T:N$=MKS$(0)\n"
+                      "30 MID$(N$,1)=CHR$(0)+CHR$(0)+CHR$(192)+CHR$(127):Q=CVS(N$):A=Q+1:B=Q*0:C=-0:D=C*1:E=C+C:F=0/C\n"
+                      "40 PRINT Y;Z;T;P;D;E:DATA 1.5,2.25:READ G,H:K=G*H+G:SWAP G,H:L=G-H:DEF FNF(G)=G*2\n"
+                      "50 G=3:O=FNF(5)+G*G:I=7:J=I/0:J=J+I:PRINT K;L;O;J:CLEAR:M=G+1:PRINT M:END\n"
+                      "90 PRINT ERR;ERL;:RESUME NEXT"},
 };
 
 class RegisterCode : public ::testing::TestWithParam<Case> {};
