@@ -433,6 +433,23 @@ std::unique_ptr<tola::tcode::RunHook> make_hook(Way way, tola::Console& console,
 
 }  // namespace
 
+namespace {
+
+// The last screen of a run on the terminal stays until a key is pressed.
+void keep_last_screen(tola::Console& console) {
+  using namespace tola;
+  using namespace tola::tcode;
+  tola::Screen& s = console.screen();
+  s.locate(screen_rows, 1);
+  s.set_colour(0, 7);
+  console.write(std::string("Premi un tasto per tornare ...") + std::string(50, ' '));
+  waiting_for_console = 1;
+  if (!stop_signal) console.wait_key();  // a stop from now on ends the process at once
+  waiting_for_console = 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace tola;
   using namespace tola::tcode;
@@ -515,14 +532,7 @@ int main(int argc, char** argv) {
         debugger->run_ended(interpreter, run_error ? utf8_to_cp437(run_error_text(path, *run_error)) : std::string());
     } else if (console->interactive() && !stop_signal) {
       if (run_error) show_run_error(*console, run_error_text(path, *run_error));
-      // the last screen stays until a key is pressed
-      Screen& s = console->screen();
-      s.locate(screen_rows, 1);
-      s.set_colour(0, 7);
-      console->write(std::string("Premi un tasto per tornare ...") + std::string(50, ' '));
-      waiting_for_console = 1;
-      if (!stop_signal) console->wait_key();  // a stop from now on ends the process at once
-      waiting_for_console = 0;
+      keep_last_screen(*console);
     }
     console->flush();  // output that cannot be written is said, and the status tells it
   } catch (const std::bad_alloc&) {
