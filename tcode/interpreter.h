@@ -500,12 +500,11 @@ class Interpreter {
   const std::int32_t* args_ = nullptr;
 
   std::vector<double> nums_;
-  // Beside each slot of nums_, its value as a float (g in the register code) in the slots
-  // that the register code's single operations read: they read and write these, so that a
-  // chain of them goes from float to float, with no conversion on the way. Every
-  // instruction that stores into such a slot keeps both (the compiler takes the ...Float
-  // twins there); the statement loop keeps the doubles alone, and the register code
-  // takes the floats again after it.
+  // Beside each slot of nums_, its value as a float wherever that is an integer or single
+  // value: the register code's single operations read and write these, so that a chain of
+  // them goes from float to float, with no conversion on the way. Every instruction that
+  // stores an integer or single value keeps both; the statement loop keeps the doubles
+  // alone, and the register code takes the floats again after it.
   std::vector<float> singles_;
   // The floats of the first n slots made again from their doubles.
   void take_singles(std::size_t n) {
