@@ -39,13 +39,6 @@ inline double counter_result(double r) {
   if (!(std::fabs(r) <= FLT_MAX)) number_fault(r);
   return s;
 }
-// The same, with the result as a float in single too.
-inline double counter_result(double r, float& single) {
-  single = static_cast<float>(r);
-  if (single == r) [[likely]] return r;
-  if (!(std::fabs(r) <= FLT_MAX)) number_fault(r);
-  return single;
-}
 
 inline Num finish(double r, Ty t) {
   switch (t) {

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
-#include <unordered_set>
 
 #include "tcode/arith.h"
 #include "tcode/register_compiler.h"
@@ -44,48 +43,7 @@ RegisterCode Compiler::compile() {
   on_entries();
   check_step_differences();
   R.frame_size = first_temporary + most_temporaries;
-  keep_floats();
   return std::move(R);
-}
-
-// The single operations read their operands' floats (singles_): every instruction that
-// stores in a slot one of them reads takes its ...Float twin, which keeps the float there
-// too, and a move into such a slot makes its source one. A temporary lives within its
-// statement, so for those it is the slot of that statement; elsewhere the floats are
-// left alone.
-void Compiler::keep_floats() {
-  std::unordered_set<std::int64_t> read;
-  auto key = [&](std::size_t i, std::int32_t slot) -> std::int64_t {
-    if (slot < first_temporary) return slot;
-    return (std::int64_t{R.statement_of[i]} + 1) << 32 | slot;
-  };
-  for (std::size_t k = 0; k < R.code.size(); ++k) {
-    const Instruction& i = R.code[k];
-    switch (i.code) {
-      case Code::MultiplyAddSingle:
-        read.insert(key(k, i.d));
-        [[fallthrough]];
-      case Code::AddSingle: case Code::SubtractSingle: case Code::MultiplySingle: case Code::DivideSingle:
-        read.insert(key(k, i.b));
-        read.insert(key(k, i.c));
-        break;
-      default:
-        break;
-    }
-  }
-  for (bool more = true; more;) {
-    more = false;
-    for (std::size_t k = 0; k < R.code.size(); ++k) {
-      const Instruction& i = R.code[k];
-      if ((i.code == Code::Move || i.code == Code::MoveChecked) && read.count(key(k, i.a)) &&
-          read.insert(key(k, i.b)).second)
-        more = true;
-    }
-  }
-  for (std::size_t k = 0; k < R.code.size(); ++k) {
-    Instruction& i = R.code[k];
-    if (info(i.code).to_float && read.count(key(k, i.a))) i.code = float_twin(i.code);
-  }
 }
 
 void Compiler::on_entries() {

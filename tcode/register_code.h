@@ -21,15 +21,11 @@ namespace tola::tcode {
 // look at the keyboard.
 enum class Code : std::uint16_t {
 #define CODE_yes(name) name, name##Back,
-#define CODE_fl(name) name, name##Float,
-#define CODE_both(name) name, name##Back, name##Float, name##FloatBack,
 #define CODE_no(name) name,
 #define CODE(name, twin, target, c1, c2, c3) CODE_##twin(name)
 #include "tcode/register_code.def"
 #undef CODE
 #undef CODE_yes
-#undef CODE_fl
-#undef CODE_both
 #undef CODE_no
 };
 
@@ -43,28 +39,19 @@ enum class JumpField : std::uint8_t { none, a, d, to };
 struct CodeInfo {
   bool twin;         // a jump that has a ...Back twin
   JumpField target;  // where a jump keeps its target beside `to`
-  std::uint8_t to_float;  // of a code with a ...Float twin (not the twin): how far on it is
 };
 inline constexpr CodeInfo code_info[] = {
-#define CODE_yes(name, target) {true, JumpField::target, 0}, {true, JumpField::target, 0},
-#define CODE_fl(name, target) {false, JumpField::target, 1}, {false, JumpField::target, 0},
-#define CODE_both(name, target) {true, JumpField::target, 2}, {true, JumpField::target, 2}, \
-                                {true, JumpField::target, 0}, {true, JumpField::target, 0},
-#define CODE_no(name, target) {false, JumpField::target, 0},
+#define CODE_yes(name, target) {true, JumpField::target}, {true, JumpField::target},
+#define CODE_no(name, target) {false, JumpField::target},
 #define CODE(name, twin, target, c1, c2, c3) CODE_##twin(name, target)
 #include "tcode/register_code.def"
 #undef CODE
 #undef CODE_yes
-#undef CODE_fl
-#undef CODE_both
 #undef CODE_no
 };
 static_assert(sizeof code_info / sizeof code_info[0] == code_count);
 constexpr const CodeInfo& info(Code c) { return code_info[static_cast<int>(c)]; }
 constexpr bool is_jump(Code c) { return info(c).target != JumpField::none; }
-// The ...Float twin of a code that stores a number (of a jump with a ...Back twin: the
-// same way back or not).
-constexpr Code float_twin(Code c) { return static_cast<Code>(static_cast<int>(c) + info(c).to_float); }
 
 struct Instruction {
   const void* handler = nullptr;  // the label of code (threaded dispatch), set on the first run

@@ -237,7 +237,6 @@ class Compiler {
   void check_step_differences();
 
   static bool may_set_numbers(SOp op);
-  void keep_floats();
   void compile_statement(const Stmt& s);
 
   const Program& P;

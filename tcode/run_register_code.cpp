@@ -120,15 +120,11 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   // one label per code, from the table
   static const void* const labels[] = {
 #define CODE_yes(name) &&name, &&name##Back,
-#define CODE_both(name) &&name, &&name##Back, &&name##Float, &&name##FloatBack,
-#define CODE_fl(name) &&name, &&name##Float,
 #define CODE_no(name) &&name,
 #define CODE(name, twin, target, c1, c2, c3) CODE_##twin(name)
 #include "tcode/register_code.def"
 #undef CODE
 #undef CODE_yes
-#undef CODE_fl
-#undef CODE_both
 #undef CODE_no
   };
   static_assert(sizeof labels / sizeof labels[0] == code_count, "a label for every Code");
@@ -183,28 +179,21 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     f[a] = v_;                         \
     g[a] = static_cast<float>(v_);     \
   } while (0)
-  // An instruction that stores a number in f[a], and its ...Float twin that keeps the
-  // float too; the statements after the name leave the result in v.
-#define PRODUCER(name, ...) \
-  CASE(name) {              \
-    double v;               \
-    __VA_ARGS__             \
-    f[ip->a] = v;           \
-    ++ip;                   \
-    NEXT;                   \
-  }                         \
-  CASE(name##Float) {       \
-    double v;               \
-    __VA_ARGS__             \
-    SET(ip->a, v);          \
-    ++ip;                   \
-    NEXT;                   \
+#define BINARY(name, expression)      \
+  CASE(name) {                        \
+    const double x = f[ip->b];        \
+    [[maybe_unused]] const double y = f[ip->c]; \
+    SET(ip->a, expression);           \
+    ++ip;                             \
+    NEXT;                             \
   }
-#define BINARY(name, expression)                \
-  PRODUCER(name, const double x = f[ip->b];     \
-           [[maybe_unused]] const double y = f[ip->c]; \
-           v = (expression);)
-#define UNARY(name, expression) PRODUCER(name, const double x = f[ip->b]; v = (expression);)
+#define UNARY(name, expression)       \
+  CASE(name) {                        \
+    const double x = f[ip->b];        \
+    SET(ip->a, expression);           \
+    ++ip;                             \
+    NEXT;                             \
+  }
 #define BINARY_DOUBLE(name, expression) \
   CASE(name) {                        \
     const double x = f[ip->b];        \
@@ -251,36 +240,39 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
 
   try {
     DISPATCH
-    // a move's twin copies the float as it is (the compiler keeps the float of b where a
-    // single operation may read a's)
     CASE(Move) {
-      f[ip->a] = f[ip->b];
-      ++ip;
-      NEXT;
-    }
-    CASE(MoveFloat) {
       f[ip->a] = f[ip->b];
       g[ip->a] = g[ip->b];
       ++ip;
       NEXT;
     }
-    UNARY(ToSingle, convert_to(x, Ty::Sng))
-    PRODUCER(ToSingleChecked,
-             const double x = f[ip->b];
-             if (!(std::fabs(x) <= FLT_MAX)) raise(err::overflow);
-             v = static_cast<float>(x);)
+    CASE(ToSingle) {
+      const double v = convert_to(f[ip->b], Ty::Sng);
+      f[ip->a] = v;
+      g[ip->a] = static_cast<float>(v);
+      ++ip;
+      NEXT;
+    }
+    CASE(ToSingleChecked) {
+      const double x = f[ip->b];
+      if (!(std::fabs(x) <= FLT_MAX)) raise(err::overflow);
+      const float v = static_cast<float>(x);
+      f[ip->a] = v;
+      g[ip->a] = v;
+      ++ip;
+      NEXT;
+    }
     UNARY(ToInteger, to_int16(x))
     CASE(MoveChecked) {
       const double x = f[ip->b];
       if (!(std::fabs(x) <= FLT_MAX)) raise(err::overflow);
       f[ip->a] = x;
+      g[ip->a] = g[ip->b];
       ++ip;
       NEXT;
     }
-    CASE(MoveCheckedFloat) {
-      const double x = f[ip->b];
-      if (!(std::fabs(x) <= FLT_MAX)) raise(err::overflow);
-      f[ip->a] = x;
+    CASE(MoveSingle) {
+      f[ip->a] = f[ip->b];
       g[ip->a] = g[ip->b];
       ++ip;
       NEXT;
@@ -305,19 +297,29 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     }
     BINARY(IntegerDivide, arith_idiv({x, Ty::Int}, {y, Ty::Int}).v)
     BINARY(Modulo, arith_mod({x, Ty::Int}, {y, Ty::Int}).v)
-    PRODUCER(IntegerDivideConstant,
-             const int x = int16_of(f[ip->b]);
-             const int q = static_cast<int>(divide_by_constant(x, ip->d));
-             v = (x < 0) != (ip->c < 0) ? -q : q;)
-    PRODUCER(ModuloConstant,
-             const int x = int16_of(f[ip->b]);
-             const int r = static_cast<int>(unsigned_abs(x) - divide_by_constant(x, ip->d) * unsigned_abs(ip->c));
-             v = x < 0 ? -r : r;)
+    CASE(IntegerDivideConstant) {
+      const int x = int16_of(f[ip->b]);
+      const int q = static_cast<int>(divide_by_constant(x, ip->d));
+      SET(ip->a, (x < 0) != (ip->c < 0) ? -q : q);
+      ++ip;
+      NEXT;
+    }
+    CASE(ModuloConstant) {
+      const int x = int16_of(f[ip->b]);
+      const int r = static_cast<int>(unsigned_abs(x) - divide_by_constant(x, ip->d) * unsigned_abs(ip->c));
+      SET(ip->a, x < 0 ? -r : r);
+      ++ip;
+      NEXT;
+    }
     BINARY(PowerSingle, arith_pow({x, Ty::Sng}, {y, Ty::Sng}).v)
     BINARY_DOUBLE(PowerDouble, arith_pow({x, Ty::Dbl}, {y, Ty::Dbl}).v)
-    PRODUCER(AddConstantInteger,
-             v = f[ip->a] + f[ip->b];
-             if (!(v >= -32768.0 && v <= 32767.0)) raise(err::overflow);)
+    CASE(AddConstantInteger) {
+      const double r = f[ip->a] + f[ip->b];
+      if (!(r >= -32768.0 && r <= 32767.0)) raise(err::overflow);
+      SET(ip->a, r);
+      ++ip;
+      NEXT;
+    }
     CASE(MultiplyAddSingle) {
       const float p = g[ip->c] * g[ip->d];
       const float s = g[ip->b] + p;
@@ -335,14 +337,9 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     BINARY(RemainderSingle, y == 0 ? (raise(err::division_by_zero), 0.0)
                                    : single_result(x - single_result(std::floor(single_result(x / y)) * y)))
     CASE(AddConstantSingle) {
-      f[ip->a] = counter_result(f[ip->a] + f[ip->b]);
-      ++ip;
-      NEXT;
-    }
-    CASE(AddConstantSingleFloat) {
-      float s;
-      f[ip->a] = counter_result(f[ip->a] + f[ip->b], s);
-      g[ip->a] = s;
+      const double v = counter_result(f[ip->a] + f[ip->b]);
+      f[ip->a] = v;
+      g[ip->a] = static_cast<float>(v);
       ++ip;
       NEXT;
     }
@@ -352,9 +349,12 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     BINARY(LessEqual, truth_number(x <= y))
     BINARY(Greater, truth_number(x > y))
     BINARY(GreaterEqual, truth_number(x >= y))
-    PRODUCER(StepTest,
-             const double i = f[ip->b], limit = f[ip->c], step = f[ip->d];
-             v = truth_number(step >= 0 ? i <= limit : i >= limit);)
+    CASE(StepTest) {
+      const double i = f[ip->b], limit = f[ip->c], step = f[ip->d];
+      SET(ip->a, truth_number(step >= 0 ? i <= limit : i >= limit));
+      ++ip;
+      NEXT;
+    }
     UNARY(Not, logic_not({x, Ty::Int}).v)
     BINARY(And, static_cast<double>(int16_of(x) & int16_of(y)))
     BINARY(Or, static_cast<double>(int16_of(x) | int16_of(y)))
@@ -364,55 +364,75 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     UNARY(Floor, std::floor(x))
     UNARY(AbsoluteInteger, integer_result(std::fabs(x)))
     UNARY(Absolute, double_result(std::fabs(x)))
-    PRODUCER(Length, v = static_cast<double>(strs_[ip->b].size());)
-    PRODUCER(Evaluate, v = eval(ip->b).v;)
+    CASE(Length) {
+      SET(ip->a, static_cast<double>(strs_[ip->b].size()));
+      ++ip;
+      NEXT;
+    }
+    CASE(Evaluate) {
+      SET(ip->a, eval(ip->b).v);
+      ++ip;
+      NEXT;
+    }
     // An element: a whole subscript in range at once; a fraction is rounded, and an
     // array not of the rank written (or not dimensioned yet) goes to the tree evaluator.
-    PRODUCER(LoadElement,
-             const NumArray& a = num_arrays_[ip->b];
-             double s;
-             std::int32_t k;
-             if (whole_below(s = f[ip->c], a.extent1, k)) [[likely]]
-               v = a.data[static_cast<std::size_t>(k)];
-             else
-               v = a.rank == 1 ? a.data[index_of(s, a.first)] : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;)
-    PRODUCER(AddElementSingle,
-             const NumArray& a = num_arrays_[ip->b];
-             double s, x;
-             std::int32_t k;
-             if (whole_below(s = f[ip->c], a.extent1, k)) [[likely]]
-               x = a.data[static_cast<std::size_t>(k)];
-             else
-               x = a.rank == 1 ? a.data[index_of(s, a.first)] : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
-             // an element of a single or integer array is finite too (or no number)
-             v = counter_result(f[ip->a] + x);)
+    CASE(LoadElement) {
+      const NumArray& a = num_arrays_[ip->b];
+      double s;
+      std::int32_t k;
+      if (whole_below(s = f[ip->c], a.extent1, k)) [[likely]]
+        SET(ip->a, a.data[static_cast<std::size_t>(k)]);
+      else
+        SET(ip->a, a.rank == 1 ? a.data[index_of(s, a.first)] : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v);
+      ++ip;
+      NEXT;
+    }
+    CASE(AddElementSingle) {
+      const NumArray& a = num_arrays_[ip->b];
+      double s, x;
+      std::int32_t k;
+      if (whole_below(s = f[ip->c], a.extent1, k)) [[likely]]
+        x = a.data[static_cast<std::size_t>(k)];
+      else
+        x = a.rank == 1 ? a.data[index_of(s, a.first)] : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
+      // an element of a single or integer array is finite too (or no number)
+      SET(ip->a, counter_result(f[ip->a] + x));
+      ++ip;
+      NEXT;
+    }
     // A subscript I+c: a whole sum in range is a single value as it stands; any other is
     // finished as the addition does it once the array is known to be of the rank written
     // (the tree evaluator's order: the array first, then each subscript in turn).
-    PRODUCER(LoadElementPlus,
-             const NumArray& a = num_arrays_[ip->b];
-             const double s = f[ip->c] + f[ip->d];
-             std::int32_t k;
-             if (whole_below(s, a.extent1, k)) [[likely]]
-               v = a.data[static_cast<std::size_t>(k)];
-             else
-               v = a.rank == 1 ? a.data[index_of(counter_result(s), a.first)]
-                               : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;)
+    CASE(LoadElementPlus) {
+      const NumArray& a = num_arrays_[ip->b];
+      const double s = f[ip->c] + f[ip->d];
+      std::int32_t k;
+      if (whole_below(s, a.extent1, k)) [[likely]]
+        SET(ip->a, a.data[static_cast<std::size_t>(k)]);
+      else
+        SET(ip->a, a.rank == 1 ? a.data[index_of(counter_result(s), a.first)]
+                               : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v);
+      ++ip;
+      NEXT;
+    }
 #define SUBSCRIPT_SUM(slot, offset) ((offset) < 0 ? f[slot] : f[slot] + f[offset])
 #define FINISHED(s, offset) ((offset) < 0 ? (s) : counter_result(s))
-    PRODUCER(LoadElement2Plus,
-             const NumArray& a = num_arrays_[ip->b];
-             const double s = SUBSCRIPT_SUM(ip->c, ip->e), t = SUBSCRIPT_SUM(ip->d, ip->g);
-             std::int32_t i, j;
-             if (whole_below(s, a.rows2, i) && whole_below(t, a.cols2, j)) [[likely]] {
-               v = a.data[static_cast<std::size_t>(i) * a.cols2 + static_cast<std::size_t>(j)];
-             } else if (a.rank == 2) {
-               const std::size_t r = index_of(FINISHED(s, ip->e), a.first);
-               const std::size_t c = index_of(FINISHED(t, ip->g), a.second);
-               v = a.data[r * a.cols2 + c];
-             } else {
-               v = eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
-             })
+    CASE(LoadElement2Plus) {
+      const NumArray& a = num_arrays_[ip->b];
+      const double s = SUBSCRIPT_SUM(ip->c, ip->e), t = SUBSCRIPT_SUM(ip->d, ip->g);
+      std::int32_t i, j;
+      if (whole_below(s, a.rows2, i) && whole_below(t, a.cols2, j)) [[likely]] {
+        SET(ip->a, a.data[static_cast<std::size_t>(i) * a.cols2 + static_cast<std::size_t>(j)]);
+      } else if (a.rank == 2) {
+        const std::size_t r = index_of(FINISHED(s, ip->e), a.first);
+        const std::size_t c = index_of(FINISHED(t, ip->g), a.second);
+        SET(ip->a, a.data[r * a.cols2 + c]);
+      } else {
+        SET(ip->a, eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v);
+      }
+      ++ip;
+      NEXT;
+    }
     CASE(StoreElement2Plus) {
       NumArray& a = num_arrays_[ip->a];
       const double v = f[ip->d];
@@ -431,18 +451,21 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       ++ip;
       NEXT;
     }
-    PRODUCER(LoadElement2,
-             const NumArray& a = num_arrays_[ip->b];
-             std::int32_t i, j;
-             if (whole_below(f[ip->c], a.rows2, i) && whole_below(f[ip->d], a.cols2, j)) [[likely]] {
-               v = a.data[static_cast<std::size_t>(i) * a.cols2 + static_cast<std::size_t>(j)];
-             } else if (a.rank == 2) {
-               const std::size_t r = index_of(f[ip->c], a.first);
-               const std::size_t c = index_of(f[ip->d], a.second);
-               v = a.data[r * a.cols2 + c];
-             } else {
-               v = eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
-             })
+    CASE(LoadElement2) {
+      const NumArray& a = num_arrays_[ip->b];
+      std::int32_t i, j;
+      if (whole_below(f[ip->c], a.rows2, i) && whole_below(f[ip->d], a.cols2, j)) [[likely]] {
+        SET(ip->a, a.data[static_cast<std::size_t>(i) * a.cols2 + static_cast<std::size_t>(j)]);
+      } else if (a.rank == 2) {
+        const std::size_t r = index_of(f[ip->c], a.first);
+        const std::size_t c = index_of(f[ip->d], a.second);
+        SET(ip->a, a.data[r * a.cols2 + c]);
+      } else {
+        SET(ip->a, eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v);
+      }
+      ++ip;
+      NEXT;
+    }
     CASE(StoreElement) {
       NumArray& a = num_arrays_[ip->a];
       const double v = f[ip->c];
@@ -495,9 +518,12 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     // An element of any rank, its subscripts variables or constants: each rounded and
     // checked in turn, as the tree evaluator does; an array not of the rank written (or
     // with no dimensions yet) goes to the tree evaluator.
-    PRODUCER(LoadElementN,
-             if (const double* e = element_n(num_arrays_[ip->b], rc.subscripts.data() + ip->c, ip->d, f)) v = *e;
-             else v = eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;)
+    CASE(LoadElementN) {
+      if (const double* e = element_n(num_arrays_[ip->b], rc.subscripts.data() + ip->c, ip->d, f)) SET(ip->a, *e);
+      else SET(ip->a, eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v);
+      ++ip;
+      NEXT;
+    }
     CASE(StoreElementN) {
       const double v = f[ip->d];
       if (double* e = element_n(num_arrays_[ip->a], rc.subscripts.data() + ip->b, ip->c, f)) {
@@ -567,53 +593,54 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     ELEMENT_BRANCH(IfGreaterElementsPlus, x > y, ip->a, counter_result(f[ip->c] + f[ip->d]))
     ELEMENT_BRANCH(UnlessLessElementsPlus, !(x < y), ip->a, counter_result(f[ip->c] + f[ip->d]))
     ELEMENT_BRANCH(UnlessGreaterElementsPlus, !(x > y), ip->a, counter_result(f[ip->c] + f[ip->d]))
-  // A counter's step: the four forms of each, by whether the jump may go back (...Back)
-  // and whether the counter's float is kept (...Float, where a single operation reads it).
-#define STEP_FORM(label, keep, back, condition)                         \
-  CASE(label) {                                                         \
-    float s;                                                            \
-    const double v = counter_result(f[ip->a] + f[ip->b], s);           \
-    f[ip->a] = v;                                                       \
-    if constexpr (keep) g[ip->a] = s;                                   \
-    if (condition) {                                                    \
-      if constexpr (back) JUMP_BACK_TO;                                 \
-      else JUMP_TO;                                                     \
-    } else {                                                            \
-      ip += 2;                                                          \
-    }                                                                   \
-    NEXT;                                                               \
+#define STEP(name, condition)                        \
+  CASE(name) {                                       \
+    const double v = counter_result(f[ip->a] + f[ip->b]); \
+    f[ip->a] = v;                                    \
+    g[ip->a] = static_cast<float>(v);                \
+    if (condition) JUMP_TO;                          \
+    else ip += 2;                                    \
+    NEXT;                                            \
+  }                                                  \
+  CASE(name##Back) {                                 \
+    const double v = counter_result(f[ip->a] + f[ip->b]); \
+    f[ip->a] = v;                                    \
+    g[ip->a] = static_cast<float>(v);                \
+    if (condition) JUMP_BACK_TO;                     \
+    else ip += 2;                                    \
+    NEXT;                                            \
   }
-#define STEP(name, condition)                          \
-  STEP_FORM(name, false, false, condition)             \
-  STEP_FORM(name##Back, false, true, condition)        \
-  STEP_FORM(name##Float, true, false, condition)       \
-  STEP_FORM(name##FloatBack, true, true, condition)
     STEP(StepLessEqual, v <= f[ip->c])
     STEP(StepGreaterEqual, v >= f[ip->c])
     // the step, then the limit as the IF's first instruction: ip is that instruction while
     // the limit is computed, so that its error is the IF's
-#define STEP_DIFFERENCE_FORM(label, keep, back, condition)            \
-  CASE(label) {                                                       \
-    const Instruction* const in = ip;                                 \
-    float s;                                                          \
-    const double v = counter_result(f[in->a] + f[in->b], s);         \
-    f[in->a] = v;                                                     \
-    if constexpr (keep) g[in->a] = s;                                 \
-    ++ip;                                                             \
-    const double limit = single_result(f[in->c] - f[in->d]);         \
-    if (condition) {                                                  \
-      if constexpr (back) TICK;                                       \
-      ip = in->to;                                                    \
-    } else {                                                          \
-      ip += 2;                                                        \
-    }                                                                 \
-    NEXT;                                                             \
+#define STEP_DIFFERENCE(name, condition)                  \
+  CASE(name) {                                            \
+    const Instruction* const in = ip;                     \
+    const double v = counter_result(f[in->a] + f[in->b]); \
+    f[in->a] = v;                                         \
+    g[in->a] = static_cast<float>(v);                     \
+    ++ip;                                                 \
+    const double limit = single_result(f[in->c] - f[in->d]); \
+    if (condition) ip = in->to;                           \
+    else ip += 2;                                         \
+    NEXT;                                                 \
+  }                                                       \
+  CASE(name##Back) {                                      \
+    const Instruction* const in = ip;                     \
+    const double v = counter_result(f[in->a] + f[in->b]); \
+    f[in->a] = v;                                         \
+    g[in->a] = static_cast<float>(v);                     \
+    ++ip;                                                 \
+    const double limit = single_result(f[in->c] - f[in->d]); \
+    if (condition) {                                      \
+      TICK;                                               \
+      ip = in->to;                                        \
+    } else {                                              \
+      ip += 2;                                            \
+    }                                                     \
+    NEXT;                                                 \
   }
-#define STEP_DIFFERENCE(name, condition)                          \
-  STEP_DIFFERENCE_FORM(name, false, false, condition)             \
-  STEP_DIFFERENCE_FORM(name##Back, false, true, condition)        \
-  STEP_DIFFERENCE_FORM(name##Float, true, false, condition)       \
-  STEP_DIFFERENCE_FORM(name##FloatBack, true, true, condition)
     STEP_DIFFERENCE(StepLessEqualDifference, v <= limit)
     STEP_DIFFERENCE(StepGreaterEqualDifference, v >= limit)
     CASE(Gosub) {
@@ -655,12 +682,11 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       NEXT;
     }
     // NEXT of a variable, its type known: stepped as its type makes it
-#define TYPED_NEXT_FORM(label, type, keep)            \
-  CASE(label) {                                      \
+#define TYPED_NEXT(name, type)                       \
+  CASE(name) {                                       \
     ForFrame& loop = loop_of_next(ip->a);            \
     const double v = stepped<type>(f[ip->a] + loop.step); \
-    f[ip->a] = v;                                    \
-    if constexpr (keep) g[ip->a] = static_cast<float>(v); \
+    SET(ip->a, v);                                   \
     if (within(loop, v)) [[likely]] {                \
       TICK;                                          \
       ip = loop.resume;                              \
@@ -670,25 +696,9 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     }                                                \
     NEXT;                                            \
   }
-    TYPED_NEXT_FORM(NextInteger, Ty::Int, false)
-    TYPED_NEXT_FORM(NextIntegerFloat, Ty::Int, true)
-    TYPED_NEXT_FORM(NextSingle, Ty::Sng, false)
-    CASE(NextSingleFloat) {
-      ForFrame& loop = loop_of_next(ip->a);
-      float s;
-      const double v = counter_result(f[ip->a] + loop.step, s);
-      f[ip->a] = v;
-      g[ip->a] = s;
-      if (within(loop, v)) [[likely]] {
-        TICK;
-        ip = loop.resume;
-      } else {
-        fors_.pop_back();
-        ++ip;
-      }
-      NEXT;
-    }
-    TYPED_NEXT_FORM(NextDouble, Ty::Dbl, false)
+    TYPED_NEXT(NextInteger, Ty::Int)
+    TYPED_NEXT(NextSingle, Ty::Sng)
+    TYPED_NEXT(NextDouble, Ty::Dbl)
     CASE(OnJump) {
       const double r = round_half_away(f[ip->a]);
       if (!(r >= 0 && r <= 255)) raise(err::illegal_function_call);
@@ -810,15 +820,11 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
   static constexpr Counted counted[] = {
 #define CODE_PATH(p) counted_paths::p
 #define CODE_yes(c1, c2, c3) {{CODE_PATH(c1), CODE_PATH(c2), CODE_PATH(c3)}}, {{CODE_PATH(c1), CODE_PATH(c2), CODE_PATH(c3)}},
-#define CODE_fl(c1, c2, c3) CODE_yes(c1, c2, c3)
-#define CODE_both(c1, c2, c3) CODE_yes(c1, c2, c3) CODE_yes(c1, c2, c3)
 #define CODE_no(c1, c2, c3) {{CODE_PATH(c1), CODE_PATH(c2), CODE_PATH(c3)}},
 #define CODE(name, twin, target, c1, c2, c3) CODE_##twin(c1, c2, c3)
 #include "tcode/register_code.def"
 #undef CODE
 #undef CODE_yes
-#undef CODE_fl
-#undef CODE_both
 #undef CODE_no
 #undef CODE_PATH
   };
