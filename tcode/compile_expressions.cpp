@@ -274,7 +274,7 @@ void Compiler::assign(std::int32_t variable, std::int32_t n, Ty t) {
   }
   if (direct) {
     const std::int32_t slot = value(n, variable);
-    if (slot != variable) emit(t == Ty::Sng ? Code::MoveSingle : Code::Move, variable, slot);
+    if (slot != variable) emit(Code::Move, variable, slot);
     return;
   }
   const std::int32_t slot = value(n);

@@ -271,12 +271,6 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       ++ip;
       NEXT;
     }
-    CASE(MoveSingle) {
-      f[ip->a] = f[ip->b];
-      g[ip->a] = g[ip->b];
-      ++ip;
-      NEXT;
-    }
     BINARY(AddInteger, integer_result(x + y))
     SINGLE_BINARY(AddSingle, fx + fy, single_result(x + y))
     BINARY_DOUBLE(AddDouble, double_result(x + y))
