@@ -294,7 +294,7 @@ void Compiler::compile_statement(const Stmt& s) {
     case SOp::OnGoto: case SOp::OnGosub: {
       const std::int32_t k = value(s.a);
       on_jumps.push_back(here());
-      emit(Code::OnJump, k, s.c, s.d, s.op == SOp::OnGosub ? 1 : 0);
+      emit(s.op == SOp::OnGosub ? Code::OnGosub : Code::OnGoto, k, s.c, s.d);
       return;
     }
     case SOp::While:

@@ -250,7 +250,7 @@ class Compiler {
   std::int32_t logical_condition = -1;  // the condition whose jumps are being emitted
   std::vector<std::int32_t> label_at;                                // per label: its instruction
   std::vector<std::pair<std::int32_t, std::int32_t>> label_jumps;  // instruction, label
-  std::vector<std::int32_t> on_jumps;  // the OnJump instructions
+  std::vector<std::int32_t> on_jumps;  // the OnGoto and OnGosub instructions
   std::vector<std::int32_t> step_differences;                  // StepLessEqualDifference instructions
 };
 

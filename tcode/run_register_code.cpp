@@ -64,6 +64,13 @@ inline std::uint64_t bits_of(double v) {
 // past it, or no number, is made again by the double form, for the error that one gives.
 inline bool within_single(float s) { return std::fabs(s) < FLT_MAX; }
 
+// The choice of an ON of any value v: rounded, error 5 outside 0..255.
+[[gnu::noinline]] std::int32_t on_choice(double v) {
+  const double r = round_half_away(v);
+  if (!(r >= 0 && r <= 255)) raise(err::illegal_function_call);
+  return static_cast<std::int32_t>(r);
+}
+
 // Whether subscript is a whole number below extent, k the number.
 inline bool whole_below(double subscript, std::uint32_t extent, std::int32_t& k) {
   k = truncated(subscript);
@@ -693,23 +700,29 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     TYPED_NEXT(NextInteger, Ty::Int)
     TYPED_NEXT(NextSingle, Ty::Sng)
     TYPED_NEXT(NextDouble, Ty::Dbl)
-    CASE(OnJump) {
-      const double r = round_half_away(f[ip->a]);
-      if (!(r >= 0 && r <= 255)) raise(err::illegal_function_call);
-      const int k = static_cast<int>(r);
-      if (k < 1 || k > ip->c) {
-        ++ip;
-        NEXT;
-      }
-      const std::int32_t to = rc.on_entries[static_cast<std::size_t>(ip->b + k - 1)];
-      if (to < 0) raise(err::undefined_line);
-      if (ip->d) {
-        push_return(rc.statement_of[static_cast<std::size_t>(ip - code)] + 1, ip + 1);
-      }
-      TICK;
-      ip = code + to;
-      NEXT;
-    }
+    // ON k: a whole k in 1..c at once, by one truncation and one comparison; any other k
+    // rounded and checked as the statement loop does (error 5 outside 0..255)
+#define ON_JUMP(name, gosub)                                                              \
+  CASE(name) {                                                                            \
+    const double v = f[ip->a];                                                            \
+    std::int32_t k = truncated(v);                                                        \
+    if (!(static_cast<double>(k) == v && static_cast<std::uint32_t>(k) - 1u < static_cast<std::uint32_t>(ip->c) && \
+          k <= 255)) [[unlikely]] {                                                       \
+      k = on_choice(v);                                                                   \
+      if (k < 1 || k > ip->c) {                                                           \
+        ++ip;                                                                             \
+        NEXT;                                                                             \
+      }                                                                                   \
+    }                                                                                     \
+    const std::int32_t to = rc.on_entries[static_cast<std::size_t>(ip->b + k - 1)];      \
+    if (to < 0) raise(err::undefined_line);                                               \
+    if constexpr (gosub) push_return(rc.statement_of[static_cast<std::size_t>(ip - code)] + 1, ip + 1); \
+    TICK;                                                                                 \
+    ip = code + to;                                                                       \
+    NEXT;                                                                                 \
+  }
+    ON_JUMP(OnGoto, false)
+    ON_JUMP(OnGosub, true)
     CASE(CopyLoop) {
       const RegisterCode::CopyLoop& loop = rc.copy_loops[static_cast<std::size_t>(rc.node_of[static_cast<std::size_t>(ip - code)])];
       NumArray& to = num_arrays_[ip->a];

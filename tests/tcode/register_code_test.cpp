@@ -202,6 +202,13 @@ const Case cases[] = {
                       "40 PRINT Y;Z;T;P;D;E:DATA 1.5,2.25:READ G,H:K=G*H+G:SWAP G,H:L=G-H:DEF FNF(G)=G*2\n"
                       "50 G=3:O=FNF(5)+G*G:I=7:J=I/0:J=J+I:PRINT K;L;O;J:CLEAR:M=G+1:PRINT M:END\n"
                       "90 PRINT ERR;ERL;:RESUME NEXT"},
+    // ON GOTO and ON GOSUB of every kind of choice: whole in range, 0 and past the last
+    // (on after it), fractions that round either way, -0.5, 255, 256 and negative (error
+    // 5), no number, a target that is no line
+    {"on_choices", "10 ON ERROR GOTO 90:N$=MKS$(0):MID$(N$,1)=CHR$(0)+CHR$(0)+CHR$(192)+CHR$(127):Q=CVS(N$)\n"
+                   "20 FOR I=1 TO 12:READ K:ON K GOTO 30,40,50:PRINT \"-\";:GOTO 60\n30 PRINT \"A\";:GOTO 60\n"
+                   "40 PRINT \"B\";:GOTO 60\n50 PRINT \"C\";\n60 ON K GOSUB 70,70:NEXT:ON Q GOTO 30:K=1:ON K GOSUB 99:END\n"
+                   "70 PRINT K;:RETURN\n80 DATA 1,2,3,0,4,1.5,2.49,-0.5,255,256,-1,2.5\n90 PRINT ERR;ERL;:RESUME NEXT"},
 };
 
 class RegisterCode : public ::testing::TestWithParam<Case> {};
