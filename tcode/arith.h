@@ -98,6 +98,13 @@ inline Num arith_pow(Num x, Num y) {
   return finish(std::pow(x.v, y.v), t);
 }
 
+// A count or position argument of a built-in function: rounded, error 5 outside low..high.
+inline int count_argument(double v, int low, int high) {
+  const double r = round_half_away(v);
+  if (!(r >= low && r <= high)) raise(err::illegal_function_call);
+  return static_cast<int>(r);
+}
+
 inline Num truth_value(bool b) { return {b ? -1.0 : 0.0, Ty::Int}; }
 
 inline Num logic_not(Num x) { return make_int(~static_cast<int>(to_int16(x.v))); }

@@ -102,9 +102,34 @@ std::string_view Interpreter::view_s(std::int32_t n, std::string& tmp) {
     case Op::ConstStr: return prog_->strings[nd.a];
     case Op::VarStr: return strs_[nd.a].view();
     case Op::ArrStr: return str_element(nd.c, nd.a, nd.b);
+    case Op::Builtin:
+      // LEFT$, RIGHT$ and MID$ as a part of their string's view, not a copy of it
+      if (!plain_ && (nd.fn == Fn::Left || nd.fn == Fn::Right || nd.fn == Fn::Mid)) return part_view(nd, tmp);
+      [[fallthrough]];
     default:
       tmp = eval_s(n);
       return tmp;
+  }
+}
+
+// LEFT$, RIGHT$ or MID$ of node nd, as a view into their string's own view (in tmp
+// where that was computed): the string first, then each count in turn.
+std::string_view Interpreter::part_view(const Node& nd, std::string& tmp) {
+  const std::int32_t* a = args_ + nd.a;
+  const std::string_view s = view_s(a[0], tmp);
+  switch (nd.fn) {
+    case Fn::Left:
+      return s.substr(0, static_cast<std::size_t>(count_argument(eval(a[1]).v, 0, 32767)));
+    case Fn::Right: {
+      const auto n = static_cast<std::size_t>(count_argument(eval(a[1]).v, 0, 32767));
+      return n >= s.size() ? s : s.substr(s.size() - n);
+    }
+    default: {
+      const int start = count_argument(eval(a[1]).v, 1, 32767);
+      const int n = nd.b == 3 ? count_argument(eval(a[2]).v, 0, 32767) : 32767;
+      if (start > static_cast<int>(s.size())) return {};
+      return s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(n));
+    }
   }
 }
 

@@ -18,11 +18,6 @@ namespace {
 // A result in the precision of the argument (single for integers).
 Num same_precision(double r, Ty t) { return finish(r, t == Ty::Dbl ? Ty::Dbl : Ty::Sng); }
 
-int count_arg(double v, int low, int high) {
-  double r = round_half_away(v);
-  if (!(r >= low && r <= high)) bad();
-  return static_cast<int>(r);
-}
 
 std::string base_text(int v, int base) {
   unsigned u = static_cast<std::uint16_t>(v);
@@ -131,7 +126,7 @@ Num Interpreter::builtin(const Node& nd) {
       int start = 1;
       int k = 0;
       if (nd.b == 3) {
-        start = count_arg(eval(a[0]).v, 1, 32767);
+        start = count_argument(eval(a[0]).v, 1, 32767);
         k = 1;
       }
       std::string ts, tt;
@@ -189,45 +184,29 @@ Num Interpreter::builtin(const Node& nd) {
 std::string Interpreter::builtin_s(const Node& nd) {
   const std::int32_t* a = args_ + nd.a;
   switch (nd.fn) {
-    case Fn::Chr: return std::string(1, static_cast<char>(count_arg(eval(a[0]).v, 0, 255)));
+    case Fn::Chr: return std::string(1, static_cast<char>(count_argument(eval(a[0]).v, 0, 255)));
     case Fn::Str: return format_number(eval(a[0]));
-    case Fn::Left: {
+    case Fn::Left: case Fn::Right: case Fn::Mid: {
       std::string tmp;
-      std::string_view s = view_s(a[0], tmp);
-      int n = count_arg(eval(a[1]).v, 0, 32767);
-      return std::string(s.substr(0, static_cast<std::size_t>(n)));
+      return std::string(part_view(nd, tmp));
     }
-    case Fn::Right: {
-      std::string tmp;
-      std::string_view s = view_s(a[0], tmp);
-      std::size_t n = static_cast<std::size_t>(count_arg(eval(a[1]).v, 0, 32767));
-      return std::string(n >= s.size() ? s : s.substr(s.size() - n));
-    }
-    case Fn::Mid: {
-      std::string tmp;
-      std::string_view s = view_s(a[0], tmp);
-      int start = count_arg(eval(a[1]).v, 1, 32767);
-      int n = nd.b == 3 ? count_arg(eval(a[2]).v, 0, 32767) : 32767;
-      if (start > static_cast<int>(s.size())) return "";
-      return std::string(s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(n)));
-    }
-    case Fn::Space: return std::string(static_cast<std::size_t>(count_arg(eval(a[0]).v, 0, 32767)), ' ');
+    case Fn::Space: return std::string(static_cast<std::size_t>(count_argument(eval(a[0]).v, 0, 32767)), ' ');
     case Fn::String: {
-      int n = count_arg(eval(a[0]).v, 0, 32767);
+      int n = count_argument(eval(a[0]).v, 0, 32767);
       char c;
       if (nodes_[a[1]].ty == Ty::Str) {
         std::string t = eval_s(a[1]);
         if (t.empty()) bad();
         c = t[0];
       } else {
-        c = static_cast<char>(count_arg(eval(a[1]).v, 0, 255));
+        c = static_cast<char>(count_argument(eval(a[1]).v, 0, 255));
       }
       return std::string(static_cast<std::size_t>(n), c);
     }
     case Fn::Hex: return base_text(to_int16(eval(a[0]).v), 16);
     case Fn::Oct: return base_text(to_int16(eval(a[0]).v), 8);
     case Fn::Input: {
-      int n = count_arg(eval(a[0]).v, 1, 32767);
+      int n = count_argument(eval(a[0]).v, 1, 32767);
       std::string out;
       if (nd.b == 2) {
         Channel& ch = channel(channel_number(a[1]));

@@ -366,6 +366,7 @@ class Interpreter {
   [[gnu::noinline]] Num compare_strings(const Node& nd);
   std::string eval_s(std::int32_t n);
   std::string_view view_s(std::int32_t n, std::string& tmp);
+  std::string_view part_view(const Node& nd, std::string& tmp);  // LEFT$, RIGHT$, MID$
   [[gnu::noinline]] std::string concat(const Node& nd);
   bool truth(std::int32_t n) { return eval(n).v != 0; }
   // A condition: a numeric comparison is made here, without its -1/0 value.

@@ -51,6 +51,11 @@ const Case cases[] = {
      "10 DEF FNF$(S$)=S$+\"!\"\n20 S$=\"A\":T$=S$:T$=FNF$(T$):S$=FNF$(S$+S$):PRINT S$;T$", "AA!A!\n"},
     {"loop_of_growth",
      "10 S$=\"\":FOR I=1 TO 5:S$=S$+CHR$(64+I):T$=S$:S$=S$:NEXT:PRINT S$;T$;LEN(S$)", "ABCDEABCDE 5 \n"},
+    // a part of the target's own value (LEFT$, RIGHT$, MID$ read in place)
+    {"part_of_self", "10 A$=\"ABCDEF\":A$=MID$(A$,2):B$=A$:A$=LEFT$(A$,3):PRINT A$;\" \";B$", "BCD BCDEF\n"},
+    {"self_plus_part", "10 A$=\"ABC\":A$=A$+LEFT$(A$,2):A$=RIGHT$(A$,2)+A$:PRINT A$", "ABABCAB\n"},
+    {"element_plus_part", "10 A$(1)=\"XYZ\":A$(1)=A$(1)+MID$(A$(1),2,1):A$(1)=MID$(A$(1),3)+A$(1):PRINT A$(1)", "ZYXYZY\n"},
+    {"part_of_shared", "10 A$=\"HELLO\":B$=A$:A$=RIGHT$(B$,3):MID$(B$,1)=MID$(B$,4):PRINT A$;\" \";B$", "LLO LOLLO\n"},
 };
 
 class Aliasing : public ::testing::TestWithParam<Case> {};
