@@ -264,7 +264,9 @@ void Compiler::assign(std::int32_t variable, std::int32_t n, Ty t) {
       convert = Code::ToInteger;
   }
   if (!direct && t == Ty::Sng && nd.op == Op::VarNum && type == Ty::Sng) {
-    emit(Code::MoveChecked, variable, nd.a);  // its value is single already
+    // its value is single already; X=X (a compiled procedure's parameters) only checks it
+    if (nd.a == variable) emit(Code::CheckSingle, variable);
+    else emit(Code::MoveChecked, variable, nd.a);
     return;
   }
   double converted;

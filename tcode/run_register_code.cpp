@@ -270,6 +270,11 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       NEXT;
     }
     UNARY(ToInteger, to_int16(x))
+    CASE(CheckSingle) {
+      if (!(std::fabs(f[ip->a]) <= FLT_MAX)) raise(err::overflow);
+      ++ip;
+      NEXT;
+    }
     CASE(MoveChecked) {
       const double x = f[ip->b];
       if (!(std::fabs(x) <= FLT_MAX)) raise(err::overflow);
