@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "tcode/arith.h"
 #include "tcode/register_compiler.h"
@@ -43,7 +44,47 @@ RegisterCode Compiler::compile() {
   on_entries();
   check_step_differences();
   R.frame_size = first_temporary + most_temporaries;
+  choose_float_forms();
   return std::move(R);
+}
+
+// A single operation takes its ...Float twin, on its operands' floats, where the float
+// of each operand is kept: a slot's float is kept when every instruction that stores there
+// keeps it (the table's store af or cf, or a move of a slot whose float is kept). The
+// constants' floats are made with them; the variables' are taken again at the start of a
+// run and after a statement of the statement loop. A temporary lives within its
+// statement, so for those it is the slot of that statement.
+void Compiler::choose_float_forms() {
+  auto key = [&](std::size_t i, std::int32_t slot) -> std::int64_t {
+    if (slot < first_temporary) return slot;
+    return (std::int64_t{R.statement_of[i]} + 1) << 32 | slot;
+  };
+  std::unordered_set<std::int64_t> lost;  // the slots whose float is not kept
+  auto kept = [&](std::size_t i, std::int32_t slot) {
+    return (slot >= R.first_constant && slot < first_temporary) || !lost.count(key(i, slot));
+  };
+  for (bool more = true; more;) {
+    more = false;
+    for (std::size_t i = 0; i < R.code.size(); ++i) {
+      const Instruction& in = R.code[i];
+      std::int32_t slot = in.a;
+      bool keeps = true;
+      switch (info(in.code).store) {
+        case Store::none: continue;
+        case Store::a: keeps = false; break;
+        case Store::af: break;
+        case Store::cf: slot = in.c; break;
+        case Store::move: keeps = kept(i, in.b); break;
+      }
+      if (!keeps && lost.insert(key(i, slot)).second) more = true;
+    }
+  }
+  for (std::size_t i = 0; i < R.code.size(); ++i) {
+    Instruction& in = R.code[i];
+    if (!info(in.code).floats) continue;
+    const bool three = in.code == Code::MultiplyAddSingle;
+    if (kept(i, in.b) && kept(i, in.c) && (!three || kept(i, in.d))) in.code = float_twin(in.code);
+  }
 }
 
 void Compiler::on_entries() {

@@ -57,6 +57,7 @@ enum class Paths : std::uint8_t { fast, reference };
   X(logic_jumps) /* a condition of NOT, AND and OR of comparisons as jumps, without truth values */ \
   X(element_ranks) /* an element of any rank read or stored by one instruction, its subscripts in slots */ \
   X(constant_divisor) /* X \ c and X MOD c of a constant c by a multiplication, without a division */ \
+  X(single_floats) /* a single operation on its operands' floats, with no conversion */ \
   X(statement_loop) /* a statement the register code hands to the statement loop (no fast path: */ \
                     /* what the register code does not do, counted) */
 

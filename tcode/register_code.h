@@ -21,32 +21,42 @@ namespace tola::tcode {
 // look at the keyboard.
 enum class Code : std::uint16_t {
 #define CODE_yes(name) name, name##Back,
+#define CODE_fl(name) name, name##Float,
 #define CODE_no(name) name,
-#define CODE(name, twin, target, c1, c2, c3) CODE_##twin(name)
+#define CODE(name, twin, target, store, c1, c2, c3) CODE_##twin(name)
 #include "tcode/register_code.def"
 #undef CODE
 #undef CODE_yes
+#undef CODE_fl
 #undef CODE_no
 };
 
 inline constexpr int code_count = static_cast<int>(Code::RunStatement) + 1;
 
-// The ...Back twin of a jump code.
+// The ...Back twin of a jump code, the ...Float twin of a single operation.
 constexpr Code back_twin(Code c) { return static_cast<Code>(static_cast<int>(c) + 1); }
+constexpr Code float_twin(Code c) { return static_cast<Code>(static_cast<int>(c) + 1); }
 
 // What the table says of each code (its twin, if it has one, says the same).
 enum class JumpField : std::uint8_t { none, a, d, to };
+enum class Store : std::uint8_t { none, a, af, cf, move };
 struct CodeInfo {
   bool twin;         // a jump that has a ...Back twin
   JumpField target;  // where a jump keeps its target beside `to`
+  Store store;       // the number slot it stores, and whether its float is kept
+  bool floats;       // a single operation with a ...Float twin (not the twin itself)
 };
 inline constexpr CodeInfo code_info[] = {
-#define CODE_yes(name, target) {true, JumpField::target}, {true, JumpField::target},
-#define CODE_no(name, target) {false, JumpField::target},
-#define CODE(name, twin, target, c1, c2, c3) CODE_##twin(name, target)
+#define CODE_yes(name, target, store) {true, JumpField::target, Store::store, false}, \
+                                      {true, JumpField::target, Store::store, false},
+#define CODE_fl(name, target, store) {false, JumpField::target, Store::store, true}, \
+                                     {false, JumpField::target, Store::store, false},
+#define CODE_no(name, target, store) {false, JumpField::target, Store::store, false},
+#define CODE(name, twin, target, store, c1, c2, c3) CODE_##twin(name, target, store)
 #include "tcode/register_code.def"
 #undef CODE
 #undef CODE_yes
+#undef CODE_fl
 #undef CODE_no
 };
 static_assert(sizeof code_info / sizeof code_info[0] == code_count);

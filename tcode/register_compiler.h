@@ -237,6 +237,7 @@ class Compiler {
   void check_step_differences();
 
   static bool may_set_numbers(SOp op);
+  void choose_float_forms();
   void compile_statement(const Stmt& s);
 
   const Program& P;

@@ -127,11 +127,13 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   // one label per code, from the table
   static const void* const labels[] = {
 #define CODE_yes(name) &&name, &&name##Back,
+#define CODE_fl(name) &&name, &&name##Float,
 #define CODE_no(name) &&name,
-#define CODE(name, twin, target, c1, c2, c3) CODE_##twin(name)
+#define CODE(name, twin, target, store, c1, c2, c3) CODE_##twin(name)
 #include "tcode/register_code.def"
 #undef CODE
 #undef CODE_yes
+#undef CODE_fl
 #undef CODE_no
   };
   static_assert(sizeof labels / sizeof labels[0] == code_count, "a label for every Code");
@@ -190,31 +192,31 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   CASE(name) {                        \
     const double x = f[ip->b];        \
     [[maybe_unused]] const double y = f[ip->c]; \
-    SET(ip->a, expression);           \
+    f[ip->a] = (expression);          \
     ++ip;                             \
     NEXT;                             \
   }
 #define UNARY(name, expression)       \
   CASE(name) {                        \
     const double x = f[ip->b];        \
-    SET(ip->a, expression);           \
-    ++ip;                             \
-    NEXT;                             \
-  }
-#define BINARY_DOUBLE(name, expression) \
-  CASE(name) {                        \
-    const double x = f[ip->b];        \
-    const double y = f[ip->c];        \
     f[ip->a] = (expression);          \
     ++ip;                             \
     NEXT;                             \
   }
-  // A single operation on the floats of its operands (g): a float operation on floats is
-  // the double operation rounded to single, bit for bit, as a double has more than twice a
+  // A single operation, on the doubles of its operands, and its ...Float twin on their
+  // floats (g), where the compiler knows them kept: a float operation on floats is the
+  // double operation rounded to single, bit for bit, as a double has more than twice a
   // float's digits. A result at the edge of the single range or past it, or no number, is
-  // made again by the double form, for the error that one gives.
+  // made again on the doubles, for the error that gives. Both keep the result's float.
 #define SINGLE_BINARY(name, float_expression, expression) \
   CASE(name) {                                            \
+    const double x = f[ip->b];                            \
+    [[maybe_unused]] const double y = f[ip->c];           \
+    SET(ip->a, expression);                               \
+    ++ip;                                                 \
+    NEXT;                                                 \
+  }                                                       \
+  CASE(name##Float) {                                     \
     const float fx = g[ip->b], fy = g[ip->c];             \
     const float s = (float_expression);                   \
     if (within_single(s)) [[likely]] {                    \
@@ -285,48 +287,50 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     }
     BINARY(AddInteger, integer_result(x + y))
     SINGLE_BINARY(AddSingle, fx + fy, single_result(x + y))
-    BINARY_DOUBLE(AddDouble, double_result(x + y))
+    BINARY(AddDouble, double_result(x + y))
     BINARY(SubtractInteger, integer_result(x - y))
     SINGLE_BINARY(SubtractSingle, fx - fy, single_result(x - y))
-    BINARY_DOUBLE(SubtractDouble, double_result(x - y))
+    BINARY(SubtractDouble, double_result(x - y))
     BINARY(MultiplyInteger, integer_result(x * y))
     SINGLE_BINARY(MultiplySingle, fx * fy, single_result(x * y))
-    BINARY_DOUBLE(MultiplyDouble, double_result(x * y))
+    BINARY(MultiplyDouble, double_result(x * y))
     SINGLE_BINARY(DivideSingle, fx / fy, y == 0 ? (raise(err::division_by_zero), 0.0) : single_result(x / y))
-    BINARY_DOUBLE(DivideDouble, y == 0 ? (raise(err::division_by_zero), 0.0) : double_result(x / y))
+    BINARY(DivideDouble, y == 0 ? (raise(err::division_by_zero), 0.0) : double_result(x / y))
     UNARY(NegateInteger, integer_result(-x))
     UNARY(NegateSingle, single_result(-x))
-    CASE(NegateDouble) {
-      f[ip->a] = double_result(-f[ip->b]);
-      ++ip;
-      NEXT;
-    }
+    UNARY(NegateDouble, double_result(-x))
     BINARY(IntegerDivide, arith_idiv({x, Ty::Int}, {y, Ty::Int}).v)
     BINARY(Modulo, arith_mod({x, Ty::Int}, {y, Ty::Int}).v)
     CASE(IntegerDivideConstant) {
       const int x = int16_of(f[ip->b]);
       const int q = static_cast<int>(divide_by_constant(x, ip->d));
-      SET(ip->a, (x < 0) != (ip->c < 0) ? -q : q);
+      f[ip->a] = (x < 0) != (ip->c < 0) ? -q : q;
       ++ip;
       NEXT;
     }
     CASE(ModuloConstant) {
       const int x = int16_of(f[ip->b]);
       const int r = static_cast<int>(unsigned_abs(x) - divide_by_constant(x, ip->d) * unsigned_abs(ip->c));
-      SET(ip->a, x < 0 ? -r : r);
+      f[ip->a] = x < 0 ? -r : r;
       ++ip;
       NEXT;
     }
     BINARY(PowerSingle, arith_pow({x, Ty::Sng}, {y, Ty::Sng}).v)
-    BINARY_DOUBLE(PowerDouble, arith_pow({x, Ty::Dbl}, {y, Ty::Dbl}).v)
+    BINARY(PowerDouble, arith_pow({x, Ty::Dbl}, {y, Ty::Dbl}).v)
     CASE(AddConstantInteger) {
       const double r = f[ip->a] + f[ip->b];
       if (!(r >= -32768.0 && r <= 32767.0)) raise(err::overflow);
-      SET(ip->a, r);
+      f[ip->a] = r;
       ++ip;
       NEXT;
     }
     CASE(MultiplyAddSingle) {
+      const double p = single_result(f[ip->c] * f[ip->d]);
+      SET(ip->a, single_result(f[ip->b] + p));
+      ++ip;
+      NEXT;
+    }
+    CASE(MultiplyAddSingleFloat) {
       const float p = g[ip->c] * g[ip->d];
       const float s = g[ip->b] + p;
       if (within_single(p) && within_single(s)) [[likely]] {
@@ -357,7 +361,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     BINARY(GreaterEqual, truth_number(x >= y))
     CASE(StepTest) {
       const double i = f[ip->b], limit = f[ip->c], step = f[ip->d];
-      SET(ip->a, truth_number(step >= 0 ? i <= limit : i >= limit));
+      f[ip->a] = truth_number(step >= 0 ? i <= limit : i >= limit);
       ++ip;
       NEXT;
     }
@@ -371,7 +375,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     UNARY(AbsoluteInteger, integer_result(std::fabs(x)))
     UNARY(Absolute, double_result(std::fabs(x)))
     CASE(Length) {
-      SET(ip->a, static_cast<double>(strs_[ip->b].size()));
+      f[ip->a] = static_cast<double>(strs_[ip->b].size());
       ++ip;
       NEXT;
     }
@@ -387,9 +391,9 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       double s;
       std::int32_t k;
       if (whole_below(s = f[ip->c], a.extent1, k)) [[likely]]
-        SET(ip->a, a.data[static_cast<std::size_t>(k)]);
+        f[ip->a] = a.data[static_cast<std::size_t>(k)];
       else
-        SET(ip->a, a.rank == 1 ? a.data[index_of(s, a.first)] : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v);
+        f[ip->a] = a.rank == 1 ? a.data[index_of(s, a.first)] : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
       ++ip;
       NEXT;
     }
@@ -414,10 +418,10 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       const double s = f[ip->c] + f[ip->d];
       std::int32_t k;
       if (whole_below(s, a.extent1, k)) [[likely]]
-        SET(ip->a, a.data[static_cast<std::size_t>(k)]);
+        f[ip->a] = a.data[static_cast<std::size_t>(k)];
       else
-        SET(ip->a, a.rank == 1 ? a.data[index_of(counter_result(s), a.first)]
-                               : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v);
+        f[ip->a] = a.rank == 1 ? a.data[index_of(counter_result(s), a.first)]
+                               : eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
       ++ip;
       NEXT;
     }
@@ -428,13 +432,13 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       const double s = SUBSCRIPT_SUM(ip->c, ip->e), t = SUBSCRIPT_SUM(ip->d, ip->g);
       std::int32_t i, j;
       if (whole_below(s, a.rows2, i) && whole_below(t, a.cols2, j)) [[likely]] {
-        SET(ip->a, a.data[static_cast<std::size_t>(i) * a.cols2 + static_cast<std::size_t>(j)]);
+        f[ip->a] = a.data[static_cast<std::size_t>(i) * a.cols2 + static_cast<std::size_t>(j)];
       } else if (a.rank == 2) {
         const std::size_t r = index_of(FINISHED(s, ip->e), a.first);
         const std::size_t c = index_of(FINISHED(t, ip->g), a.second);
-        SET(ip->a, a.data[r * a.cols2 + c]);
+        f[ip->a] = a.data[r * a.cols2 + c];
       } else {
-        SET(ip->a, eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v);
+        f[ip->a] = eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
       }
       ++ip;
       NEXT;
@@ -461,13 +465,13 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       const NumArray& a = num_arrays_[ip->b];
       std::int32_t i, j;
       if (whole_below(f[ip->c], a.rows2, i) && whole_below(f[ip->d], a.cols2, j)) [[likely]] {
-        SET(ip->a, a.data[static_cast<std::size_t>(i) * a.cols2 + static_cast<std::size_t>(j)]);
+        f[ip->a] = a.data[static_cast<std::size_t>(i) * a.cols2 + static_cast<std::size_t>(j)];
       } else if (a.rank == 2) {
         const std::size_t r = index_of(f[ip->c], a.first);
         const std::size_t c = index_of(f[ip->d], a.second);
-        SET(ip->a, a.data[r * a.cols2 + c]);
+        f[ip->a] = a.data[r * a.cols2 + c];
       } else {
-        SET(ip->a, eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v);
+        f[ip->a] = eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
       }
       ++ip;
       NEXT;
@@ -525,8 +529,8 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     // checked in turn, as the tree evaluator does; an array not of the rank written (or
     // with no dimensions yet) goes to the tree evaluator.
     CASE(LoadElementN) {
-      if (const double* e = element_n(num_arrays_[ip->b], rc.subscripts.data() + ip->c, ip->d, f)) SET(ip->a, *e);
-      else SET(ip->a, eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v);
+      if (const double* e = element_n(num_arrays_[ip->b], rc.subscripts.data() + ip->c, ip->d, f)) f[ip->a] = *e;
+      else f[ip->a] = eval(rc.node_of[static_cast<std::size_t>(ip - code)]).v;
       ++ip;
       NEXT;
     }
@@ -692,7 +696,8 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   CASE(name) {                                       \
     ForFrame& loop = loop_of_next(ip->a);            \
     const double v = stepped<type>(f[ip->a] + loop.step); \
-    SET(ip->a, v);                                   \
+    f[ip->a] = v;                                    \
+    if constexpr (type == Ty::Sng) g[ip->a] = static_cast<float>(v); \
     if (within(loop, v)) [[likely]] {                \
       TICK;                                          \
       ip = loop.resume;                              \
@@ -812,12 +817,14 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
     std::abort();
   };
   switch (in.code) {
-    case Code::MultiplyAddSingle:
+    case Code::MultiplyAddSingleFloat:
       check_float(in.d);
       [[fallthrough]];
-    case Code::AddSingle: case Code::SubtractSingle: case Code::MultiplySingle: case Code::DivideSingle:
+    case Code::AddSingleFloat: case Code::SubtractSingleFloat: case Code::MultiplySingleFloat:
+    case Code::DivideSingleFloat:
       check_float(in.b);
       check_float(in.c);
+      counts_->met(FastPath::single_floats);
       break;
     default:
       break;
@@ -832,11 +839,13 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
   static constexpr Counted counted[] = {
 #define CODE_PATH(p) counted_paths::p
 #define CODE_yes(c1, c2, c3) {{CODE_PATH(c1), CODE_PATH(c2), CODE_PATH(c3)}}, {{CODE_PATH(c1), CODE_PATH(c2), CODE_PATH(c3)}},
+#define CODE_fl(c1, c2, c3) CODE_yes(c1, c2, c3)
 #define CODE_no(c1, c2, c3) {{CODE_PATH(c1), CODE_PATH(c2), CODE_PATH(c3)}},
-#define CODE(name, twin, target, c1, c2, c3) CODE_##twin(c1, c2, c3)
+#define CODE(name, twin, target, store, c1, c2, c3) CODE_##twin(c1, c2, c3)
 #include "tcode/register_code.def"
 #undef CODE
 #undef CODE_yes
+#undef CODE_fl
 #undef CODE_no
 #undef CODE_PATH
   };
