@@ -203,6 +203,22 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     ++ip;                             \
     NEXT;                             \
   }
+  // the same for the instructions that keep the float of their result (store af)
+#define BINARY_KEPT(name, expression) \
+  CASE(name) {                        \
+    const double x = f[ip->b];        \
+    const double y = f[ip->c];        \
+    SET(ip->a, expression);           \
+    ++ip;                             \
+    NEXT;                             \
+  }
+#define UNARY_KEPT(name, expression)  \
+  CASE(name) {                        \
+    const double x = f[ip->b];        \
+    SET(ip->a, expression);           \
+    ++ip;                             \
+    NEXT;                             \
+  }
   // A single operation, on the doubles of its operands, and its ...Float twin on their
   // floats (g), where the compiler knows them kept: a float operation on floats is the
   // double operation rounded to single, bit for bit, as a double has more than twice a
@@ -297,25 +313,25 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     SINGLE_BINARY(DivideSingle, fx / fy, y == 0 ? (raise(err::division_by_zero), 0.0) : single_result(x / y))
     BINARY(DivideDouble, y == 0 ? (raise(err::division_by_zero), 0.0) : double_result(x / y))
     UNARY(NegateInteger, integer_result(-x))
-    UNARY(NegateSingle, single_result(-x))
+    UNARY_KEPT(NegateSingle, single_result(-x))
     UNARY(NegateDouble, double_result(-x))
     BINARY(IntegerDivide, arith_idiv({x, Ty::Int}, {y, Ty::Int}).v)
     BINARY(Modulo, arith_mod({x, Ty::Int}, {y, Ty::Int}).v)
     CASE(IntegerDivideConstant) {
       const int x = int16_of(f[ip->b]);
       const int q = static_cast<int>(divide_by_constant(x, ip->d));
-      f[ip->a] = (x < 0) != (ip->c < 0) ? -q : q;
+      SET(ip->a, (x < 0) != (ip->c < 0) ? -q : q);
       ++ip;
       NEXT;
     }
     CASE(ModuloConstant) {
       const int x = int16_of(f[ip->b]);
       const int r = static_cast<int>(unsigned_abs(x) - divide_by_constant(x, ip->d) * unsigned_abs(ip->c));
-      f[ip->a] = x < 0 ? -r : r;
+      SET(ip->a, x < 0 ? -r : r);
       ++ip;
       NEXT;
     }
-    BINARY(PowerSingle, arith_pow({x, Ty::Sng}, {y, Ty::Sng}).v)
+    BINARY_KEPT(PowerSingle, arith_pow({x, Ty::Sng}, {y, Ty::Sng}).v)
     BINARY(PowerDouble, arith_pow({x, Ty::Dbl}, {y, Ty::Dbl}).v)
     CASE(AddConstantInteger) {
       const double r = f[ip->a] + f[ip->b];
@@ -343,8 +359,8 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       ++ip;
       NEXT;
     }
-    BINARY(FloorQuotient, y == 0 ? (raise(err::division_by_zero), 0.0) : std::floor(single_result(x / y)))
-    BINARY(RemainderSingle, y == 0 ? (raise(err::division_by_zero), 0.0)
+    BINARY_KEPT(FloorQuotient, y == 0 ? (raise(err::division_by_zero), 0.0) : std::floor(single_result(x / y)))
+    BINARY_KEPT(RemainderSingle, y == 0 ? (raise(err::division_by_zero), 0.0)
                                    : single_result(x - single_result(std::floor(single_result(x / y)) * y)))
     CASE(AddConstantSingle) {
       const double v = counter_result(f[ip->a] + f[ip->b]);
