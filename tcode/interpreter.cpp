@@ -598,7 +598,8 @@ TCODE_STEP std::int32_t Interpreter::do_for(const Stmt& s, std::int32_t pc) {
     return s.d;
   }
   if (fors_.size() >= max_for_depth) raise(err::out_of_memory);
-  fors_.push_back({s.a, t, limit, step, pc, plain_ ? nullptr : register_code_.code.data() + register_code_.entry[pc]});
+  fors_.push_back({s.a, t, limit, step, pc, plain_ ? nullptr : register_code_.code.data() + register_code_.entry[pc],
+                   gosubs_.top()});
   return pc;
 }
 

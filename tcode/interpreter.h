@@ -166,12 +166,14 @@ class Interpreter {
   };
   using NumArray = Array<double>;
   using StrArray = Array<Text>;
+  struct GosubFrame;
   struct ForFrame {
     std::int32_t slot;
     Ty ty;
     double limit, step;
     std::int32_t body;           // the statement NEXT goes back to
     const Instruction* resume;   // its first instruction in the register code, or null
+    const GosubFrame* owner;     // the top of the GOSUB stack when it opened (GosubStack::top)
   };
   struct GosubFrame {
     std::int32_t ret;                 // the statement to return to
@@ -196,6 +198,8 @@ class Interpreter {
     void pop_back() { --top_; }
     void clear() { top_ = frames_.get(); }
     std::size_t size() const { return static_cast<std::size_t>(top_ - frames_.get()); }
+    // Where the stack stands: the same while no GOSUB is open beyond it.
+    const GosubFrame* top() const { return top_; }
     std::vector<std::int32_t> returns() const {
       std::vector<std::int32_t> r;
       for (const GosubFrame* f = frames_.get(); f != top_; ++f) r.push_back(f->ret);

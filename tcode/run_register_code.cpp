@@ -686,7 +686,8 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       if (step >= 0 ? v <= limit : v >= limit) {
         if (fors_.size() >= max_for_depth) raise(err::out_of_memory);
         const std::int32_t body = rc.statement_of[static_cast<std::size_t>(ip - code)] + 1;
-        fors_.push_back({ip->a, static_cast<Ty>(ip->d), limit, step, body, code + rc.entry[static_cast<std::size_t>(body)]});
+        fors_.push_back({ip->a, static_cast<Ty>(ip->d), limit, step, body, code + rc.entry[static_cast<std::size_t>(body)],
+                         gosubs_.top()});
         ++ip;
       } else {
         if (!ip->to) raise(err::for_without_next);
@@ -708,9 +709,12 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       NEXT;
     }
     // NEXT of a variable, its type known: stepped as its type makes it
+  // the innermost loop at once when it is the variable's, opened in this subroutine; any
+  // other found as loop_of_next finds it
 #define TYPED_NEXT(name, type)                       \
   CASE(name) {                                       \
-    ForFrame& loop = loop_of_next(ip->a);            \
+    ForFrame* top = fors_.empty() ? nullptr : &fors_.back(); \
+    ForFrame& loop = top && top->slot == ip->a && top->owner == gosubs_.top() ? *top : loop_of_next(ip->a); \
     const double v = stepped<type>(f[ip->a] + loop.step); \
     f[ip->a] = v;                                    \
     if constexpr (type == Ty::Sng) g[ip->a] = static_cast<float>(v); \
