@@ -209,6 +209,11 @@ const Case cases[] = {
                    "20 FOR I=1 TO 12:READ K:ON K GOTO 30,40,50:PRINT \"-\";:GOTO 60\n30 PRINT \"A\";:GOTO 60\n"
                    "40 PRINT \"B\";:GOTO 60\n50 PRINT \"C\";\n60 ON K GOSUB 70,70:NEXT:ON Q GOTO 30:K=1:ON K GOSUB 99:END\n"
                    "70 PRINT K;:RETURN\n80 DATA 1,2,3,0,4,1.5,2.49,-0.5,255,256,-1,2.5\n90 PRINT ERR;ERL;:RESUME NEXT"},
+    // NEXT of a loop opened at another depth of GOSUB: in a subroutine of the loop (error
+    // 1), after a subroutine that left its own loop of the same variable open, and of a
+    // loop a RETURN closed
+    {"next_depths", "10 ON ERROR GOTO 90:FOR I=1 TO 2:GOSUB 50:PRINT I;:NEXT I:GOSUB 60:NEXT I:END\n"
+                    "50 NEXT I:RETURN\n60 FOR I=7 TO 9:IF I=8 THEN RETURN\n70 NEXT I:RETURN\n90 PRINT ERR;ERL;:RESUME NEXT"},
 };
 
 class RegisterCode : public ::testing::TestWithParam<Case> {};
