@@ -349,13 +349,24 @@ void Compiler::compile_statement(const Stmt& s) {
     default:
       break;
   }
-  emit(Code::RunStatement, statement, may_set_numbers(s.op) ? 1 : 0);
+  emit(Code::RunStatement, statement, may_set_numbers(s) ? 1 : 0);
 }
 
 // Whether a statement may store a numeric variable, whose float the register code then
 // takes again (RunStatement); the others store strings, elements, files or the screen.
-bool Compiler::may_set_numbers(SOp op) {
-  switch (op) {
+bool Compiler::may_set_numbers(const Stmt& s) const {
+  auto scalar = [&](std::int32_t lv) {
+    const LValue& l = P.lvalues[static_cast<std::size_t>(lv)];
+    return !l.is_string && !l.is_array;
+  };
+  switch (s.op) {
+    case SOp::Input: case SOp::Read:  // INPUT # R$ in a loop: strings only
+      for (std::int32_t i = s.c; i < s.c + s.d; ++i)
+        if (scalar(i)) return true;
+      return false;
+    case SOp::Swap:
+      return scalar(s.a) || scalar(s.b);
+    case SOp::LineInput:
     case SOp::Nop: case SOp::Data: case SOp::Print: case SOp::Write: case SOp::LetStr:
     case SOp::AppendStr: case SOp::PrependStr: case SOp::LetArr: case SOp::AppendArr:
     case SOp::MidAssign: case SOp::Goto: case SOp::Gosub: case SOp::Return: case SOp::ReturnTo:

@@ -236,7 +236,7 @@ class Compiler {
   // another length, it is the plain step, falling through to the IF.
   void check_step_differences();
 
-  static bool may_set_numbers(SOp op);
+  bool may_set_numbers(const Stmt& s) const;
   void choose_float_forms();
   void compile_statement(const Stmt& s);
 
