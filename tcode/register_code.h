@@ -22,20 +22,21 @@ namespace tola::tcode {
 enum class Code : std::uint16_t {
 #define CODE_yes(name) name, name##Back,
 #define CODE_fl(name) name, name##Float,
+#define CODE_both(name) name, name##Back, name##Float, name##FloatBack,
 #define CODE_no(name) name,
 #define CODE(name, twin, target, store, c1, c2, c3) CODE_##twin(name)
 #include "tcode/register_code.def"
 #undef CODE
 #undef CODE_yes
 #undef CODE_fl
+#undef CODE_both
 #undef CODE_no
 };
 
 inline constexpr int code_count = static_cast<int>(Code::RunStatement) + 1;
 
-// The ...Back twin of a jump code, the ...Float twin of a single operation.
+// The ...Back twin of a jump code.
 constexpr Code back_twin(Code c) { return static_cast<Code>(static_cast<int>(c) + 1); }
-constexpr Code float_twin(Code c) { return static_cast<Code>(static_cast<int>(c) + 1); }
 
 // What the table says of each code (its twin, if it has one, says the same).
 enum class JumpField : std::uint8_t { none, a, d, to };
@@ -44,24 +45,31 @@ struct CodeInfo {
   bool twin;         // a jump that has a ...Back twin
   JumpField target;  // where a jump keeps its target beside `to`
   Store store;       // the number slot it stores, and whether its float is kept
-  bool floats;       // a single operation with a ...Float twin (not the twin itself)
+  std::uint8_t to_float;  // of a code with a ...Float twin (not the twin): how far on it is
 };
 inline constexpr CodeInfo code_info[] = {
-#define CODE_yes(name, target, store) {true, JumpField::target, Store::store, false}, \
-                                      {true, JumpField::target, Store::store, false},
-#define CODE_fl(name, target, store) {false, JumpField::target, Store::store, true}, \
-                                     {false, JumpField::target, Store::store, false},
-#define CODE_no(name, target, store) {false, JumpField::target, Store::store, false},
+#define CODE_yes(name, target, store) {true, JumpField::target, Store::store, 0}, \
+                                      {true, JumpField::target, Store::store, 0},
+#define CODE_fl(name, target, store) {false, JumpField::target, Store::store, 1}, \
+                                     {false, JumpField::target, Store::store, 0},
+#define CODE_both(name, target, store) {true, JumpField::target, Store::store, 2}, \
+                                       {true, JumpField::target, Store::store, 2}, \
+                                       {true, JumpField::target, Store::af, 0}, {true, JumpField::target, Store::af, 0},
+#define CODE_no(name, target, store) {false, JumpField::target, Store::store, 0},
 #define CODE(name, twin, target, store, c1, c2, c3) CODE_##twin(name, target, store)
 #include "tcode/register_code.def"
 #undef CODE
 #undef CODE_yes
 #undef CODE_fl
+#undef CODE_both
 #undef CODE_no
 };
 static_assert(sizeof code_info / sizeof code_info[0] == code_count);
 constexpr const CodeInfo& info(Code c) { return code_info[static_cast<int>(c)]; }
 constexpr bool is_jump(Code c) { return info(c).target != JumpField::none; }
+// The ...Float twin of a code that has one (of a jump with a ...Back twin: the same way
+// back or not).
+constexpr Code float_twin(Code c) { return static_cast<Code>(static_cast<int>(c) + info(c).to_float); }
 
 struct Instruction {
   const void* handler = nullptr;  // the label of code (threaded dispatch), set on the first run

@@ -128,12 +128,14 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   static const void* const labels[] = {
 #define CODE_yes(name) &&name, &&name##Back,
 #define CODE_fl(name) &&name, &&name##Float,
+#define CODE_both(name) &&name, &&name##Back, &&name##Float, &&name##FloatBack,
 #define CODE_no(name) &&name,
 #define CODE(name, twin, target, store, c1, c2, c3) CODE_##twin(name)
 #include "tcode/register_code.def"
 #undef CODE
 #undef CODE_yes
 #undef CODE_fl
+#undef CODE_both
 #undef CODE_no
   };
   static_assert(sizeof labels / sizeof labels[0] == code_count, "a label for every Code");
@@ -619,54 +621,51 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     ELEMENT_BRANCH(IfGreaterElementsPlus, x > y, ip->a, counter_result(f[ip->c] + f[ip->d]))
     ELEMENT_BRANCH(UnlessLessElementsPlus, !(x < y), ip->a, counter_result(f[ip->c] + f[ip->d]))
     ELEMENT_BRANCH(UnlessGreaterElementsPlus, !(x > y), ip->a, counter_result(f[ip->c] + f[ip->d]))
-#define STEP(name, condition)                        \
-  CASE(name) {                                       \
-    const double v = counter_result(f[ip->a] + f[ip->b]); \
-    f[ip->a] = v;                                    \
-    g[ip->a] = static_cast<float>(v);                \
-    if (condition) JUMP_TO;                          \
-    else ip += 2;                                    \
-    NEXT;                                            \
-  }                                                  \
-  CASE(name##Back) {                                 \
-    const double v = counter_result(f[ip->a] + f[ip->b]); \
-    f[ip->a] = v;                                    \
-    g[ip->a] = static_cast<float>(v);                \
-    if (condition) JUMP_BACK_TO;                     \
-    else ip += 2;                                    \
-    NEXT;                                            \
+  // A counter's step and test in four forms: whether the jump may go back (...Back), and
+  // whether the counter's float is kept (...Float, where a single operation reads it).
+#define STEP_FORM(label, keep, back, condition)                \
+  CASE(label) {                                                \
+    const double v = counter_result(f[ip->a] + f[ip->b]);     \
+    f[ip->a] = v;                                              \
+    if constexpr (keep) g[ip->a] = static_cast<float>(v);     \
+    if (condition) {                                           \
+      if constexpr (back) JUMP_BACK_TO;                        \
+      else JUMP_TO;                                            \
+    } else {                                                   \
+      ip += 2;                                                 \
+    }                                                          \
+    NEXT;                                                      \
   }
+#define STEP(name, condition)                    \
+  STEP_FORM(name, false, false, condition)       \
+  STEP_FORM(name##Back, false, true, condition)  \
+  STEP_FORM(name##Float, true, false, condition) \
+  STEP_FORM(name##FloatBack, true, true, condition)
     STEP(StepLessEqual, v <= f[ip->c])
     STEP(StepGreaterEqual, v >= f[ip->c])
     // the step, then the limit as the IF's first instruction: ip is that instruction while
     // the limit is computed, so that its error is the IF's
-#define STEP_DIFFERENCE(name, condition)                  \
-  CASE(name) {                                            \
-    const Instruction* const in = ip;                     \
-    const double v = counter_result(f[in->a] + f[in->b]); \
-    f[in->a] = v;                                         \
-    g[in->a] = static_cast<float>(v);                     \
-    ++ip;                                                 \
-    const double limit = single_result(f[in->c] - f[in->d]); \
-    if (condition) ip = in->to;                           \
-    else ip += 2;                                         \
-    NEXT;                                                 \
-  }                                                       \
-  CASE(name##Back) {                                      \
-    const Instruction* const in = ip;                     \
-    const double v = counter_result(f[in->a] + f[in->b]); \
-    f[in->a] = v;                                         \
-    g[in->a] = static_cast<float>(v);                     \
-    ++ip;                                                 \
-    const double limit = single_result(f[in->c] - f[in->d]); \
-    if (condition) {                                      \
-      TICK;                                               \
-      ip = in->to;                                        \
-    } else {                                              \
-      ip += 2;                                            \
-    }                                                     \
-    NEXT;                                                 \
+#define STEP_DIFFERENCE_FORM(label, keep, back, condition)      \
+  CASE(label) {                                                 \
+    const Instruction* const in = ip;                           \
+    const double v = counter_result(f[in->a] + f[in->b]);      \
+    f[in->a] = v;                                               \
+    if constexpr (keep) g[in->a] = static_cast<float>(v);      \
+    ++ip;                                                       \
+    const double limit = single_result(f[in->c] - f[in->d]);   \
+    if (condition) {                                            \
+      if constexpr (back) TICK;                                 \
+      ip = in->to;                                              \
+    } else {                                                    \
+      ip += 2;                                                  \
+    }                                                           \
+    NEXT;                                                       \
   }
+#define STEP_DIFFERENCE(name, condition)                    \
+  STEP_DIFFERENCE_FORM(name, false, false, condition)       \
+  STEP_DIFFERENCE_FORM(name##Back, false, true, condition)  \
+  STEP_DIFFERENCE_FORM(name##Float, true, false, condition) \
+  STEP_DIFFERENCE_FORM(name##FloatBack, true, true, condition)
     STEP_DIFFERENCE(StepLessEqualDifference, v <= limit)
     STEP_DIFFERENCE(StepGreaterEqualDifference, v >= limit)
     CASE(Gosub) {
@@ -860,12 +859,14 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
 #define CODE_PATH(p) counted_paths::p
 #define CODE_yes(c1, c2, c3) {{CODE_PATH(c1), CODE_PATH(c2), CODE_PATH(c3)}}, {{CODE_PATH(c1), CODE_PATH(c2), CODE_PATH(c3)}},
 #define CODE_fl(c1, c2, c3) CODE_yes(c1, c2, c3)
+#define CODE_both(c1, c2, c3) CODE_yes(c1, c2, c3) CODE_yes(c1, c2, c3)
 #define CODE_no(c1, c2, c3) {{CODE_PATH(c1), CODE_PATH(c2), CODE_PATH(c3)}},
 #define CODE(name, twin, target, store, c1, c2, c3) CODE_##twin(c1, c2, c3)
 #include "tcode/register_code.def"
 #undef CODE
 #undef CODE_yes
 #undef CODE_fl
+#undef CODE_both
 #undef CODE_no
 #undef CODE_PATH
   };
