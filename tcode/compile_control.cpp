@@ -59,15 +59,22 @@ void Compiler::choose_float_forms() {
     if (slot < first_temporary) return slot;
     return (std::int64_t{R.statement_of[i]} + 1) << 32 | slot;
   };
-  // a counter keeps its float where a single operation reads it
+  // the stores with a ...Float twin that keeps the float (a counter's step, a conversion to
+  // single) take it where a single operation reads the slot, or a move into one
+  auto single_operation = [](Code c) { return info(c).to_float && info(c).store == Store::af; };
   std::unordered_set<std::int32_t> operands;
   for (const Instruction& in : R.code) {
-    if (info(in.code).to_float != 1) continue;
+    if (!single_operation(in.code)) continue;
     operands.insert({in.b, in.c});
     if (in.code == Code::MultiplyAddSingle) operands.insert(in.d);
   }
+  for (bool more = true; more;) {
+    more = false;
+    for (const Instruction& in : R.code)
+      if (info(in.code).store == Store::move && operands.count(in.a) && operands.insert(in.b).second) more = true;
+  }
   for (Instruction& in : R.code)
-    if (info(in.code).to_float == 2 && operands.count(in.a)) in.code = float_twin(in.code);
+    if (info(in.code).to_float && info(in.code).store == Store::a && operands.count(in.a)) in.code = float_twin(in.code);
   std::unordered_set<std::int64_t> lost;  // the slots whose float is not kept
   auto kept = [&](std::size_t i, std::int32_t slot) {
     return (slot >= R.first_constant && slot < first_temporary) || !lost.count(key(i, slot));
@@ -90,7 +97,7 @@ void Compiler::choose_float_forms() {
   }
   for (std::size_t i = 0; i < R.code.size(); ++i) {
     Instruction& in = R.code[i];
-    if (info(in.code).to_float != 1) continue;
+    if (!single_operation(in.code)) continue;
     const bool three = in.code == Code::MultiplyAddSingle;
     if (kept(i, in.b) && kept(i, in.c) && (!three || kept(i, in.d))) in.code = float_twin(in.code);
   }

@@ -515,6 +515,7 @@ class Interpreter {
   void take_singles(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) singles_[i] = static_cast<float>(nums_[i]);
   }
+  void take_singles_after(const Stmt& s);  // run_register_code.cpp
   std::vector<Text> strs_;  // string scalars; A$=B$ shares the bytes
   std::vector<std::uint8_t> fielded_;
   std::vector<NumArray> num_arrays_;

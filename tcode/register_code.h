@@ -23,6 +23,7 @@ enum class Code : std::uint16_t {
 #define CODE_yes(name) name, name##Back,
 #define CODE_fl(name) name, name##Float,
 #define CODE_both(name) name, name##Back, name##Float, name##FloatBack,
+#define CODE_kf(name) name, name##Float,
 #define CODE_no(name) name,
 #define CODE(name, twin, target, store, c1, c2, c3) CODE_##twin(name)
 #include "tcode/register_code.def"
@@ -30,6 +31,7 @@ enum class Code : std::uint16_t {
 #undef CODE_yes
 #undef CODE_fl
 #undef CODE_both
+#undef CODE_kf
 #undef CODE_no
 };
 
@@ -55,6 +57,7 @@ inline constexpr CodeInfo code_info[] = {
 #define CODE_both(name, target, store) {true, JumpField::target, Store::store, 2}, \
                                        {true, JumpField::target, Store::store, 2}, \
                                        {true, JumpField::target, Store::af, 0}, {true, JumpField::target, Store::af, 0},
+#define CODE_kf(name, target, store) {false, JumpField::target, Store::a, 1}, {false, JumpField::target, Store::af, 0},
 #define CODE_no(name, target, store) {false, JumpField::target, Store::store, 0},
 #define CODE(name, twin, target, store, c1, c2, c3) CODE_##twin(name, target, store)
 #include "tcode/register_code.def"
@@ -62,6 +65,7 @@ inline constexpr CodeInfo code_info[] = {
 #undef CODE_yes
 #undef CODE_fl
 #undef CODE_both
+#undef CODE_kf
 #undef CODE_no
 };
 static_assert(sizeof code_info / sizeof code_info[0] == code_count);

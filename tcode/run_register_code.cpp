@@ -106,6 +106,25 @@ inline double* element_n(A& a, const std::int32_t* s, std::int32_t n, const doub
 
 bool register_code_can_pause() { return TCODE_THREADED; }
 
+// The floats of the numeric variables a statement of the statement loop may have stored:
+// those INPUT, READ and SWAP name, every variable's after any other.
+void Interpreter::take_singles_after(const Stmt& s) {
+  auto take = [&](const LValue& lv) {
+    if (!lv.is_string && !lv.is_array) singles_[static_cast<std::size_t>(lv.slot)] = static_cast<float>(nums_[static_cast<std::size_t>(lv.slot)]);
+  };
+  switch (s.op) {
+    case SOp::Input: case SOp::Read:
+      for (std::int32_t i = s.c; i < s.c + s.d; ++i) take(prog_->lvalues[static_cast<std::size_t>(i)]);
+      return;
+    case SOp::Swap:
+      take(prog_->lvalues[static_cast<std::size_t>(s.a)]);
+      take(prog_->lvalues[static_cast<std::size_t>(s.b)]);
+      return;
+    default:
+      take_singles(prog_->num_names.size());
+  }
+}
+
 Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
   RegisterCode& rc = register_code_;
   Instruction* const code = rc.code.data();
@@ -129,6 +148,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
 #define CODE_yes(name) &&name, &&name##Back,
 #define CODE_fl(name) &&name, &&name##Float,
 #define CODE_both(name) &&name, &&name##Back, &&name##Float, &&name##FloatBack,
+#define CODE_kf(name) &&name, &&name##Float,
 #define CODE_no(name) &&name,
 #define CODE(name, twin, target, store, c1, c2, c3) CODE_##twin(name)
 #include "tcode/register_code.def"
@@ -136,6 +156,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
 #undef CODE_yes
 #undef CODE_fl
 #undef CODE_both
+#undef CODE_kf
 #undef CODE_no
   };
   static_assert(sizeof labels / sizeof labels[0] == code_count, "a label for every Code");
@@ -273,22 +294,29 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       ++ip;
       NEXT;
     }
-    CASE(ToSingle) {
-      const double v = convert_to(f[ip->b], Ty::Sng);
-      f[ip->a] = v;
-      g[ip->a] = static_cast<float>(v);
-      ++ip;
-      NEXT;
-    }
-    CASE(ToSingleChecked) {
-      const double x = f[ip->b];
-      if (!(std::fabs(x) <= FLT_MAX)) raise(err::overflow);
-      const float v = static_cast<float>(x);
-      f[ip->a] = v;
-      g[ip->a] = v;
-      ++ip;
-      NEXT;
-    }
+    // the ...Float twins (kf) keep the float of what they store too
+#define TO_SINGLE(label, keep)                             \
+  CASE(label) {                                            \
+    const double v = convert_to(f[ip->b], Ty::Sng);        \
+    f[ip->a] = v;                                          \
+    if constexpr (keep) g[ip->a] = static_cast<float>(v);  \
+    ++ip;                                                  \
+    NEXT;                                                  \
+  }
+    TO_SINGLE(ToSingle, false)
+    TO_SINGLE(ToSingleFloat, true)
+#define TO_SINGLE_CHECKED(label, keep)                     \
+  CASE(label) {                                            \
+    const double x = f[ip->b];                             \
+    if (!(std::fabs(x) <= FLT_MAX)) raise(err::overflow);  \
+    const float v = static_cast<float>(x);                 \
+    f[ip->a] = v;                                          \
+    if constexpr (keep) g[ip->a] = v;                      \
+    ++ip;                                                  \
+    NEXT;                                                  \
+  }
+    TO_SINGLE_CHECKED(ToSingleChecked, false)
+    TO_SINGLE_CHECKED(ToSingleCheckedFloat, true)
     UNARY(ToInteger, to_int16(x))
     CASE(CheckSingle) {
       if (!(std::fabs(f[ip->a]) <= FLT_MAX)) raise(err::overflow);
@@ -365,6 +393,11 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     BINARY_KEPT(RemainderSingle, y == 0 ? (raise(err::division_by_zero), 0.0)
                                    : single_result(x - single_result(std::floor(single_result(x / y)) * y)))
     CASE(AddConstantSingle) {
+      f[ip->a] = counter_result(f[ip->a] + f[ip->b]);
+      ++ip;
+      NEXT;
+    }
+    CASE(AddConstantSingleFloat) {
       const double v = counter_result(f[ip->a] + f[ip->b]);
       f[ip->a] = v;
       g[ip->a] = static_cast<float>(v);
@@ -710,13 +743,13 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     // NEXT of a variable, its type known: stepped as its type makes it
   // the innermost loop at once when it is the variable's, opened in this subroutine; any
   // other found as loop_of_next finds it
-#define TYPED_NEXT(name, type)                       \
+#define TYPED_NEXT(name, type, keep)                 \
   CASE(name) {                                       \
     ForFrame* top = fors_.empty() ? nullptr : &fors_.back(); \
     ForFrame& loop = top && top->slot == ip->a && top->owner == gosubs_.top() ? *top : loop_of_next(ip->a); \
     const double v = stepped<type>(f[ip->a] + loop.step); \
     f[ip->a] = v;                                    \
-    if constexpr (type == Ty::Sng) g[ip->a] = static_cast<float>(v); \
+    if constexpr (keep) g[ip->a] = static_cast<float>(v); \
     if (within(loop, v)) [[likely]] {                \
       TICK;                                          \
       ip = loop.resume;                              \
@@ -726,9 +759,10 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     }                                                \
     NEXT;                                            \
   }
-    TYPED_NEXT(NextInteger, Ty::Int)
-    TYPED_NEXT(NextSingle, Ty::Sng)
-    TYPED_NEXT(NextDouble, Ty::Dbl)
+    TYPED_NEXT(NextInteger, Ty::Int, false)
+    TYPED_NEXT(NextSingle, Ty::Sng, false)
+    TYPED_NEXT(NextSingleFloat, Ty::Sng, true)
+    TYPED_NEXT(NextDouble, Ty::Dbl, false)
     // ON k: a whole k in 1..c at once, by one truncation and one comparison; any other k
     // rounded and checked as the statement loop does (error 5 outside 0..255)
 #define ON_JUMP(name, gosub)                                                              \
@@ -782,7 +816,7 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
       if (e != Exit::stepped) return e;
       f = nums_.data();  // CLEAR may have made the variables again
       g = singles_.data();
-      if (ip->b) take_singles(prog_->num_names.size());
+      if (ip->b) take_singles_after(prog_->stmts[static_cast<std::size_t>(ip->a)]);
       ip = code + rc.entry[next];
       NEXT;
     }
@@ -860,6 +894,7 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
 #define CODE_yes(c1, c2, c3) {{CODE_PATH(c1), CODE_PATH(c2), CODE_PATH(c3)}}, {{CODE_PATH(c1), CODE_PATH(c2), CODE_PATH(c3)}},
 #define CODE_fl(c1, c2, c3) CODE_yes(c1, c2, c3)
 #define CODE_both(c1, c2, c3) CODE_yes(c1, c2, c3) CODE_yes(c1, c2, c3)
+#define CODE_kf(c1, c2, c3) CODE_yes(c1, c2, c3)
 #define CODE_no(c1, c2, c3) {{CODE_PATH(c1), CODE_PATH(c2), CODE_PATH(c3)}},
 #define CODE(name, twin, target, store, c1, c2, c3) CODE_##twin(c1, c2, c3)
 #include "tcode/register_code.def"
@@ -867,6 +902,7 @@ void Interpreter::count_instruction(std::ptrdiff_t i) {
 #undef CODE_yes
 #undef CODE_fl
 #undef CODE_both
+#undef CODE_kf
 #undef CODE_no
 #undef CODE_PATH
   };
