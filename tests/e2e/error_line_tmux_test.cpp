@@ -88,8 +88,12 @@ TEST_F(ErrorLineInTmux, AnIncludesErrorAndTheCapitalsHint) {
   // The listing of the lower-case statements fills more than a screen: a key goes on.
   for (int page = 0; page < 4; ++page) {
     ASSERT_TRUE(tmux.wait_for_key_wait()) << tmux.screen();
-    if (tmux.screen().find("Premi un tasto per tornare ai menu") != std::string::npos) break;
+    const std::string shown = tmux.screen();
+    if (shown.find("Premi un tasto per tornare ai menu") != std::string::npos) break;
     tmux.keys({"Space"});
+    // the next page drawn before its wait is looked for: the wait of this one is still on
+    // the screen until the key is read
+    ASSERT_TRUE(tmux.wait_until([&](const std::string& s) { return s != shown; })) << shown;
   }
   ASSERT_TRUE(tmux.wait_for_key_wait({"Primo errore: ROTTA.INC, riga 4.",
                                       "Lettere minuscole: TOLA si scrive in maiuscolo (PRINT, non print)."}))
