@@ -505,11 +505,12 @@ class Interpreter {
   const std::int32_t* args_ = nullptr;
 
   std::vector<double> nums_;
-  // Beside each slot of nums_, its value as a float wherever that is an integer or single
-  // value: the register code's single operations read and write these, so that a chain of
-  // them goes from float to float, with no conversion on the way. Every instruction that
-  // stores an integer or single value keeps both; the statement loop keeps the doubles
-  // alone, and the register code takes the floats again after it.
+  // Beside each slot of nums_, its value as a float (g in the register code): the single
+  // operations' ...Float forms read these, so that a chain of them goes from float to
+  // float with no conversion on the way. The register code's instructions keep the float
+  // where the compiler chose so (the table's store column, choose_float_forms); the
+  // statement loop keeps the doubles alone, and the register code takes the floats again
+  // at its start and after a statement that may store a number.
   std::vector<float> singles_;
   // The floats of the first n slots made again from their doubles.
   void take_singles(std::size_t n) {

@@ -203,8 +203,8 @@ Interpreter::Exit Interpreter::run_register_code(std::int32_t pc) {
     TICK;            \
     ip = ip->to;     \
   } while (0)
-  // f[a] := v with its float in g[a], for every result an integer or single operation may
-  // read (a double result, which only double operations and conversions read, leaves g)
+  // f[a] := v with its float in g[a] (singles_), for the instructions whose row in the table
+  // says they keep it (store af, cf)
 #define SET(a, v)                      \
   do {                                 \
     const double v_ = (v);             \
