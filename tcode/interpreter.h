@@ -11,6 +11,7 @@
 //   run_register_code.cpp  the run of a program loaded with Paths::fast: its statements
 //                    compiled at load time into register code (register_code.h,
 //                    register_compiler.h); the others through the statement loop
+//   count_register_code.cpp  what a counted run of the register code counts and checks
 //   hooked_run.cpp   the run under a trace or a debugger (run_hook.h): a loop of its own
 #pragma once
 #include <chrono>
@@ -244,7 +245,7 @@ class Interpreter {
   void request_pause();
   void settle_pause();
   [[gnu::noinline]] void count_statement(const Stmt& s);
-  [[gnu::noinline]] void count_instruction(std::ptrdiff_t i);  // run_register_code.cpp
+  [[gnu::noinline]] void count_instruction(std::ptrdiff_t i);  // count_register_code.cpp
   bool handle_error(int code);
   void report(int code, std::int32_t line);
   void report_break(std::int32_t line);
